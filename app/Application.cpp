@@ -1,0 +1,2 @@
+#include "app/Application.h"
+int runMain(const char*) { return 0; }

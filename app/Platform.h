@@ -1,0 +1,17 @@
+#pragma once
+// The few operating-system calls the game makes, kept in one place.
+
+#include <string>
+
+// The folder part of a program path, up to and including its last '/';
+// empty when the path has no separator (files are then found relative to
+// the working directory).
+std::string baseDirFromProgramPath(const std::string& programPath);
+
+// The running executable's own path (from /proc/self/exe); `fallback` when
+// the system cannot tell.
+std::string executablePath(const std::string& fallback);
+
+// Opens a web page in the user's browser with xdg-open, started directly
+// (no shell sees the address). Failures are ignored: the game goes on.
+void openUrl(const std::string& url);
