@@ -1,2 +1,10 @@
 #include "app/Application.h"
-int runMain(const char*) { return 0; }
+#include "app/Platform.h"
+
+std::string gBaseDir;
+
+int runMain(const char* programPath)
+{
+    gBaseDir = baseDirFromProgramPath(executablePath(programPath));
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "app/GameTime.h"
+
+float gSpeedFactor = 0.0f;

@@ -1,0 +1,3 @@
+#include "app/ReinforcementSequences.h"
+
+CReinforcementSequences gReinforcementSequences;
