@@ -32,6 +32,7 @@ protected:
         gResumePlay = false;
         gMenuMode = MENU_TITLE;
         gProfileChosen = false;
+        gWarmUpListener->reset();
     }
 
     void TearDown() override
