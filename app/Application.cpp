@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/InputState.h"
 #include "app/LoaderFrameListener.h"
+#include "app/ObjectPools.h"
 #include "app/Platform.h"
 #include "app/StateFlags.h"
 
@@ -245,6 +246,7 @@ void runApplication()
     takeWindowMetrics();
     takeWindowSize();
     addCommonLocations();
+    createObjectPools();
     runFrameLoop();
 }
 
