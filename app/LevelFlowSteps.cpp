@@ -13,6 +13,7 @@
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
+#include "audio/SoundTables.h"
 
 #include <OgreSceneNode.h>
 
@@ -37,6 +38,7 @@ void beginPlay()
     setFieldBoundsAround(gCameraPos.z);
     if (gHeroNode->currentListId == LIST_HERO)
         gActiveCollideables->moveIn(gHeroNode);
+    nextMusicTrack(true);
     if (gLevel % 10 == 0 && gLevel != FINAL_LEVEL) {
         int boss = (gLevel + 1) / 10 - 1;
         gBosses[boss]->activate();
@@ -86,6 +88,12 @@ void setUpPlaceFormation(CActivity&, const int* level)
         defineLevel(-1);
     }
     gFormationCursor = 0;
+}
+
+void setUpLevelIntro(CActivity& activity)
+{
+    playEffect(50);
+    activity.clock = 0;
 }
 
 void stepLevelIntro(CActivity& activity)

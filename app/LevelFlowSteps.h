@@ -16,6 +16,9 @@ float easeInOut(float u, float c);
 // in-place advance goes on to; without one the current level is placed.
 void setUpPlaceFormation(CActivity& activity, const int* level);
 
+// Set-up of ACT_LEVEL_INTRO: the intro's sound, the sweep from its start.
+void setUpLevelIntro(CActivity& activity);
+
 // One frame of ACT_LEVEL_INTRO: the camera sweep, then play begins.
 void stepLevelIntro(CActivity& activity);
 

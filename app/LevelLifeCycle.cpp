@@ -10,6 +10,8 @@
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/StateFlags.h"
+#include "app/TextConversion.h"
+#include "app/Application.h"
 #include "app/World.h"
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
@@ -17,9 +19,12 @@
 #include "objects/Hero.h"
 #include "objects/Missile.h"
 #include "objects/Powerup.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceSetLoader.h"
 
 #include <OgreCamera.h>
 #include <OgreLight.h>
+#include <OgreLogManager.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -39,6 +44,11 @@ void resetNonCollideablePool(int listId)
 {
     for (CObjectNode* node = gObjectLists[listId]->head; node; node = node->next)
         node->nonCollideable()->reset();
+}
+
+void logNormal(const std::string& text)
+{
+    Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
 }
 
 void startLevelValues()
@@ -79,8 +89,11 @@ void placeCameraAndLight(float runningZ)
     gMainLightNode->setPosition(gCameraNode->getPosition().x + 200, 500, runningZ - 1.5f * gSectionLength);
 }
 
-void buildLevel()
+} // namespace
+
+void buildLoadedLevel()
 {
+    gLevelGroup = (gLevel - 1) / 10 + 1;
     resetPools();
     float runningZ = 0;
     gLevelInGroup = gLevel - 10 * gLevelGroup + 10;
@@ -99,8 +112,6 @@ void buildLevel()
     startActivity(ACT_LEVEL_INTRO, -1, 0);
 }
 
-} // namespace
-
 int playableLevel(int storedLevel)
 {
     return storedLevel >= 1 && storedLevel <= LEVEL_COUNT ? storedLevel : 1;
@@ -114,12 +125,20 @@ bool levelDataMissing(int level)
 void startLevel()
 {
     startLevelValues();
-    gLevel = playableLevel(gLevel);
+    gLevel = playableLevel(gProfileStore->current.level);
     updateHud();
     deactivateAll();
     clearLevelFlags();
-    gLevelGroup = (gLevel - 1) / 10 + 1;
-    buildLevel();
+    gResourceSetLoader->load();
+    // Without its enemy data a level would never end; built anyway, it would
+    // play its intro and music behind the connection-error notice.
+    if (levelDataMissing(gLevel))
+        gResourceSetLoader->downloadFailed = true;
+    if (gResourceSetLoader->downloadFailed) {
+        logNormal("Level " + toString(gLevel) + " is not built: its enemy data could not be had");
+        return;
+    }
+    buildLoadedLevel();
 }
 
 void resetPools()

@@ -10,6 +10,10 @@ int playableLevel(int storedLevel);
 // world empty when the level group's enemy data could not be had.
 void startLevel();
 
+// The build once the level group's resources are loaded: pools, corridor,
+// ship, camera, light, queue, formation placement and intro for gLevel.
+void buildLoadedLevel();
+
 // Resets every pooled object the level can need.
 void resetPools();
 

@@ -24,7 +24,19 @@ void pushFront(CObjectList* list, CObjectNode* node)
 
 } // namespace
 
-CObjectNode* CObjectList::addObject(void* object)
+// The node keeps the object as a pointer to its base, so that it is read
+// back through the same base type.
+CObjectNode* CObjectList::addObject(CCollideableObject* object)
+{
+    return addNode(object);
+}
+
+CObjectNode* CObjectList::addObject(CNonCollideableObject* object)
+{
+    return addNode(object);
+}
+
+CObjectNode* CObjectList::addNode(void* object)
 {
     CObjectNode* node = new CObjectNode;
     node->object = object;

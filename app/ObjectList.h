@@ -49,7 +49,8 @@ public:
     explicit CObjectList(int listId);
 
     // Makes the object's node in this list (only while pools are filled).
-    CObjectNode* addObject(void* object);
+    CObjectNode* addObject(CCollideableObject* object);
+    CObjectNode* addObject(CNonCollideableObject* object);
     // Unlinks the node from wherever it is and pushes it at this list's head.
     void moveIn(CObjectNode* node);
     // Starts a walk; true when the list is not empty.
@@ -65,6 +66,9 @@ public:
     CObjectNode* head = nullptr;
     CObjectNode* current = nullptr;
     CObjectNode* cursor = nullptr;
+
+private:
+    CObjectNode* addNode(void* object);
 };
 
 // Every list by ListId; unused ids stay null.

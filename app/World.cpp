@@ -4,6 +4,8 @@
 #include "app/ObjectPools.h"
 #include "app/ReinforcementSequences.h"
 #include "objects/CollisionBroadphase.h"
+#include "audio/Sound.h"
+#include "audio/SoundTables.h"
 
 #include <OgreCamera.h>
 #include <OgreLight.h>
@@ -84,6 +86,14 @@ void buildQuad(const QuadCorners& quad)
     object->convertToMesh(quad.name, Ogre::RGN_DEFAULT);
 }
 
+// The level tracks in turn, then the boss track after them, not counted.
+void createMusicTracks()
+{
+    for (const char* track : {"m3.oo", "m2.oo", "m1.oo"})
+        gMusicTable[gMusicCount++] = new CSound(track);
+    gMusicTable[gMusicCount] = new CSound("boss.oo");
+}
+
 } // namespace
 
 void createCamera()
@@ -147,4 +157,5 @@ void buildWorld()
     buildQuadMeshes();
     createObjectPools();
     createAchievementDisplay();
+    createMusicTracks();
 }

@@ -3,6 +3,8 @@
 #include "app/LevelState.h"
 #include "app/PlayField.h"
 #include "app/World.h"
+#include "app/Application.h"
+#include "resources/ProfileStore.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -70,10 +72,12 @@ void CTheHero::rearm(bool keepEnergy)
     fireHeld = false;
     smoking = false;
     state = 0;
-    if (keepEnergy)
+    if (keepEnergy) {
+        energy = gProfileStore->current.energy;
         smoking = energy <= 50;
-    else
+    } else {
         energy = 100;
+    }
 }
 
 void CTheHero::placeAt(const Ogre::Vector3& where)
