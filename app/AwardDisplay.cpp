@@ -83,9 +83,11 @@ Ogre::TextureUnitState* alphaUnitOf(const std::string& name, const Ogre::ColourV
     pass->setLightingEnabled(false);
     pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
     pass->setDepthWriteEnabled(false);
-    Ogre::TextureUnitState* unit = pass->getNumTextureUnitStates() > 0
-                                       ? pass->getTextureUnitState(0)
-                                       : pass->createTextureUnitState(fallbackTexture());
+    Ogre::TextureUnitState* unit = pass->getNumTextureUnitStates() > 0 ? pass->getTextureUnitState(0)
+                                                                       : pass->createTextureUnitState();
+    std::string texture = fallbackTexture();
+    if (!texture.empty() && unit->getTextureName().empty())
+        unit->setTextureName(texture);
     unit->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT, colour);
     return unit;
 }

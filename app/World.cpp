@@ -54,7 +54,10 @@ void createSceneManager()
 {
     gSceneManager = gRoot->createSceneManager("OctreeSceneManager", Ogre::BLANKSTRING);
     gRootNode = gSceneManager->getRootSceneNode();
-    gSceneManager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_ADDITIVE);
+    // Shadows are set up from the render system's capabilities; an engine
+    // without one (the headless tests) draws nothing anyway.
+    if (gRoot->getRenderSystem())
+        gSceneManager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_ADDITIVE);
     // Overlays (the fade) are drawn only through a registered overlay system.
     if (gOverlaySystem)
         gSceneManager->addRenderQueueListener(gOverlaySystem);
