@@ -5,6 +5,7 @@
 #include "app/GameTime.h"
 #include "app/InputState.h"
 #include "app/LevelDefinition.h"
+#include "app/LoaderFrameListener.h"
 #include "app/LevelFlowSteps.h"
 #include "app/LevelState.h"
 #include "app/ObjectList.h"
@@ -140,4 +141,5 @@ void openInGameMenu(CPlayFrameListener* listener, MenuMode mode)
     if (gJoystick)
         gJoystick->setEventCallback(nullptr);
     gRoot->removeFrameListener(listener);
+    gRoot->addFrameListener(gLoaderListener);
 }
