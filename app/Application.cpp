@@ -4,6 +4,13 @@
 #include "app/ObjectPools.h"
 #include "app/Platform.h"
 #include "app/StateFlags.h"
+#include "audio/AudioDevice.h"
+#include "audio/SoundTables.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+#include "resources/ResourceGroupListener.h"
+#include "resources/ResourceSetLoader.h"
+#include "resources/ScrambledZip.h"
 
 #include <Bites/OgreBitesConfigDialog.h>
 #include <Bites/OgreWindowEventUtilities.h>
@@ -13,6 +20,7 @@
 #include <OIS/OISKeyboard.h>
 #include <OIS/OISMouse.h>
 #include <Overlay/OgreOverlaySystem.h>
+#include <OgreArchiveManager.h>
 #include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
@@ -43,9 +51,9 @@ bool gUpdateAvailable = false;
 std::string gProfilesPath;
 CProfileStore* gProfileStore = nullptr;
 CResourceSetLoader* gResourceSetLoader = nullptr;
-CResourceCache* gResourceCache = nullptr;
+CResourceCache* gResourceCache = new CResourceCache();
 ScrambledZipFactory* gScrambledZipFactory = nullptr;
-CResourceGroupListener* gResourceGroupListener = nullptr;
+CResourceGroupListener* gResourceGroupListener = new CResourceGroupListener();
 
 namespace {
 
@@ -212,8 +220,13 @@ struct CExitGuard {
     ~CExitGuard();
 };
 
+// Every sound stops before the sound-file cache goes: the streams read the
+// cache's bytes on the audio library's own threads.
 CExitGuard::~CExitGuard()
 {
+    shutdownAudio();
+    delete gResourceCache;
+    gResourceCache = nullptr;
 }
 
 // The engine log goes to "Ogre.log" only, not to the terminal as well.
@@ -234,6 +247,7 @@ void runApplication()
     // window and before any resource group is initialised.
     gOverlaySystem = new Ogre::OverlaySystem();
     chooseRenderSystem();
+    openAudioDevice();
     if (!configureEngine())
         return;
     std::srand(unsigned(std::time(nullptr)));
@@ -241,10 +255,15 @@ void runApplication()
     OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
     addUserInterfaceLocation();
     gProfilesPath = gBaseDir + "profiles.dat";
+    gProfileStore = new CProfileStore();
+    gProfileStore->open();
     createInputSystem();
     createInputDevices();
     takeWindowMetrics();
+    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
     takeWindowSize();
+    gResourceSetLoader = new CResourceSetLoader();
     addCommonLocations();
     createObjectPools();
     runFrameLoop();

@@ -1,12 +1,10 @@
 #include "app/Application.h"
-#include "resources/ProfileGuard.h"
 #include "resources/ProfileStore.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -347,16 +345,13 @@ TEST_F(ProfileStoreTest, FailedWritesAreReportedAndKeepTheWorkingRecord)
     ASSERT_TRUE(store->create("Ann"));
     store->current.score = 777;
 
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit saved;
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit full = {RECORD + 20, saved.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &full);
-    EXPECT_FALSE(store->create("Bob"));
-    store->current.score = 777;
-    EXPECT_FALSE(store->save(1));
-    EXPECT_EQ(store->current.score, 777);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    {
+        FileSizeLimit full(RECORD + 20);
+        EXPECT_FALSE(store->create("Bob"));
+        store->current.score = 777;
+        EXPECT_FALSE(store->save(1));
+        EXPECT_EQ(store->current.score, 777);
+    }
 
     EXPECT_FALSE(store->save(-1));
     EXPECT_EQ(store->current.score, 777);

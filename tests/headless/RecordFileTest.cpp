@@ -1,11 +1,10 @@
 #include "resources/RecordFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -32,23 +31,6 @@ struct timespec modifiedTime(const std::string& path)
     ::stat(path.c_str(), &status);
     return status.st_mtim;
 }
-
-// Files of this process cannot grow beyond `bytes` while it exists, as if
-// the disk were full there.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        struct rlimit limit = {bytes, saved.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved); }
-
-private:
-    struct rlimit saved;
-};
 
 } // namespace
 

@@ -17,6 +17,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 using namespace TestSupport;
 
 namespace {
@@ -53,7 +55,7 @@ protected:
     static void SetUpTestSuite()
     {
         headlessRoot();
-        gBaseDir = makeScratchDir("ResourceSets");
+        gBaseDir = makeScratchDir("ResourceSets-" + std::to_string(::getpid()));
         for (const std::string& archive : ALL_ARCHIVES) {
             std::filesystem::create_directories(std::filesystem::path(gBaseDir + archive).parent_path());
             std::string script = "material " + materialOf(archive) + "\n{\n technique\n {\n  pass\n  {\n  }\n }\n}\n";
@@ -68,6 +70,8 @@ protected:
         gProfileStore->open();
         openAudioDevice();
     }
+
+    static void TearDownTestSuite() { std::filesystem::remove_all(gBaseDir); }
 
     void enterPhase(bool introDone, bool inMenu, bool inGame, int profileLevel = 1)
     {

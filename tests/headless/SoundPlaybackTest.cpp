@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace TestSupport;
@@ -103,8 +104,8 @@ protected:
     {
         HeadlessTest::SetUp();
         // The library reads its settings once per process: every test of
-        // the suite records into the same file.
-        gBaseDir = makeScratchDir("SoundPlayback");
+        // the suite run by one process records into the same file.
+        gBaseDir = makeScratchDir("SoundPlayback-" + std::to_string(::getpid()));
         recording = gBaseDir + "recording.wav";
         std::filesystem::create_directories(gBaseDir + "res");
         writeFileBytes(gBaseDir + "openal.conf",
@@ -128,6 +129,8 @@ protected:
         gResourceCache = nullptr;
         return loudRuns(blockPeaks(readFileBytes(recording)));
     }
+
+    static void TearDownTestSuite() { std::filesystem::remove_all(gBaseDir); }
 
     std::string recording;
     Clock::time_point opened;
