@@ -13,6 +13,7 @@
 #include <OgreMeshManager.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -50,14 +51,29 @@ void writeTuningValues()
     gFlashSpeed = 40.0f;
 }
 
+// Stencil shadows extrude their volumes with the engine's own shader
+// programs, which ship with the engine's media.
+void addShadowVolumePrograms()
+{
+    const char* const group = "ShadowVolume";
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceGroupExists(group))
+        return;
+    groups.createResourceGroup(group, true);
+    groups.addResourceLocation(std::string(ZELQAR_OGRE_MEDIA_DIR) + "/ShadowVolume", "FileSystem", group);
+    groups.initialiseResourceGroup(group);
+}
+
 void createSceneManager()
 {
     gSceneManager = gRoot->createSceneManager("OctreeSceneManager", Ogre::BLANKSTRING);
     gRootNode = gSceneManager->getRootSceneNode();
     // Shadows are set up from the render system's capabilities; an engine
     // without one (the headless tests) draws nothing anyway.
-    if (gRoot->getRenderSystem())
+    if (gRoot->getRenderSystem()) {
+        addShadowVolumePrograms();
         gSceneManager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_ADDITIVE);
+    }
     // Overlays (the fade) are drawn only through a registered overlay system.
     if (gOverlaySystem)
         gSceneManager->addRenderQueueListener(gOverlaySystem);
