@@ -116,7 +116,7 @@ void drawLoading(CCanvas& canvas, FontLibrary& library, const std::string& boldF
                  int top)
 {
     const int width = 150, height = 50;
-    paintPanel(canvas, left, top, width, height, 2.0f, 10.0f, 2.0f, DEEP_BLUE, DEEP_PLUM, CYAN_RIM,
+    paintPanel(canvas, left, top, width, height, 4.0f, 9.0f, 2.0f, DEEP_BLUE, DEEP_PLUM, CYAN_RIM,
                CColour{0.45f, 0.85f, 1.0f, 0.35f});
 
     const CLettering lettering = fitLettering(library, boldFace, "LOADING", 112, 17);

@@ -7,6 +7,10 @@ namespace {
 
 const CColour WHITE{1, 1, 1, 1};
 
+// At this size the face's own advances let round digits touch, so every
+// gap between two glyphs gets one pixel more.
+const int LETTER_SPACING = 1;
+
 } // namespace
 
 std::string drawGlyphGrid(CCanvas& canvas, const FontFace& face, unsigned int fontIndex,
@@ -15,7 +19,9 @@ std::string drawGlyphGrid(CCanvas& canvas, const FontFace& face, unsigned int fo
     const int lineHeight = face.lineHeight();
     const int baseline = face.ascender();
     // The face's kerning between every pair of drawn codes, kept by the
-    // right-hand character as the file expects.
+    // right-hand character. A pair's amount stands for the whole gap, letter
+    // spacing included; a pair that closes the gap exactly (amount 0) cannot
+    // be written and keeps the spacing.
     std::ostringstream kerning;
     int widestAdvance = 0;
     std::ostringstream glyphs;
@@ -42,7 +48,9 @@ std::string drawGlyphGrid(CCanvas& canvas, const FontFace& face, unsigned int fo
         widestAdvance = std::max(widestAdvance, image.advance);
         for (unsigned int left = grid.first; left <= grid.last; ++left)
             if (int amount = face.kerning(left, code))
-                kerning << "kerning_" << code << ' ' << left << ' ' << amount << '\n';
+                if (amount + LETTER_SPACING != 0)
+                    kerning << "kerning_" << code << ' ' << left << ' ' << amount + LETTER_SPACING
+                            << '\n';
     }
 
     std::ostringstream section;
@@ -52,7 +60,7 @@ std::string drawGlyphGrid(CCanvas& canvas, const FontFace& face, unsigned int fo
             << "baseline " << baseline << '\n'
             << "monowidth " << widestAdvance << '\n'
             << "range " << grid.first << ' ' << grid.last << '\n'
-            << "letterspacing 0\n"
+            << "letterspacing " << LETTER_SPACING << '\n'
             << "offset 0 0\n"
             << glyphs.str() << kerning.str();
     return section.str();

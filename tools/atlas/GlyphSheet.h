@@ -17,6 +17,7 @@ struct CGlyphGrid {
 // Draws every code of the grid white with coverage as alpha, the baseline at
 // the face's ascender, and returns the "[font.N]" section: the glyph
 // rectangles start at the pen (so the left bearing is part of them), are one
-// line high, and carry the face's hinted advances and kerning.
+// line high, and carry the face's hinted advances and kerning, with one
+// pixel of letter spacing between glyphs.
 std::string drawGlyphGrid(CCanvas& canvas, const FontFace& face, unsigned int fontIndex,
                           const CGlyphGrid& grid);
