@@ -195,7 +195,7 @@ Ogre::MaterialPtr baseMaterial(const Ogre::String& name, Ogre::FilterOptions fil
     pass->setLightingEnabled(false);
     pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
     Ogre::TextureUnitState* unit = pass->createTextureUnitState();
-    unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
+    unit->setTextureAddressingMode(Ogre::TAM_CLAMP);
     unit->setTextureFiltering(filter, filter, filter);
     return base;
 }
