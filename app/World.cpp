@@ -5,6 +5,10 @@
 #include "app/ReinforcementSequences.h"
 #include "objects/CollisionBroadphase.h"
 #include "audio/Sound.h"
+#include "hud/Caption.h"
+#include "hud/Layer.h"
+#include "hud/Manager.h"
+#include "hud/Screen.h"
 #include "audio/SoundTables.h"
 
 #include <OgreCamera.h>
@@ -113,6 +117,22 @@ void createMusicTracks()
     gMusicTable[gMusicCount] = new CSound("boss.oo");
 }
 
+// Score and lives at the bottom left: the score in a box 440 wide whose
+// top is 38 pixels above the window's bottom edge, the lives below it.
+void createHud()
+{
+    gHudManager = OGRE_NEW Hud::Manager();
+    gHudManager->loadAtlas("hud", Ogre::RGN_DEFAULT);
+    gHudScreen = gHudManager->createScreen(gViewport, "hud");
+    gHudLayer = gHudScreen->createLayer(0);
+    gScoreCaption = gHudLayer->createCaption(14, 2, gWindowHeight - 38, "");
+    gScoreCaption->setWidth(440);
+    gScoreCaption->setHeight(14);
+    gLivesCaption = gHudLayer->createCaption(14, 2, gWindowHeight - 19, "");
+    gLivesCaption->setWidth(60);
+    gLivesCaption->setHeight(14);
+}
+
 } // namespace
 
 void createCamera()
@@ -177,4 +197,6 @@ void buildWorld()
     createObjectPools();
     createAchievementDisplay();
     createMusicTracks();
+    if (gViewport)
+        createHud();
 }

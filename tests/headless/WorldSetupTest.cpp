@@ -14,7 +14,7 @@
 #include <OgreSubMesh.h>
 #include <OgreTextureUnitState.h>
 #include <Overlay/OgreOverlay.h>
-#include <Overlay/OgreOverlaySystem.h>
+#include <Overlay/OgreOverlayManager.h>
 
 namespace {
 
@@ -23,10 +23,9 @@ protected:
     void SetUp() override
     {
         TestSupport::HeadlessTest::SetUp();
-        // The fade overlay needs the overlay component, as in the game.
-        if (!gOverlaySystem)
-            gOverlaySystem = new Ogre::OverlaySystem();
+        // The headless engine has the overlay component, as the game has.
         TestSupport::ensureWorld();
+        ASSERT_NE(Ogre::OverlayManager::getSingletonPtr(), nullptr);
     }
 };
 
