@@ -9,6 +9,7 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/LoaderFrameListener.h"
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
@@ -238,6 +239,7 @@ void enterConnectionErrorMenu()
     gInMenu = true;
     gResumePlay = false;
     gMenuMode = MENU_CONNECTION_ERROR;
+    gRoot->addFrameListener(gLoaderListener);
 }
 
 void buildReinforcementQueue(int level)
