@@ -85,7 +85,8 @@ void barrier()
     for (int k = 0; k < 12; ++k) {
         const float z = -275 + 50 * float(k);
         b.box(Vector3(17, -2, z), Vector3(16, 66, 12), 2.5f);           // buttress
-        b.box(Vector3(12, 22, z + 25), Vector3(3, 6, 30), 1);           // lamp housing
+        if (k < 11)
+            b.box(Vector3(12, 22, z + 25), Vector3(3, 6, 24), 1);       // lamp housing
     }
     b.translate(-centreOf(b));
     b.mapWith([](const CVertex& v) {
