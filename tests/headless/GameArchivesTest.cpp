@@ -148,6 +148,8 @@ TEST_F(GameArchivesTest, MeshesHaveTheProportionsTheGameRelies)
             EXPECT_LT(centre.length(), 1e-3f * size.length()) << "centred";
         }
         if (e.castsShadows) {
+            EXPECT_LT(mesh->getSubMesh(0)->vertexData->vertexCount, 32768u)
+                << "shadow volumes double the vertices under 16-bit indices";
             mesh->buildEdgeList();
             ASSERT_NE(mesh->getEdgeList(0), nullptr);
             EXPECT_TRUE(mesh->getEdgeList(0)->isClosed) << "a closed body for stencil shadows";

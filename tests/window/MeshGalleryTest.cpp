@@ -58,6 +58,10 @@ TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
     for (const std::string& zip : zips)
         groups.addResourceLocation(zip, "Zip", "Gallery", false);
     groups.initialiseResourceGroup("Gallery");
+    // OGRE's stencil shadows extrude through its own small programs.
+    groups.addResourceLocation("/usr/share/OGRE/Media/ShadowVolume", "FileSystem",
+                               Ogre::RGN_INTERNAL);
+    groups.initialiseResourceGroup(Ogre::RGN_INTERNAL);
     std::filesystem::create_directories(testOutputPath("meshes"));
 
     Ogre::SceneManager* scene = ogre.sceneManager;

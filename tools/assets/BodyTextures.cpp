@@ -14,7 +14,7 @@ void heroPicture()
 {
     CCanvas c(512, 512);
     CBodyPainter p(c, "hero.mesh");
-    p.hull(hexColour(0xd8dde4), hexColour(0x5a6270), 3, 48, CColour(0.3f, 0.8f, 1));
+    p.hull(hexColour(0xd8dde4), hexColour(0x5a6270), 3, 96, CColour(0.3f, 0.8f, 1));
     // Blue racing flashes along the wings and the spine.
     for (float s : {-1.0f, 1.0f}) {
         p.fillPolygon({6 * s, -2, 22 * s, 11, 23 * s, 14, 6 * s, 4}, hexColour(0x1f5fd0));
@@ -168,7 +168,7 @@ void bossPictures()
     {
         CCanvas c(512, 512);
         CBodyPainter p(c, "boss1.mesh", 0, 0, 0.75f, 1);
-        p.hull(hexColour(0x7a8088), hexColour(0x2a2e34), 301, 48, CColour(1, 0.3f, 0.2f));
+        p.hull(hexColour(0x7a8088), hexColour(0x2a2e34), 301, 80, CColour(1, 0.3f, 0.2f));
         p.fillRect(-23, 14, 23, 58, hexColour(0x5a6068), 4);                    // bridge
         p.fillRect(-12, 35, 12, 53, hexColour(0x30343a), 2);
         for (float s : {-1.0f, 1.0f}) {
@@ -194,7 +194,7 @@ void bossPictures()
     for (int stage = 1; stage <= 3; ++stage) {
         CCanvas c(512, 512);
         CBodyPainter p(c, "boss2.mesh", 0, 0, 0.75f, 1);
-        p.hull(hexColour(0x2a5a70), hexColour(0x0c2030), 303, 48, CColour(0.3f, 0.9f, 1));
+        p.hull(hexColour(0x2a5a70), hexColour(0x0c2030), 303, 80, CColour(0.3f, 0.9f, 1));
         for (float s : {-1.0f, 1.0f}) {
             p.line(40 * s, -70, 146 * s, -12, 4, CColour(0.3f, 0.9f, 1, 0.8f));
             p.line(112 * s, 38, 44 * s, 34, 3, CColour(0.3f, 0.9f, 1, 0.6f));
@@ -227,7 +227,7 @@ void bossPictures()
     {
         CCanvas c(512, 512);
         CBodyPainter p(c, "boss3.mesh", 0, 0, 0.75f, 1);
-        p.hull(hexColour(0x8a6a40), hexColour(0x302010), 306, 48, CColour(0.4f, 1, 0.3f));
+        p.hull(hexColour(0x8a6a40), hexColour(0x302010), 306, 80, CColour(0.4f, 1, 0.3f));
         p.fillCircle(0, 0, 30, hexColour(0x5a4a30));
         p.ring(0, 0, 22, 3, CColour(0.4f, 1, 0.3f));
         p.glowCircle(0, 0, 6, 8, CColour(0.4f, 1, 0.3f));
@@ -251,7 +251,7 @@ void bossPictures()
     {
         CCanvas c(512, 512);
         CBodyPainter p(c, "boss4.mesh", 0, 0, 0.75f, 1);
-        p.hull(hexColour(0x8a2a28), hexColour(0x2a0c0c), 308, 48, CColour(1, 0.6f, 0.2f));
+        p.hull(hexColour(0x8a2a28), hexColour(0x2a0c0c), 308, 80, CColour(1, 0.6f, 0.2f));
         p.fillCircle(0, 0, 42, hexColour(0x404448));
         p.ring(0, 0, 40, 3, hexColour(0xf0c020));
         for (float s : {-1.0f, 1.0f}) {

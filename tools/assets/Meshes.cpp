@@ -152,16 +152,18 @@ void awardShield()
 // and extruded into one closed body per letter.
 void logo()
 {
-    const int W = 400, H = 120; // cells of 2 units: 800 x 240
+    // Cells of 4 units: 800 x 240, and few enough vertices for the 16-bit
+    // indices of the stencil shadow volumes.
+    const int W = 200, H = 60;
     CMask mask(W + 1, H + 1);
     CMask text(W * 2, H * 2);
-    boldFace().render(text, "ZELQAR", 190, W, 150, ALIGN_CENTRE);
+    boldFace().render(text, "ZELQAR", 95, W, 75, ALIGN_CENTRE);
     // Stretch the letters a little taller and add the underline bar.
     for (int j = 0; j <= H; ++j)
         for (int i = 0; i <= W; ++i) {
-            const int sx = i * 2, sy = int(std::lround(j * 2 / 1.15f)) - 10;
+            const int sx = i * 2, sy = int(std::lround(j * 2 / 1.15f)) - 5;
             float v = sx < text.width() && sy >= 0 && sy < text.height() ? text.at(sx, sy) : 0;
-            const float bar = (j >= 104 && j <= 112 && i >= 30 && i <= W - 30) ? 1.0f : 0.0f;
+            const float bar = (j >= 52 && j <= 56 && i >= 15 && i <= W - 15) ? 1.0f : 0.0f;
             mask.at(i, j) = (i == 0 || j == 0 || i == W || j == H) ? 0 : std::max(v, bar);
         }
     gLogoColumns = W + 1;
@@ -170,7 +172,7 @@ void logo()
     for (int j = 0; j <= H; ++j)
         for (int i = 0; i <= W; ++i)
             gLogoCells[size_t(j) * gLogoColumns + i] = mask.at(i, j);
-    const float cell = 2, top = 24, bottom = -24;
+    const float cell = 4, top = 24, bottom = -24;
     std::vector<Vector3> points;
     std::vector<unsigned> faces;
     std::map<long long, unsigned> ids;
@@ -701,7 +703,7 @@ void boss5()
 
 float logoCoverage(float x, float z)
 {
-    const float gx = (x - gLogoShift.x) / 2, gz = (z - gLogoShift.z) / 2;
+    const float gx = (x - gLogoShift.x) / 4, gz = (z - gLogoShift.z) / 4;
     const int i = int(std::floor(gx)), j = int(std::floor(gz));
     if (i < 0 || j < 0 || i + 1 >= gLogoColumns || j + 1 >= gLogoRows)
         return 0;

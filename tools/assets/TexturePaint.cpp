@@ -27,19 +27,19 @@ void paintPanels(CCanvas& c, float cellX, float cellY, const CColour& line, unsi
 {
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x) {
-            const int row = int(y / cellY);
-            const float offset = (row % 2) * cellX * 0.5f;
-            const float fx = std::fmod(x + offset, cellX), fy = std::fmod(float(y), cellY);
-            const float d = std::min(std::min(fx, cellX - fx), std::min(fy, cellY - fy));
-            if (d < 1.5f)
-                c.blend(x, y, line, 1.0f - d / 1.5f * 0.5f);
-            else if (d < 3.5f)
-                c.blend(x, y, CColour(1, 1, 1, 0.06f), 1); // bevel highlight
-            // A rivet near each panel corner.
-            const float rx = std::fmod(fx, cellX - 6) , ry = std::fmod(fy, cellY - 6);
-            if (std::hypot(rx - 5, ry - 5) < 1.5f)
-                c.blend(x, y, line, 0.7f);
-            (void)seed;
+            const int col = int(x / cellX), row = int(y / cellY);
+            // Some plates are split in two, so the plating does not read as a grid.
+            const bool split = hashUnit(unsigned(col), unsigned(row), seed) < 0.35f;
+            const float fx = std::fmod(float(x), cellX), fy = std::fmod(float(y), cellY);
+            const float fy2 = split ? std::fmod(fy, cellY * 0.5f) : fy;
+            const float h = split ? cellY * 0.5f : cellY;
+            const float d = std::min(std::min(fx, cellX - fx), std::min(fy2, h - fy2));
+            CColour& p = c.at(x, y);
+            p = p.scaled(0.94f + 0.12f * hashUnit(unsigned(col), unsigned(row * 2 + (split && fy > h)), seed + 1));
+            if (d < 1.2f)
+                c.blend(x, y, line, 0.8f);
+            else if (d < 3)
+                c.blend(x, y, CColour(1, 1, 1, 0.05f), 1);
         }
 }
 
