@@ -16,7 +16,7 @@ public:
     void updatePan();
     // At the end of the fade into a game, and back to the title.
     void startPlay();
-    void returnToTitle();
+    static void returnToTitle(); // needs no menu object
 
     int mode;
 };

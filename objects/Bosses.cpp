@@ -8,6 +8,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -191,4 +192,31 @@ void CTheBossBase::activate()
     node->setOrientation(baseOrientation);
     if (!node->getParent())
         gRootNode->addChild(node);
+}
+
+void CTheBossBase::reenter()
+{
+    wallClamp = true;
+    float hoverDepth = 2 * (10 - gLevelInGroup) * gSectionLength;
+    float margin = halfSize[0] + 10;
+    int spread = std::max(1, int(gCorridorWidth - margin));
+    float x = margin + float(std::rand() % spread);
+    entrySide = std::rand() % 2 + 1;
+    float y = gPlayHeight + 300;
+    float z = gLevelAdvancing ? gScrollTargetZ - 600 : gFieldZMin - 300;
+    progress = 0;
+    pathZ0 = z;
+    pathDZ = hoverDepth + 300 - z;
+    pathY0 = y;
+    pathDY = gPlayHeight - y;
+    position[0] = x;
+    position[1] = y;
+    position[2] = z;
+    node->setPosition(x, y, z);
+    node->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y));
+    baseOrientation = node->getOrientation();
+    roll = 0;
+    node->setOrientation(baseOrientation);
+    state = STATE_FLYING_IN;
+    halfwayPlayed = false;
 }

@@ -34,6 +34,8 @@ public:
     // Brings the boss in at the start of its level, from beyond the far edge
     // (boss 5 walks in); the caller moves its node into gActiveCollideables.
     void activate();
+    // Brings the boss back onto the field after a retreat.
+    void reenter();
     void setLimits();
     void setMode(int newMode);
 

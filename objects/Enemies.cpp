@@ -1,4 +1,5 @@
 #include "objects/Enemies.h"
+#include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/FormationGrid.h"
 #include "app/GameTime.h"
@@ -6,6 +7,7 @@
 #include "app/LevelState.h"
 #include "app/PlayField.h"
 #include "app/World.h"
+#include "objects/ExtraEnemies.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -129,6 +131,13 @@ void CTheEnemyBase::deactivate()
 {
     if (node && node->getParent() == gRootNode)
         gRootNode->removeChild(node);
+    // An extra-enemy activity may have given this slot to a newer enemy:
+    // only the slot's own enemy frees it and is counted out, or the count
+    // would go below the enemies really in play.
+    if (extra && sideSlot >= 0 && sideSlot < EXTRA_SLOTS && gExtraSlots[sideSlot] == this) {
+        gExtraSlots[sideSlot] = nullptr;
+        gExtraAlive -= 1;
+    }
     onDeactivate();
 }
 
@@ -141,6 +150,84 @@ void CTheEnemyBase::prepareActivation()
     beamFiring = false;
     reinforcementCalled = true;
     beforeFirstFlip = true;
+}
+
+void CTheEnemyBase::activateExtra(int slot)
+{
+    prepareActivation();
+    extra = true;
+    sideSlot = slot;
+    if (!gLevelAdvancing && gBossLevel) {
+        const int bossDrops[EXTRA_SLOTS] = {POWERUP_POINTS, POWERUP_FIRST_AID,
+                                            std::rand() & 1 ? POWERUP_WIDE_LASER : POWERUP_RAPID_FIRE};
+        dropKind = bossDrops[slot];
+    } else if (slot == 2 && gExtrasStarted > 8 && !gExtraFirstAidDropped) {
+        dropKind = POWERUP_FIRST_AID;
+        gExtraFirstAidDropped = true;
+    } else if (slot == 2 && gExtrasStarted > 14 && !gExtraLifeDropped) {
+        dropKind = POWERUP_EXTRA_LIFE;
+        gExtraLifeDropped = true;
+    } else {
+        dropKind = POWERUP_POINTS;
+    }
+    gPowerupsDropped += 1;
+
+    smoking = dead = hit = false;
+    bouncesOffWalls = false;
+    wobbleSettling = false;
+    shotTimer = std::min(shotTimer, gShotDelayBound);
+    energy = 50;
+    fallSpeed = fallDrift = depthSpeed = sideSpeed = 0;
+    position[0] = entersFromRight ? 900.0f : -100.0f;
+    position[1] = extraEntryHeight;
+    position[2] = gCameraPos.z - 50 - slot * 120.0f;
+    // The swoop itself comes with the enemies' dive behaviour.
+    diveType = DIVE_EXTRA;
+    state = STATE_DIVING;
+    phaseTime = 0;
+    node->setPosition(position[0], position[1], position[2]);
+    node->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y));
+    baseOrientation = node->getOrientation();
+    bank = 0;
+    if (!node->getParent())
+        gRootNode->addChild(node);
+}
+
+// The patterns of the dives come with the enemies' dive behaviour; this is
+// the part the formation and the dive scheduling rely on.
+void CTheEnemyBase::startDive(int type)
+{
+    if (type == DIVE_FLIP) {
+        if (gFlipDiveActive)
+            return;
+        gFlipDiveActive = true;
+    }
+    if (row >= 0 && row < FORMATION_ROWS && column >= 0 && column < FORMATION_COLUMNS
+        && gFormationGrid[row * FORMATION_COLUMNS + column] == this)
+        gFormationGrid[row * FORMATION_COLUMNS + column] = nullptr;
+    gDiveActive = true;
+    gDiveEnemy = this;
+    state = STATE_DIVING;
+    diveType = type;
+    depthSpeed = sideSpeed = 0;
+    reinforcementCalled = false;
+    wobbleSettling = wobbleRestart = true;
+    if (type == DIVE_BLADE)
+        trigger();
+}
+
+void startLevelEnd()
+{
+    // During an in-place advance the next level's formation is already in
+    // play; the advance itself looks again when it arrives.
+    if (gLevelAdvancing)
+        return;
+    if (gLevel % 10 == 0) {
+        startActivity(ACT_AWARD_DISPLAY, -1, 0.2f * gTicksPerSecond);
+        return;
+    }
+    gScrollTargetZ = gCameraPos.z - 2 * gSectionLength;
+    startActivity(ACT_ADVANCE, -1, 0);
 }
 
 float CTheEnemyBase::cellDepth() const

@@ -12,6 +12,17 @@ class Entity;
 
 class CTheEnemyBase;
 
+// The dive patterns; kinds 7, 8 and 9 dive with their own number.
+enum DiveType {
+    DIVE_SWEEP = 0,
+    DIVE_WEAVE = 1,
+    DIVE_MULTI_PASS = 2,
+    DIVE_BLADE = 7,
+    DIVE_HOP = 8,
+    DIVE_FLIP = 9,
+    DIVE_EXTRA = 11,
+};
+
 // A dive started by an enemy runs (no new dive is scheduled meanwhile),
 // its enemy, and whether a flip dive runs (only one at a time).
 extern bool gDiveActive;
@@ -35,7 +46,12 @@ public:
     // Brings this pooled enemy into a formation cell, placed there at once
     // or flying in; the caller moves it into gActiveCollideables.
     void activate(int row, int column, bool placed, bool flyIn);
+    // Brings this pooled enemy in from a side as the extra enemy of side
+    // slot 0 to 2; the caller records it and moves it into gActiveCollideables.
+    void activateExtra(int slot);
     void prepareActivation();
+    // Leaves the formation cell on a dive of the given DiveType.
+    void startDive(int type);
 
     std::int32_t energy = 0;
     float depthAccel = 0.1f;
@@ -85,6 +101,8 @@ public:
     bool reinforcementCalled = false;
     bool beforeFirstFlip = false;
     bool bouncesOffWalls = false;
+    std::int32_t diveType = DIVE_SWEEP;
+    std::int32_t sideSlot = 0;
 
 private:
     void buildBody();
@@ -96,6 +114,10 @@ class CTheEnemy : public CTheEnemyBase {
 public:
     CTheEnemy() : CTheEnemyBase(Kind) {}
 };
+
+// The last formation enemy of the level has fallen: a tenth level shows its
+// awards (its boss ends it), any other level advances in place.
+void startLevelEnd();
 
 using CTheEnemy1 = CTheEnemy<1>;
 using CTheEnemy2 = CTheEnemy<2>;
