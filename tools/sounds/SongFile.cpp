@@ -202,29 +202,29 @@ bool CSongParser::instrument(const std::vector<std::string>& words)
 {
     if (words.size() < 3 || words.size() % 2 == 0)
         return fail("instrument needs a name, a kind and option pairs");
-    CInstrumentSpec spec;
-    spec.name = words[1];
-    if (instrumentIndex(spec.name) >= 0)
-        return fail("instrument \"" + spec.name + "\" defined twice");
-    spec.drums = words[2] == "drums";
-    if (!spec.drums && !voicePresetByName(words[2], &spec.voice))
+    CInstrumentSetup setup;
+    setup.name = words[1];
+    if (instrumentIndex(setup.name) >= 0)
+        return fail("instrument \"" + setup.name + "\" defined twice");
+    setup.drums = words[2] == "drums";
+    if (!setup.drums && !voicePresetByName(words[2], &setup.voice))
         return fail("unknown instrument kind \"" + words[2] + "\"");
     for (size_t i = 3; i + 1 < words.size(); i += 2) {
         const std::string& option = words[i];
         const std::string& value = words[i + 1];
         bool ok = false;
         if (option == "gain")
-            ok = readFloat(value, &spec.gain);
+            ok = readFloat(value, &setup.gain);
         else if (option == "reverb")
-            ok = readFloat(value, &spec.reverb);
+            ok = readFloat(value, &setup.reverb);
         else if (option == "delay")
-            ok = readFloat(value, &spec.delay);
+            ok = readFloat(value, &setup.delay);
         else if (option == "root")
-            ok = parseNoteName(value, &spec.rootLow);
+            ok = parseNoteName(value, &setup.rootLow);
         if (!ok)
             return fail("bad instrument option \"" + option + " " + value + "\"");
     }
-    song->instruments.push_back(spec);
+    song->instruments.push_back(setup);
     return true;
 }
 

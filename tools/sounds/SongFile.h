@@ -34,7 +34,7 @@
 
 constexpr int STEPS_PER_BAR = 16;
 
-struct CInstrumentSpec {
+struct CInstrumentSetup {
     std::string name;
     bool drums = false;
     VoicePreset voice = VOICE_LEAD;
@@ -74,7 +74,7 @@ struct CSong {
     float tempo = 120.0f;
     int delaySteps = 3;
     float delayFeedback = 0.35f;
-    std::vector<CInstrumentSpec> instruments;
+    std::vector<CInstrumentSetup> instruments;
     std::map<std::string, CPattern> patterns;
     std::map<std::string, CSection> sections;
     std::vector<std::string> order;

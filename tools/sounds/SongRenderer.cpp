@@ -96,7 +96,7 @@ void collectNotes(const CSong& song, const CSection& section, const CPlay& play,
                   std::vector<CNoteEvent>* events)
 {
     const CPattern& pattern = song.patterns.at(play.pattern);
-    const CInstrumentSpec& spec = song.instruments[size_t(pattern.instrument)];
+    const CInstrumentSetup& setup = song.instruments[size_t(pattern.instrument)];
     std::vector<CChord> chords(section.chords.size());
     for (size_t i = 0; i < chords.size(); ++i)
         parseChord(section.chords[i], &chords[i]);
@@ -121,12 +121,12 @@ void collectNotes(const CSong& song, const CSection& section, const CPlay& play,
             velocity = 1.0f;
         }
         const CChord& chord = chords[size_t(step / stepsPerChord)];
-        events->push_back({sectionStep + step, 1, stepNotes(token, chord, spec.rootLow), velocity});
+        events->push_back({sectionStep + step, 1, stepNotes(token, chord, setup.rootLow), velocity});
         open = &events->back();
     }
 }
 
-void renderPitched(const CSong& song, const CInstrumentSpec& spec, const std::vector<CNoteEvent>& events,
+void renderPitched(const CSong& song, const CInstrumentSetup& setup, const std::vector<CNoteEvent>& events,
                    CRandom& rng, CSamples* bus)
 {
     double stepSeconds = samplesPerStep(song) / SAMPLE_RATE;
@@ -135,7 +135,7 @@ void renderPitched(const CSong& song, const CInstrumentSpec& spec, const std::ve
         float held = float(event.lengthSteps * stepSeconds - std::min(0.02, stepSeconds * 0.2));
         long start = stepToSample(song, event.startStep);
         for (int note : event.notes)
-            mixInto(*bus, renderVoice(spec.voice, noteHz(note), held, event.velocity, rng),
+            mixInto(*bus, renderVoice(setup.voice, noteHz(note), held, event.velocity, rng),
                     1.0f / std::sqrt(float(event.notes.size())), int(start));
     }
 }
@@ -176,14 +176,14 @@ CSamples renderSong(const CSong& song, uint32_t seed)
         const CSection& section = song.sections.at(name);
         for (const CPlay& play : section.plays) {
             const CPattern& pattern = song.patterns.at(play.pattern);
-            const CInstrumentSpec& spec = song.instruments[size_t(pattern.instrument)];
+            const CInstrumentSetup& setup = song.instruments[size_t(pattern.instrument)];
             CSamples* bus = &buses[size_t(pattern.instrument)];
-            if (spec.drums) {
+            if (setup.drums) {
                 renderDrums(song, pattern, play, sectionStep, rng, bus);
             } else {
                 std::vector<CNoteEvent> events;
                 collectNotes(song, section, play, sectionStep, &events);
-                renderPitched(song, spec, events, rng, bus);
+                renderPitched(song, setup, events, rng, bus);
             }
         }
         sectionStep += section.bars * STEPS_PER_BAR;
@@ -196,11 +196,11 @@ CSamples renderSong(const CSong& song, uint32_t seed)
     for (size_t i = 0; i < renderLength; ++i) {
         float dry = 0, roomSend = 0, echoSend = 0;
         for (size_t b = 0; b < buses.size(); ++b) {
-            const CInstrumentSpec& spec = song.instruments[b];
-            float s = i < buses[b].size() ? buses[b][i] * spec.gain : 0.0f;
+            const CInstrumentSetup& setup = song.instruments[b];
+            float s = i < buses[b].size() ? buses[b][i] * setup.gain : 0.0f;
             dry += s;
-            roomSend += s * spec.reverb;
-            echoSend += s * spec.delay;
+            roomSend += s * setup.reverb;
+            echoSend += s * setup.delay;
         }
         float echoed = echo.process(echoSend);
         float wet = room.process(roomSend + echoed * 0.3f);
