@@ -1,0 +1,22 @@
+#include "tests/support/GameWorld.h"
+#include "tests/support/HeadlessWorld.h"
+#include "app/Application.h"
+#include "app/ObjectList.h"
+#include "app/ObjectPools.h"
+
+namespace TestSupport {
+
+// The play state needs the world around the pools (camera, ship's node).
+void ensurePools()
+{
+    ensureWorld();
+}
+
+void returnEverythingHome()
+{
+    for (CObjectList* active : {gActiveCollideables, gActiveNonCollideables})
+        while (active->head)
+            returnHome(active->head);
+}
+
+} // namespace TestSupport
