@@ -11,6 +11,7 @@ class Entity;
 } // namespace Ogre
 
 class CTheEnemyBase;
+class CTheLaser;
 
 // The dive patterns; kinds 7, 8 and 9 dive with their own number.
 enum DiveType {
@@ -67,6 +68,8 @@ public:
     bool spinNegative = false;
     std::int32_t row = 0, column = 0;
     bool beamFiring = false;
+    CTheLaser* beamHalfA = nullptr; // the halves of its power beam, registered by the laser
+    CTheLaser* beamHalfB = nullptr;
     bool narrowSights = false;
     float fallDrift = 0;
     std::int32_t passes = 0;
