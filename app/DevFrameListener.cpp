@@ -5,10 +5,11 @@
 #include "app/LoaderFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/StateFlags.h"
+#include "app/World.h"
 
-#include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
 #include <OgreRoot.h>
+#include <OgreSceneNode.h>
 
 CDevFrameListener* gDevListener = nullptr;
 
@@ -27,18 +28,26 @@ bool CDevFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 
 void leaveDevMode()
 {
-    gMenuMode = MENU_QUIT_CONFIRM;
-    gInGame = false;
-    gInMenu = true;
-    if (gKeyboard)
-        gKeyboard->setEventCallback(nullptr);
-    if (gJoystick)
-        gJoystick->setEventCallback(nullptr);
+    leaveGameForMenu(MENU_QUIT_CONFIRM);
     gRoot->removeFrameListener(gDevListener);
     gRoot->addFrameListener(gLoaderListener);
 }
 
-// The camera moves are written with the world's camera.
+// One step of 150 units for the first direction key taken.
 void moveDevCamera()
 {
+    struct Move {
+        OIS::KeyCode key;
+        Ogre::Vector3 step;
+    };
+    static const Move moves[] = {
+        {OIS::KC_LEFT, {-150, 0, 0}}, {OIS::KC_Q, {0, 150, 0}},   {OIS::KC_RIGHT, {150, 0, 0}},
+        {OIS::KC_A, {0, -150, 0}},    {OIS::KC_UP, {0, 0, -150}}, {OIS::KC_DOWN, {0, 0, 150}},
+    };
+    for (const Move& move : moves) {
+        if (takeKey(move.key)) {
+            gCameraNode->translate(move.step);
+            return;
+        }
+    }
 }
