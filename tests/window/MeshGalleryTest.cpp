@@ -40,7 +40,7 @@ const Shown MESHES[] = {
     {"enemy8.mesh", "enemy8", 50, ""}, {"enemy9.mesh", "enemy9", 50, ""},
     {"enemy9_rotating_gun.mesh", "enemy9", 15, ""}, {"boss1.mesh", "boss1", 250, ""},
     {"missile_tubes.mesh", "boss1", 210, ""}, {"boss2.mesh", "boss2_1", 300, ""},
-    {"weapon_combo.mesh", "boss2_3", 20, ""}, {"engine.mesh", "boss2_1", 80, ""},
+    {"weapon_combo.mesh", "boss2_1", 20, ""}, {"engine.mesh", "boss2_1", 80, ""},
     {"boss3.mesh", "boss3", 165, ""}, {"rotational_engine.mesh", "boss3", 200, ""},
     {"boss4.mesh", "boss4", 200, ""}, {"rotating_gun.mesh", "boss4", 75, ""},
     {"head.mesh", "boss5", 80, "scream"}, {"legs.mesh", "boss5", 250, "walkleft"}};
