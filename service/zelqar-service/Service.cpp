@@ -80,12 +80,6 @@ bool CService::start(std::string& error)
         error = "cannot listen on the given ports";
         return false;
     }
-    if (!options.readyFile.empty()) {
-        // Written aside and renamed, so a reader never sees half of it.
-        std::string temporary = options.readyFile + ".new";
-        std::ofstream(temporary) << boundHttpPort << ' ' << boundHttpsPort << '\n';
-        std::rename(temporary.c_str(), options.readyFile.c_str());
-    }
     return true;
 }
 
@@ -97,6 +91,21 @@ void CService::serveWeb()
 void CService::serveSecure()
 {
     secure->listen_after_bind();
+}
+
+bool CService::running()
+{
+    return web.is_running() && secure->is_running();
+}
+
+void CService::announceReady()
+{
+    if (options.readyFile.empty())
+        return;
+    // Written aside and renamed, so a reader never sees half of it.
+    std::string temporary = options.readyFile + ".new";
+    std::ofstream(temporary) << boundHttpPort << ' ' << boundHttpsPort << '\n';
+    std::rename(temporary.c_str(), options.readyFile.c_str());
 }
 
 void CService::stop()

@@ -33,6 +33,10 @@ public:
     // Serves until stop(); call from two threads, one for each server.
     void serveWeb();
     void serveSecure();
+    // Both serving loops run (a stop before that would go unnoticed).
+    bool running();
+    // Writes the bound ports to the ready file, when one was asked for.
+    void announceReady();
     void stop();
     int webPort() const { return boundHttpPort; }
     int securePort() const { return boundHttpsPort; }

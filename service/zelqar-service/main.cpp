@@ -3,6 +3,7 @@
 //
 //   zelqar-service --data-dir DIR --cert FILE --key FILE
 //                  [--http-port N] [--https-port N] [--ready-file FILE]
+//                  [--log-file FILE]
 //
 // The shared challenge secret comes from ZELQAR_CHALLENGE_SUFFIX (never
 // from the command line, which other users can read). A port of 0 (the
@@ -11,6 +12,7 @@
 
 #include "Service.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -75,10 +77,19 @@ int main(int argc, char** argv)
             options.keyFile = value;
         else if (name == "--ready-file")
             options.readyFile = value;
-        else if (name == "--http-port" ? !parsePort(value, options.httpPort)
-                 : name == "--https-port" ? !parsePort(value, options.httpsPort)
-                                          : true)
-            return usage(("bad option " + name).c_str());
+        else if (name == "--log-file") {
+            // One line per request goes to standard output; here, to a file.
+            if (!std::freopen(value, "a", stdout))
+                return usage(("cannot write " + std::string(value)).c_str());
+        } else if (name == "--http-port") {
+            if (!parsePort(value, options.httpPort))
+                return usage("bad --http-port");
+        } else if (name == "--https-port") {
+            if (!parsePort(value, options.httpsPort))
+                return usage("bad --https-port");
+        } else {
+            return usage(("unknown option " + name).c_str());
+        }
     }
     if (options.dataDir.empty() || options.certificateFile.empty() || options.keyFile.empty())
         return usage("--data-dir, --cert and --key are needed");
@@ -101,12 +112,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zelqar-service: %s\n", error.c_str());
         return 1;
     }
+    std::thread web([&] { service.serveWeb(); });
+    std::thread secure([&] { service.serveSecure(); });
+    while (!service.running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    service.announceReady();
     std::printf("zelqar-service: web http://127.0.0.1:%d secure https://127.0.0.1:%d\n",
                 service.webPort(), service.securePort());
     std::fflush(stdout);
-
-    std::thread web([&] { service.serveWeb(); });
-    std::thread secure([&] { service.serveSecure(); });
     int signal = 0;
     sigwait(&stopSignals, &signal);
     service.stop();
