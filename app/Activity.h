@@ -6,6 +6,7 @@
 #include "objects/ObjectBase.h"
 
 #include <OgreQuaternion.h>
+#include <OgreVector.h>
 
 class CObjectNode;
 

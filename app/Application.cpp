@@ -1,5 +1,35 @@
 #include "app/Application.h"
+#include "app/InputState.h"
+#include "app/LoaderFrameListener.h"
+#include "app/ObjectPools.h"
 #include "app/Platform.h"
+#include "app/StateFlags.h"
+#include "audio/AudioDevice.h"
+#include "audio/SoundTables.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+#include "resources/ResourceGroupListener.h"
+#include "resources/ResourceSetLoader.h"
+#include "resources/ScrambledZip.h"
+
+#include <Bites/OgreBitesConfigDialog.h>
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OIS/OISException.h>
+#include <OIS/OISInputManager.h>
+#include <OIS/OISJoyStick.h>
+#include <OIS/OISKeyboard.h>
+#include <OIS/OISMouse.h>
+#include <Overlay/OgreOverlaySystem.h>
+#include <OgreArchiveManager.h>
+#include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <sstream>
 
 std::string gVersionText = "1.0";
 std::string gInstallationId;
@@ -21,17 +51,251 @@ bool gUpdateAvailable = false;
 std::string gProfilesPath;
 CProfileStore* gProfileStore = nullptr;
 CResourceSetLoader* gResourceSetLoader = nullptr;
-CResourceCache* gResourceCache = nullptr;
+CResourceCache* gResourceCache = new CResourceCache;
 ScrambledZipFactory* gScrambledZipFactory = nullptr;
-CResourceGroupListener* gResourceGroupListener = nullptr;
+CResourceGroupListener* gResourceGroupListener = new CResourceGroupListener;
+
+namespace {
+
+void logNormal(const std::string& text)
+{
+    Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
+}
+
+bool settingIs(const char* name, const char* value)
+{
+    const char* set = std::getenv(name);
+    return set && std::string(set) == value;
+}
+
+// OGRE's plug-ins live in a folder of their own that the library search
+// path does not cover, so they are loaded by full path.
+std::string pluginDir()
+{
+    const char* overridden = std::getenv("ZELQAR_PLUGIN_DIR");
+    return std::string(overridden && *overridden ? overridden : ZELQAR_OGRE_PLUGIN_DIR) + "/";
+}
+
+void loadPlugins()
+{
+    const std::string dir = pluginDir();
+    gRoot->loadPlugin(dir + "RenderSystem_GL");
+    gRoot->loadPlugin(dir + "Plugin_OctreeSceneManager");
+    logNormal("Plugin_CgProgramManager is not used on this platform: every material is fixed-function");
+    // Images (PNG) need a codec plug-in of their own.
+    gRoot->loadPlugin(dir + "Codec_STBI");
+}
+
+void chooseRenderSystem()
+{
+    const Ogre::RenderSystemList& renderers = gRoot->getAvailableRenderers();
+    if (renderers.empty())
+        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "No render system is available",
+                    "chooseRenderSystem");
+    gRoot->setRenderSystem(renderers.front());
+}
+
+// The configuration dialog, or (ZELQAR_NO_DIALOG=1) the last confirmed
+// settings, else a window of 800 x 600. False when the user cancels.
+bool configureEngine()
+{
+    if (!settingIs("ZELQAR_NO_DIALOG", "1"))
+        return gRoot->showConfigDialog(OgreBites::getNativeConfigDialog());
+    if (gRoot->restoreConfig())
+        return true;
+    Ogre::RenderSystem* renderSystem = gRoot->getRenderSystem();
+    renderSystem->setConfigOption("Full Screen", "No");
+    renderSystem->setConfigOption("Video Mode", "800 x 600");
+    return true;
+}
+
+void addUserInterfaceLocation()
+{
+    gUiPath = gBaseDir + "res_rocket/";
+    for (char& c : gUiPath)
+        if (c == '\\')
+            c = '/';
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Rocket", true);
+    groups.addResourceLocation(gUiPath, "FileSystem", "Rocket", false);
+}
+
+void createInputSystem()
+{
+    gWindow->getCustomAttribute("WINDOW", &gHWnd);
+    std::ostringstream handle;
+    handle << gHWnd;
+    OIS::ParamList params;
+    params.insert({"WINDOW", handle.str()});
+    // The game must not take the desktop's keyboard and pointer away.
+    params.insert({"x11_keyboard_grab", "false"});
+    params.insert({"x11_mouse_grab", "false"});
+    gInputManager = OIS::InputManager::createInputSystem(params);
+}
+
+void logNoJoystick()
+{
+    logNormal("WARNING - You don't have any gamepads/joypads/joysticks attached to the computer");
+    gNoJoystick = true;
+}
+
+void createInputDevices()
+{
+    if (gInputManager->getNumberOfDevices(OIS::OISKeyboard) == 0)
+        logNormal("WARNING - You don't have any keyboards attached to the computer :)");
+    else
+        gKeyboard = static_cast<OIS::Keyboard*>(gInputManager->createInputObject(OIS::OISKeyboard, true));
+
+    if (gInputManager->getNumberOfDevices(OIS::OISMouse) == 0) {
+        logNormal("WARNING - You don't have a mouse attached to the computer :)");
+        gNoMouse = true;
+    } else {
+        gMouse = static_cast<OIS::Mouse*>(gInputManager->createInputObject(OIS::OISMouse, true));
+    }
+
+    if (gInputManager->getNumberOfDevices(OIS::OISJoyStick) == 0) {
+        logNoJoystick();
+        return;
+    }
+    try {
+        gJoystick = static_cast<OIS::JoyStick*>(gInputManager->createInputObject(OIS::OISJoyStick, true));
+        gJoystick->setEventCallback(gJoyStickListener);
+    } catch (const OIS::Exception&) {
+        // A pad that is listed but cannot be opened counts as none.
+        gJoystick = nullptr;
+        logNoJoystick();
+    }
+}
+
+void takeWindowMetrics()
+{
+    unsigned int width, height, depth;
+    int left, top;
+    gWindow->getMetrics(width, height, depth, left, top);
+    if (gMouse) {
+        const OIS::MouseState& state = gMouse->getMouseState();
+        state.width = int(width);
+        state.height = int(height);
+    }
+}
+
+void takeWindowSize()
+{
+    unsigned int width = gWindow->getWidth();
+    unsigned int height = gWindow->getHeight();
+    gWindowWidth = float(width);
+    gWindowHeight = float(height);
+    gHalfWidth = float(width / 2);
+    gHalfHeight = float(height / 2);
+}
+
+void openProfileStore()
+{
+    gProfilesPath = gBaseDir + "profiles.dat";
+    gProfileStore = new CProfileStore;
+    gProfileStore->open();
+}
+
+void registerArchiveType()
+{
+    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+}
+
+// Created in the global pool before any location is added: adding a
+// location to a missing group would create it outside the pool.
+void addCommonLocations()
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Common", true);
+    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
+}
+
+void runFrameLoop()
+{
+    gRoot->addFrameListener(gLoaderListener);
+    while (gRunning) {
+        OgreBites::WindowEventUtilities::messagePump();
+        gRunning = gRoot->renderOneFrame();
+        if (gWindow->isClosed())
+            gRunning = false;
+    }
+}
+
+void logCritical(const std::string& text)
+{
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(text, Ogre::LML_CRITICAL);
+    else
+        std::cerr << text << std::endl;
+}
+
+// Runs when the game leaves main, however it leaves.
+struct CExitGuard {
+    ~CExitGuard();
+};
+
+// The sounds stream from the cache's bytes on the mixer thread, so they and
+// the device go before the cache does.
+CExitGuard::~CExitGuard()
+{
+    shutdownAudio();
+    delete gResourceCache;
+    gResourceCache = nullptr;
+}
+
+// The engine log goes to "Ogre.log" only, not to the terminal as well.
+void createLog()
+{
+    Ogre::LogManager* logs = new Ogre::LogManager();
+    logs->createLog(gBaseDir + "Ogre.log", true, false);
+}
+
+} // namespace
+
+void runApplication()
+{
+    createLog();
+    gRoot = new Ogre::Root("", gBaseDir + "ogre.cfg", "");
+    loadPlugins();
+    // Overlays are a component of their own and must exist before the
+    // window and before any resource group is initialised.
+    gOverlaySystem = new Ogre::OverlaySystem();
+    chooseRenderSystem();
+    openAudioDevice();
+    if (!configureEngine())
+        return;
+    std::srand(unsigned(std::time(nullptr)));
+    gWindow = gRoot->initialise(true, "Zelqar");
+    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
+    addUserInterfaceLocation();
+    openProfileStore();
+    createInputSystem();
+    createInputDevices();
+    takeWindowMetrics();
+    registerArchiveType();
+    takeWindowSize();
+    gResourceSetLoader = new CResourceSetLoader;
+    addCommonLocations();
+    gResourceSetLoader->load();
+    createObjectPools();
+    runFrameLoop();
+}
 
 int runMain(const char* programPath)
 {
     gBaseDir = baseDirFromProgramPath(executablePath(programPath));
-    runApplication();
+    CExitGuard guard;
+    try {
+        runApplication();
+    } catch (const Ogre::Exception& e) {
+        logCritical("Engine error: " + e.getFullDescription());
+        return 1;
+    } catch (const std::exception& e) {
+        logCritical(std::string("Error: ") + e.what());
+        return 1;
+    }
     return 0;
-}
-
-void runApplication()
-{
 }

@@ -1,0 +1,15 @@
+#pragma once
+// A developer state that flies the camera by keys; nothing selects it in a
+// normal run (gDevMode stays false).
+
+#include <OgreFrameListener.h>
+
+class CDevFrameListener : public Ogre::FrameListener {
+public:
+    bool frameRenderingQueued(const Ogre::FrameEvent& event) override;
+};
+
+extern CDevFrameListener* gDevListener; // made on first use
+
+void moveDevCamera();
+void leaveDevMode();

@@ -1,0 +1,147 @@
+#include "app/InputState.h"
+
+#include <cstdlib>
+
+namespace CInputState {
+bool keys[KEY_COUNT] = {};
+bool mouseButtons[MOUSE_BUTTON_COUNT] = {};
+bool joyButtons[JOY_BUTTON_COUNT] = {};
+int joyAxes[JOY_AXIS_COUNT] = {};
+int mouseX = 0;
+int mouseY = 0;
+} // namespace CInputState
+
+CKeyListener* gKeyListener = new CKeyListener;
+CMouseListener* gMouseListener = new CMouseListener;
+CJoyStickListener* gJoyStickListener = new CJoyStickListener;
+
+namespace {
+
+bool inRange(int index, int count) { return index >= 0 && index < count; }
+
+bool peekFlag(const bool* table, int count, int index)
+{
+    return inRange(index, count) && table[index];
+}
+
+bool takeFlag(bool* table, int count, int index)
+{
+    if (!peekFlag(table, count, index))
+        return false;
+    table[index] = false;
+    return true;
+}
+
+void setFlag(bool* table, int count, int index, bool value)
+{
+    if (inRange(index, count))
+        table[index] = value;
+}
+
+// Linux joysticks number their axes in evdev order: 0 is the left stick's
+// left-right, 1 its up-down. The table keeps up-down at 0 and left-right at
+// 1; other axes differ from pad to pad (triggers rest at the far end) and
+// are not read.
+int tableAxisFor(int deviceAxis)
+{
+    switch (deviceAxis) {
+    case 0: return 1;
+    case 1: return 0;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+bool CKeyListener::keyPressed(const OIS::KeyEvent& event)
+{
+    setFlag(CInputState::keys, KEY_COUNT, event.key, true);
+    return true;
+}
+
+bool CKeyListener::keyReleased(const OIS::KeyEvent& event)
+{
+    setFlag(CInputState::keys, KEY_COUNT, event.key, false);
+    return true;
+}
+
+bool CMouseListener::mouseMoved(const OIS::MouseEvent& event)
+{
+    CInputState::mouseX = event.state.X.abs;
+    CInputState::mouseY = event.state.Y.abs;
+    return true;
+}
+
+bool CMouseListener::mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID id)
+{
+    setFlag(CInputState::mouseButtons, MOUSE_BUTTON_COUNT, id, event.state.buttonDown(id));
+    return true;
+}
+
+bool CMouseListener::mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID id)
+{
+    setFlag(CInputState::mouseButtons, MOUSE_BUTTON_COUNT, id, event.state.buttonDown(id));
+    return true;
+}
+
+bool CJoyStickListener::buttonPressed(const OIS::JoyStickEvent&, int button)
+{
+    setFlag(CInputState::joyButtons, JOY_BUTTON_COUNT, button, true);
+    return true;
+}
+
+bool CJoyStickListener::buttonReleased(const OIS::JoyStickEvent&, int button)
+{
+    setFlag(CInputState::joyButtons, JOY_BUTTON_COUNT, button, false);
+    return true;
+}
+
+bool CJoyStickListener::axisMoved(const OIS::JoyStickEvent& event, int axis)
+{
+    int tableAxis = tableAxisFor(axis);
+    if (tableAxis < 0 || axis >= int(event.state.mAxes.size()))
+        return true;
+    int value = event.state.mAxes[axis].abs;
+    CInputState::joyAxes[tableAxis] = std::abs(value) <= JOY_DEAD_ZONE ? 0 : value;
+    return true;
+}
+
+bool peekKey(int key) { return peekFlag(CInputState::keys, KEY_COUNT, key); }
+bool takeKey(int key) { return takeFlag(CInputState::keys, KEY_COUNT, key); }
+
+bool peekMouseButton(int button)
+{
+    return peekFlag(CInputState::mouseButtons, MOUSE_BUTTON_COUNT, button);
+}
+
+bool takeMouseButton(int button)
+{
+    return takeFlag(CInputState::mouseButtons, MOUSE_BUTTON_COUNT, button);
+}
+
+bool peekJoyButton(int button)
+{
+    return peekFlag(CInputState::joyButtons, JOY_BUTTON_COUNT, button);
+}
+
+bool takeJoyButton(int button)
+{
+    return takeFlag(CInputState::joyButtons, JOY_BUTTON_COUNT, button);
+}
+
+bool joyUp() { return CInputState::joyAxes[0] < 0 || CInputState::joyAxes[2] < 0; }
+bool joyDown() { return CInputState::joyAxes[0] > 0 || CInputState::joyAxes[2] > 0; }
+bool joyLeft() { return CInputState::joyAxes[1] < 0 || CInputState::joyAxes[3] < 0; }
+bool joyRight() { return CInputState::joyAxes[1] > 0 || CInputState::joyAxes[3] > 0; }
+
+void clearInputState()
+{
+    for (bool& flag : CInputState::keys)
+        flag = false;
+    for (bool& flag : CInputState::mouseButtons)
+        flag = false;
+    for (bool& flag : CInputState::joyButtons)
+        flag = false;
+    for (int& axis : CInputState::joyAxes)
+        axis = 0;
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The loading picture shown for one frame before a level is built.
+
+void showLoadingIndicator();
+void hideLoadingIndicator();

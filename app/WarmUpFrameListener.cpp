@@ -1,0 +1,98 @@
+#include "app/WarmUpFrameListener.h"
+#include "app/Activity.h"
+#include "app/Application.h"
+#include "app/DevFrameListener.h"
+#include "app/GameTime.h"
+#include "app/InputState.h"
+#include "app/IntroFrameListener.h"
+#include "app/MenuFrameListener.h"
+#include "app/ObjectList.h"
+#include "app/PlayFrameListener.h"
+#include "app/StateFlags.h"
+
+#include <OgreRoot.h>
+
+CSteadySpeedFactorFrameListener* gWarmUpListener = new CSteadySpeedFactorFrameListener;
+
+namespace {
+
+constexpr int WARM_UP_FRAMES = int(gTicksPerSecond / 3);
+
+void connectInput()
+{
+    if (!gIntroDone) {
+        if (gKeyboard)
+            gKeyboard->setEventCallback(gKeyListener);
+        if (gMouse)
+            gMouse->setEventCallback(gMouseListener);
+    } else if (gInGame) {
+        if (gJoystick && !gKeyboardControl)
+            gJoystick->setEventCallback(gJoyStickListener);
+        if (gKeyboard)
+            gKeyboard->setEventCallback(gKeyListener);
+    }
+}
+
+void registerPlayState()
+{
+    if (!gDevMode) {
+        gRoot->addFrameListener(gPlayListener);
+        return;
+    }
+    if (!gDevListener)
+        gDevListener = new CDevFrameListener;
+    gRoot->addFrameListener(gDevListener);
+}
+
+} // namespace
+
+void CSteadySpeedFactorFrameListener::reset()
+{
+    frameCount = 0;
+    gSpeedFactor = 0;
+}
+
+bool CSteadySpeedFactorFrameListener::frameStarted(const Ogre::FrameEvent& event)
+{
+    gSpeedFactor = ticksFor(event.timeSinceLastFrame);
+    ++frameCount;
+    if (frameCount <= WARM_UP_FRAMES)
+        walkNonCollideables();
+    else
+        handOver();
+    return true;
+}
+
+void CSteadySpeedFactorFrameListener::handOver()
+{
+    gRoot->removeFrameListener(this);
+    gPaused = false;
+    if (!gIntroDone) {
+        if (!gIntroListener)
+            gIntroListener = new CIntroFrameListener;
+        int action = FADE_SHOW_INTRO;
+        startActivity(ACT_FADE_OUT, -1, 0, &action);
+        gRoot->addFrameListener(gIntroListener);
+    } else if (gInGame) {
+        if (gResumePlay) {
+            gResumePlay = false;
+        } else {
+            int action = FADE_SHOW_INTRO;
+            startActivity(ACT_FADE_IN, -1, 0, &action);
+        }
+        registerPlayState();
+    } else if (gInMenu) {
+        gRoot->addFrameListener(gMenuListener);
+    }
+}
+
+void startWarmUp()
+{
+    clearInputState();
+    // Nothing advances during the warm-up: its first frames carry the long
+    // build's time, and the hand-over releases the pause.
+    gPaused = true;
+    gWarmUpListener->reset();
+    gRoot->addFrameListener(gWarmUpListener);
+    connectInput();
+}

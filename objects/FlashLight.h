@@ -1,0 +1,18 @@
+#pragma once
+// Flash lights of shots and explosions, and the bonus billboards.
+
+#include "objects/ObjectBase.h"
+
+class CTheLight : public CNonCollideableObject {
+public:
+    void reset() override;
+    void update() override;
+    void deactivate() override;
+};
+
+class CTheBonus : public CNonCollideableObject {
+public:
+    void reset() override;
+    void update() override;
+    void deactivate() override;
+};

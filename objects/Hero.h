@@ -1,0 +1,57 @@
+#pragma once
+// The player's ship.
+
+#include "objects/ObjectBase.h"
+
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
+
+namespace Ogre {
+class SceneNode;
+class Entity;
+} // namespace Ogre
+
+class CTheLaser;
+class CTheLight;
+
+class CTheHero : public CCollideableObject {
+public:
+    CTheHero();
+
+    void reset() override;
+    void update() override;
+    void deactivate() override;
+
+    // Makes the ship ready to fly again; energy is refilled unless kept.
+    void rearm(bool keepEnergy);
+    // Puts the ship at the start of a level.
+    void placeAt(const Ogre::Vector3& where);
+
+    std::int32_t energy = 100;
+    std::int32_t laserKind = LASER_PLAIN;
+    std::int32_t savedLaserKind = LASER_PLAIN;
+    bool unharmed = true;
+    Ogre::Quaternion baseOrientation = Ogre::Quaternion::IDENTITY;
+    float roll = 0;
+    bool sized = false;
+    bool fireHeld = false;
+    std::int32_t beamKills = 0;
+    bool soundToggle = false;
+    float smokeTimer = 0;
+    float fireCooldown = 0;
+    float fireInterval = 0.2f;
+    float minX = 0, maxX = 0;
+    bool beamActive = false;
+    CTheLaser* leftBeam = nullptr;
+    CTheLaser* rightBeam = nullptr;
+    CTheLight* beamLight = nullptr;
+    float beamLightPos[3] = {};
+    float speed = 10;
+    float scale = 1;
+    float gunOffset = 0;
+    bool smoking = false;
+    bool invulnerable = false;
+    float invulnerableTimer = 0;
+    Ogre::SceneNode* node = nullptr;
+    Ogre::Entity* entity = nullptr;
+};

@@ -1,0 +1,12 @@
+#include "objects/Missile.h"
+
+CTheMissile::CTheMissile()
+{
+    category = CATEGORY_MISSILE;
+    damage = 5;
+}
+
+// Flight and hits are not written yet.
+void CTheMissile::reset() {}
+void CTheMissile::update() {}
+void CTheMissile::deactivate() {}

@@ -1,0 +1,32 @@
+#pragma once
+// The engine resources and sound effects of the current game phase: the
+// intro, the main menu, or a level, whose archives depend on its level
+// group. All of them live in the group "CurrentResources", which is rebuilt
+// at every phase change and every level build.
+
+#include <string>
+#include <vector>
+
+extern const char* const CURRENT_RESOURCES_GROUP;
+
+class CResourceSetLoader {
+public:
+    // Rebuilds the group for the phase the state flags name (a level by the
+    // level of the active profile), exchanges the sound effects, and in a
+    // level fetches the level group's enemy sequences.
+    void load();
+
+    // The level group's enemy sequences were not obtained by the last
+    // level build (or the profile's level has no level group).
+    bool downloadFailed = false;
+
+private:
+    void addArchive(const std::string& relativePath);
+    void loadLevelArchives();
+};
+
+// The level group (1 to 5) of a level, 0 when it has none.
+int levelGroupOf(int level);
+
+// The archives of a level group, in the order they are added.
+const std::vector<std::string>& levelGroupArchives(int levelGroup);

@@ -1,0 +1,125 @@
+#include "app/Activity.h"
+#include "app/ActivityState.h"
+#include "app/GameTime.h"
+#include "app/ObjectList.h"
+#include "app/StateFlags.h"
+#include "objects/Hero.h"
+#include "app/ObjectPools.h"
+#include "tests/support/GameWorld.h"
+
+using namespace TestSupport;
+
+namespace {
+
+class Activities : public HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        ensurePools();
+        returnEverythingHome();
+        clearActivityFlags();
+        gPaused = false;
+        gSpeedFactor = 1;
+    }
+
+    // Updates the activity until it finishes; returns the number of updates
+    // that took (or -1 when it never finishes within `limit`).
+    static int updatesUntilFinished(CActivity* activity, int limit = 1000)
+    {
+        for (int n = 1; n <= limit; ++n) {
+            activity->update();
+            if (activity->finished)
+                return n;
+        }
+        return -1;
+    }
+
+    static int activeCount() { return gActiveNonCollideables->countNodes(); }
+};
+
+} // namespace
+
+// A type without a step of its own shows the common timing alone.
+TEST_F(Activities, DelayAndDurationCountTicks)
+{
+    struct Case {
+        float duration, delay;
+        int updates;
+    } cases[] = {
+        {0, 60, 61}, // the update that takes the delay to 0 does not step
+        {10, 0, 11}, // steps while elapsed is at most 10, finishes above it
+        {10, 30, 41},
+    };
+    for (const Case& c : cases) {
+        CActivity* activity = startActivity(ACT_SAVE_CAMERA, c.duration, c.delay);
+        ASSERT_NE(activity, nullptr);
+        EXPECT_EQ(updatesUntilFinished(activity), c.updates)
+            << "duration " << c.duration << ", delay " << c.delay;
+    }
+    CActivity* untimed = startActivity(ACT_SAVE_CAMERA, -1, 0);
+    EXPECT_FALSE(untimed->timed);
+    EXPECT_EQ(updatesUntilFinished(untimed, 500), -1) << "-1 runs until its own step ends it";
+}
+
+TEST_F(Activities, NothingAdvancesWhilePaused)
+{
+    CActivity* activity = startActivity(ACT_SAVE_CAMERA, 5, 10);
+    gPaused = true;
+    for (int i = 0; i < 100; ++i)
+        activity->update();
+    EXPECT_FLOAT_EQ(activity->delay, 10);
+    EXPECT_FALSE(activity->finished);
+    gPaused = false;
+    EXPECT_EQ(updatesUntilFinished(activity), 10 + 6);
+}
+
+TEST_F(Activities, RefusedStartsFinishAtOnceAndRetuneTheRunningOne)
+{
+    CActivity* rapid = startActivity(ACT_RAPID_FIRE, -1, 0);
+    EXPECT_FALSE(rapid->finished);
+    EXPECT_FLOAT_EQ(gHero->fireInterval, 0.05f);
+    gRapidFireTimer = 12;
+    CActivity* second = startActivity(ACT_RAPID_FIRE, -1, 0);
+    EXPECT_TRUE(second->finished);
+    EXPECT_FLOAT_EQ(gRapidFireTimer, 240) << "the running timer starts again";
+
+    startActivity(ACT_SHIELD, -1, 0);
+    gShieldTimer = 7;
+    EXPECT_TRUE(startActivity(ACT_SHIELD, -1, 0)->finished);
+    EXPECT_FLOAT_EQ(gShieldTimer, 420);
+
+    CActivity* shake = startActivity(ACT_CAMERA_SHAKE, -1, 0);
+    EXPECT_FALSE(shake->finished);
+    EXPECT_TRUE(gShakeRunning);
+    CShakeParameter stronger{7, true};
+    EXPECT_TRUE(startActivity(ACT_CAMERA_SHAKE, -1, 0, &stronger)->finished);
+    EXPECT_FLOAT_EQ(gShakeTarget, 7);
+    EXPECT_TRUE(gShakeGrowing);
+
+    startActivity(ACT_REINFORCE, -1, 0);
+    EXPECT_TRUE(startActivity(ACT_REINFORCE, -1, 0)->finished);
+
+    // Refused activities never step and go home with the next walk.
+    int before = activeCount();
+    walkNonCollideables();
+    EXPECT_EQ(activeCount(), before - 4);
+}
+
+TEST_F(Activities, ResetDrawsOneOfTwoRandomFactors)
+{
+    CActivity activity;
+    for (int i = 0; i < 50; ++i) {
+        activity.reset();
+        EXPECT_TRUE(activity.randomFactor == 0.5f || activity.randomFactor == 1.5f);
+    }
+}
+
+TEST_F(Activities, ClearingTheFlagsReadiesANewGame)
+{
+    gLevelAdvancing = gShakeRunning = gDiveScheduled = gSavingIndicatorRunning = true;
+    gNextLevel = 12;
+    clearActivityFlags();
+    EXPECT_FALSE(gLevelAdvancing || gShakeRunning || gDiveScheduled || gSavingIndicatorRunning);
+    EXPECT_EQ(gNextLevel, -1);
+}

@@ -1,0 +1,133 @@
+#include "app/Activity.h"
+#include "app/ActivityState.h"
+#include "app/Application.h"
+#include "app/GameTime.h"
+#include "app/IntroFrameListener.h"
+#include "app/LoaderFrameListener.h"
+#include "app/MenuFrameListener.h"
+#include "app/ObjectList.h"
+#include "app/PlayFrameListener.h"
+#include "app/StateFlags.h"
+#include "app/WarmUpFrameListener.h"
+#include "menu/MainMenu.h"
+#include "tests/support/GameWorld.h"
+
+#include <OgreRoot.h>
+
+using namespace TestSupport;
+
+namespace {
+
+class GameStates : public HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        ensurePools();
+        returnEverythingHome();
+        clearActivityFlags();
+        gIntroDone = true;
+        gInMenu = false;
+        gInGame = false;
+        gResumePlay = false;
+        gMenuMode = MENU_TITLE;
+        gProfileChosen = false;
+        gWarmUpListener->reset();
+    }
+
+    void TearDown() override
+    {
+        for (Ogre::FrameListener* listener :
+             {static_cast<Ogre::FrameListener*>(gLoaderListener),
+              static_cast<Ogre::FrameListener*>(gWarmUpListener),
+              static_cast<Ogre::FrameListener*>(gMenuListener),
+              static_cast<Ogre::FrameListener*>(gPlayListener),
+              static_cast<Ogre::FrameListener*>(gIntroListener)})
+            if (listener)
+                gRoot->removeFrameListener(listener);
+        stepFrame();
+    }
+
+    // An activity that only counts its ticks, to see which state walks.
+    static CActivity* ticker() { return startActivity(ACT_SAVE_CAMERA, 1000, 0); }
+
+    static bool fadeRunning(int type)
+    {
+        for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+            if (node->nonCollideable()->kind == type)
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+// Frame 1 is the loader's; frames 2 to 21 are the warm-up's twenty; the
+// 22nd hands over, and the new state runs its frame method in that frame
+// when it is a frameRenderingQueued state.
+TEST_F(GameStates, TheIntroStartsAfterTwentyWarmUpFrames)
+{
+    gIntroDone = false;
+    gRoot->addFrameListener(gLoaderListener);
+    stepFrames(21);
+    EXPECT_EQ(gWarmUpListener->frameCount, 20);
+    EXPECT_EQ(gIntroListener, nullptr);
+    EXPECT_TRUE(gPaused) << "nothing advances during the warm-up";
+    stepFrame();
+    ASSERT_NE(gIntroListener, nullptr);
+    EXPECT_TRUE(fadeRunning(ACT_FADE_OUT));
+    EXPECT_FALSE(gPaused);
+}
+
+TEST_F(GameStates, TheTitleMenuRunsAfterTheWarmUp)
+{
+    gInMenu = true;
+    CActivity* counter = ticker();
+    gRoot->addFrameListener(gLoaderListener);
+    stepFrame();
+    ASSERT_NE(gMainMenu, nullptr);
+    EXPECT_EQ(gMainMenu->mode, MENU_TITLE);
+    stepFrames(20);
+    EXPECT_FLOAT_EQ(counter->elapsed, 0);
+    stepFrame();
+    EXPECT_FLOAT_EQ(counter->elapsed, 1) << "the menu walked in the hand-over's frame";
+    stepFrames(3);
+    EXPECT_FLOAT_EQ(counter->elapsed, 4);
+}
+
+TEST_F(GameStates, TheQuitConfirmationNeedsNoWarmUp)
+{
+    gInMenu = true;
+    gMenuMode = MENU_QUIT_CONFIRM;
+    gPaused = false;
+    CActivity* counter = ticker();
+    gRoot->addFrameListener(gLoaderListener);
+    stepFrame();
+    EXPECT_EQ(gMainMenu->mode, MENU_QUIT_CONFIRM);
+    EXPECT_FLOAT_EQ(counter->elapsed, 1);
+    EXPECT_EQ(gWarmUpListener->frameCount, 0);
+}
+
+TEST_F(GameStates, ResumingPlayNeedsNoFadeIn)
+{
+    gInGame = true;
+    gResumePlay = true;
+    gRoot->addFrameListener(gLoaderListener);
+    stepFrames(22);
+    EXPECT_FALSE(gResumePlay);
+    EXPECT_FALSE(fadeRunning(ACT_FADE_IN));
+    EXPECT_EQ(gMainMenu, nullptr);
+}
+
+TEST_F(GameStates, TheMenuSmoothsASuddenLongFrame)
+{
+    gInMenu = true;
+    gMenuMode = MENU_QUIT_CONFIRM;
+    gRoot->addFrameListener(gLoaderListener);
+    stepFrames(3, 1.0f);
+    EXPECT_NEAR(gSpeedFactor, 1.0f, 1e-4);
+    stepFrame(20.0f);
+    EXPECT_NEAR(gSpeedFactor, 2.0f, 1e-4) << "above 10 times the last frame: twice the last frame";
+    stepFrame(20.0f);
+    EXPECT_NEAR(gSpeedFactor, 20.0f, 1e-3) << "20 is not above 10 times 2";
+}

@@ -1,0 +1,99 @@
+#include "app/InputState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Moves one axis of a six-axis pad.
+void moveAxis(int axis, int value)
+{
+    OIS::JoyStickState state;
+    state.mAxes.resize(6);
+    state.mAxes[axis].abs = value;
+    gJoyStickListener->axisMoved(OIS::JoyStickEvent(nullptr, state), axis);
+}
+
+class InputState : public ::testing::Test {
+protected:
+    void SetUp() override { clearInputState(); }
+};
+
+} // namespace
+
+TEST_F(InputState, TakingAKeyClearsItAndPeekingDoesNot)
+{
+    gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_SPACE, ' '));
+    EXPECT_TRUE(peekKey(OIS::KC_SPACE));
+    EXPECT_TRUE(peekKey(OIS::KC_SPACE));
+    EXPECT_TRUE(takeKey(OIS::KC_SPACE));
+    EXPECT_FALSE(takeKey(OIS::KC_SPACE)) << "a held key is one press";
+    gKeyListener->keyReleased(OIS::KeyEvent(nullptr, OIS::KC_SPACE, ' '));
+    gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_SPACE, ' '));
+    EXPECT_TRUE(takeKey(OIS::KC_SPACE));
+    EXPECT_FALSE(peekKey(-1));
+    EXPECT_FALSE(takeKey(KEY_COUNT));
+}
+
+TEST_F(InputState, AxesHaveADeadZoneAndFollowTheStick)
+{
+    struct Case {
+        int deviceAxis, value, upDown, leftRight;
+    } cases[] = {
+        {1, 256, 0, 0},    {1, -256, 0, 0}, {1, 257, 257, 0},
+        {1, -300, -300, 0}, {0, -257, 0, -257}, {0, 32767, 0, 32767},
+        {2, -32768, 0, 0}, // a trigger at rest is not read
+        {4, 5000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        clearInputState();
+        moveAxis(c.deviceAxis, c.value);
+        EXPECT_EQ(CInputState::joyAxes[0], c.upDown) << c.deviceAxis << " " << c.value;
+        EXPECT_EQ(CInputState::joyAxes[1], c.leftRight) << c.deviceAxis << " " << c.value;
+        EXPECT_EQ(CInputState::joyAxes[2], 0);
+        EXPECT_EQ(CInputState::joyAxes[3], 0);
+    }
+}
+
+TEST_F(InputState, DirectionTestsReadBothAxesOfADirection)
+{
+    CInputState::joyAxes[1] = -1000;
+    CInputState::joyAxes[3] = 1000;
+    EXPECT_TRUE(joyLeft());
+    EXPECT_TRUE(joyRight());
+    EXPECT_FALSE(joyUp() || joyDown());
+    CInputState::joyAxes[2] = -400;
+    EXPECT_TRUE(joyUp());
+}
+
+TEST_F(InputState, ButtonsOutsideTheirTablesAreIgnored)
+{
+    OIS::JoyStickState idle;
+    OIS::JoyStickEvent event(nullptr, idle);
+    gJoyStickListener->buttonPressed(event, 31);
+    gJoyStickListener->buttonPressed(event, 32);
+    EXPECT_TRUE(peekJoyButton(31));
+    EXPECT_FALSE(peekJoyButton(32));
+
+    OIS::MouseState pressed;
+    pressed.buttons = 1 << OIS::MB_Button7;
+    gMouseListener->mousePressed(OIS::MouseEvent(nullptr, pressed), OIS::MB_Button7);
+    for (int button = 0; button < MOUSE_BUTTON_COUNT; ++button)
+        EXPECT_FALSE(peekMouseButton(button));
+}
+
+TEST_F(InputState, MouseButtonsFollowTheEventState)
+{
+    OIS::MouseState state;
+    state.buttons = 1 << OIS::MB_Left;
+    gMouseListener->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    EXPECT_TRUE(takeMouseButton(OIS::MB_Left));
+    state.buttons = 0;
+    gMouseListener->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Right);
+    EXPECT_FALSE(peekMouseButton(OIS::MB_Right)) << "a release without its press reads false";
+    state.X.abs = 123;
+    state.Y.abs = 45;
+    gMouseListener->mouseMoved(OIS::MouseEvent(nullptr, state));
+    clearInputState();
+    EXPECT_EQ(CInputState::mouseX, 123) << "clearing keeps the mouse position";
+    EXPECT_EQ(CInputState::mouseY, 45);
+}
