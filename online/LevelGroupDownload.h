@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-constexpr int LEVEL_GROUPS = 5;
-constexpr int LEVELS_PER_GROUP = 10;
 constexpr int MAX_TOKEN_LENGTH = 128;
 
 using CLevelSequences = std::map<int, std::vector<int>>;
