@@ -10,6 +10,8 @@
 #include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
 
+#include <vector>
+
 const char* const CURRENT_RESOURCES_GROUP = "CurrentResources";
 
 namespace {
@@ -46,8 +48,7 @@ void setJingle(const char* file)
     gEffectTable[0] = new CSound(file);
 }
 
-} // namespace
-
+// The level group (1 to 5) of a level, 0 when it has none.
 int levelGroupOf(int level)
 {
     if (level < 1 || level > LEVELS_PER_GROUP * LEVEL_GROUPS)
@@ -55,10 +56,7 @@ int levelGroupOf(int level)
     return (level - 1) / LEVELS_PER_GROUP + 1;
 }
 
-const std::vector<std::string>& levelGroupArchives(int levelGroup)
-{
-    return LEVEL_GROUP_ARCHIVES[levelGroup - 1];
-}
+} // namespace
 
 void CResourceSetLoader::addArchive(const std::string& relativePath)
 {
@@ -103,7 +101,7 @@ void CResourceSetLoader::loadLevelArchives()
         downloadFailed = true;
         return;
     }
-    for (const std::string& archive : levelGroupArchives(levelGroup))
+    for (const std::string& archive : LEVEL_GROUP_ARCHIVES[levelGroup - 1])
         addArchive(archive);
     downloadFailed = fetchReinforcementSequences(levelGroup);
 }

@@ -5,7 +5,6 @@
 // at every phase change and every level build.
 
 #include <string>
-#include <vector>
 
 extern const char* const CURRENT_RESOURCES_GROUP;
 
@@ -24,9 +23,3 @@ private:
     void addArchive(const std::string& relativePath);
     void loadLevelArchives();
 };
-
-// The level group (1 to 5) of a level, 0 when it has none.
-int levelGroupOf(int level);
-
-// The archives of a level group, in the order they are added.
-const std::vector<std::string>& levelGroupArchives(int levelGroup);
