@@ -28,7 +28,6 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
-#include <cstring>
 
 bool gGameOverPending = false;
 
@@ -266,8 +265,7 @@ void commitFinalResults()
 void endGame(CActivity& activity)
 {
     commitFinalResults();
-    const char* name = gProfileStore->current.name;
-    gLastPlayerName.assign(name, strnlen(name, PROFILE_NAME_LENGTH));
+    gLastPlayerName = recordName(gProfileStore->current.name);
     gLastScore = gProfileStore->current.score;
     submitHiscore();
     // The lives given since the last save are not committed: the reset

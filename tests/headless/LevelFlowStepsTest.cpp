@@ -23,6 +23,7 @@
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
 #include "resources/ProfileStore.h"
+#include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
 
 #include <OgreBillboard.h>
@@ -32,7 +33,12 @@
 #include <OgreTextureUnitState.h>
 #include <Overlay/OgreOverlay.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace LevelTest;
 using namespace TestSupport;
@@ -263,8 +269,23 @@ TEST_F(LevelFlowSteps, TheLevelCompletionFliesTheShipOutAndFadesToTheNextBuild)
     EXPECT_EQ(gCompletionPlaneNode->getParent(), nullptr);
 }
 
+// The finished game goes to the hiscore table with the awards and points of
+// its last level, before the profile is made ready for a new game.
 TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfile)
 {
+    std::string dir = makeScratchDir("game-over-online");
+    ASSERT_TRUE(makeCertificates(dir + "certs"));
+    FixtureServers servers(dir + "certs");
+    useOnlineSettings(servers.secureBase(), servers.webBase(), dir + "certs/ca.pem", "S3cr3t-Suff1x!");
+    gInstallationId = "0123456789abcdef0123456789abcdef";
+    servers.answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
+    servers.answerText("/comms/ghs/4", "stored");
+    // A stand-in browser that writes down what it was asked to open.
+    std::filesystem::create_directories(dir + "bin");
+    std::ofstream(dir + "bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "opened'\n";
+    std::filesystem::permissions(dir + "bin/xdg-open", std::filesystem::perms::owner_all);
+    setenv("PATH", (dir + "bin:" + std::getenv("PATH")).c_str(), 1);
+
     playingLevel(7);
     gProfileStore->current.score = 12000;
     gProfileStore->setNoLossStreak(2);
@@ -297,6 +318,17 @@ TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfi
     std::vector<CActivity*> fades = running(ACT_FADE_OUT);
     ASSERT_EQ(fades.size(), 1u);
     EXPECT_EQ(fades[0]->fadeAction, FADE_GAME_OVER);
+
+    std::vector<RecordedRequest> seen = servers.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[1].body.find("&name=Ada&topscore=12450&awards=2&"), std::string::npos) << seen[1].body;
+    std::string opened;
+    for (int wait = 0; wait < 500 && opened.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(dir + "opened");
+        opened.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(opened.find("/players/Ada/12450"), std::string::npos) << opened;
 }
 
 // A display still running when the game ends would go on over the title
