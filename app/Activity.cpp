@@ -2,6 +2,7 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/GameTime.h"
+#include "app/LevelFlowSteps.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/StateFlags.h"
@@ -127,6 +128,12 @@ void CActivity::setUp(const void* parameter)
     case ACT_AWARD_SWEEP:
         awardIndex = 0;
         break;
+    case ACT_LEVEL_INTRO:
+        setUpLevelIntro(*this);
+        break;
+    case ACT_PLACE_FORMATION:
+        setUpPlaceFormation(*this, static_cast<const int*>(parameter));
+        break;
     default:
         break;
     }
@@ -134,6 +141,16 @@ void CActivity::setUp(const void* parameter)
 
 void CActivity::runStep()
 {
+    switch (kind) {
+    case ACT_LEVEL_INTRO:
+        stepLevelIntro(*this);
+        break;
+    case ACT_PLACE_FORMATION:
+        stepPlaceFormation(*this);
+        break;
+    default:
+        break;
+    }
 }
 
 CActivity* startActivity(int type, float duration, float delay, const void* parameter)

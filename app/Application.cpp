@@ -51,9 +51,9 @@ bool gUpdateAvailable = false;
 std::string gProfilesPath;
 CProfileStore* gProfileStore = nullptr;
 CResourceSetLoader* gResourceSetLoader = nullptr;
-CResourceCache* gResourceCache = new CResourceCache();
+CResourceCache* gResourceCache = new CResourceCache;
 ScrambledZipFactory* gScrambledZipFactory = nullptr;
-CResourceGroupListener* gResourceGroupListener = new CResourceGroupListener();
+CResourceGroupListener* gResourceGroupListener = new CResourceGroupListener;
 
 namespace {
 
@@ -189,11 +189,28 @@ void takeWindowSize()
     gHalfHeight = float(height / 2);
 }
 
+void openProfileStore()
+{
+    gProfilesPath = gBaseDir + "profiles.dat";
+    gProfileStore = new CProfileStore;
+    gProfileStore->open();
+}
+
+void registerArchiveType()
+{
+    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+}
+
+// Created in the global pool before any location is added: adding a
+// location to a missing group would create it outside the pool.
 void addCommonLocations()
 {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.createResourceGroup("Common", true);
     groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
 }
 
 void runFrameLoop()
@@ -220,8 +237,8 @@ struct CExitGuard {
     ~CExitGuard();
 };
 
-// Every sound stops before the sound-file cache goes: the streams read the
-// cache's bytes on the audio library's own threads.
+// The sounds stream from the cache's bytes on the mixer thread, so they and
+// the device go before the cache does.
 CExitGuard::~CExitGuard()
 {
     shutdownAudio();
@@ -254,17 +271,15 @@ void runApplication()
     gWindow = gRoot->initialise(true, "Zelqar");
     OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
     addUserInterfaceLocation();
-    gProfilesPath = gBaseDir + "profiles.dat";
-    gProfileStore = new CProfileStore();
-    gProfileStore->open();
+    openProfileStore();
     createInputSystem();
     createInputDevices();
     takeWindowMetrics();
-    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
-    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+    registerArchiveType();
     takeWindowSize();
-    gResourceSetLoader = new CResourceSetLoader();
+    gResourceSetLoader = new CResourceSetLoader;
     addCommonLocations();
+    gResourceSetLoader->load();
     createObjectPools();
     runFrameLoop();
 }
