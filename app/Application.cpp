@@ -1,7 +1,7 @@
 #include "app/Application.h"
 #include "app/InputState.h"
 #include "app/LoaderFrameListener.h"
-#include "app/ObjectPools.h"
+#include "app/World.h"
 #include "app/Platform.h"
 #include "app/StateFlags.h"
 #include "audio/AudioDevice.h"
@@ -280,7 +280,7 @@ void runApplication()
     gResourceSetLoader = new CResourceSetLoader;
     addCommonLocations();
     gResourceSetLoader->load();
-    createObjectPools();
+    buildWorld();
     runFrameLoop();
 }
 
