@@ -60,20 +60,6 @@ void logNormal(const std::string& text)
     Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
 }
 
-// A display still running when a game ends would go on over the title and
-// resume its paused level track in the menu: it ends here, with the track.
-void endAwardDisplay()
-{
-    gRoot->removeFrameListener(gAchievementsListener);
-    gPlayListener->awardDisplayCut = false;
-    hideAchievementDisplay();
-    gAwardReady = true;
-    gAwardSlidingIn = gAwardSpinning = gAwardSlidingOut = false;
-    gMusicDucking = false;
-    if (gCurrentTrack >= 0 && gMusicTable[gCurrentTrack])
-        gMusicTable[gCurrentTrack]->stop();
-}
-
 void startLevelValues()
 {
     gLevelOver = false;
@@ -212,7 +198,9 @@ void resetGameState()
     gResumePlay = false;
     gPaused = true;
     clearActivityFlags();
-    endAwardDisplay();
+    gPlayListener->awardDisplayCut = false;
+    endAchievementDisplay();
+    gLostLife = false;
     gDiveActive = false;
     gDiveEnemy = nullptr;
     gGameOverPending = false;
