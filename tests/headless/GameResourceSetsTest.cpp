@@ -1,16 +1,21 @@
 // Every resource set the game loads, from the built game folder, through the
 // "OZ" archive type and the resource-set loader as the game runs them: each
 // phase and each level group finds every mesh, material and texture its
-// archives name, and the log reports nothing missing.
+// archives name and every sound effect it loads, and the log reports
+// nothing missing.
 
 #include "app/Application.h"
 #include "app/StateFlags.h"
+#include "audio/AudioDevice.h"
+#include "audio/Sound.h"
+#include "audio/SoundTables.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/PlainArchives.h"
+#include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <OgreArchiveManager.h>
@@ -18,6 +23,7 @@
 #include <OgreMaterialManager.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
+#include <OgreOverlayManager.h>
 #include <OgrePass.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSubMesh.h>
@@ -26,7 +32,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <set>
 
 using namespace TestSupport;
@@ -46,10 +52,10 @@ const Phase PHASES[] = {
     {"LevelGroup5", true, false, true, 41},
 };
 
-// What the engine says when a resource cannot be found.
+// What the engine says when a resource cannot be found or read.
 bool reportsMissing(const std::string& line)
 {
-    for (const char* text : {"Cannot locate", "does not exist", "Unable to open file", "Error loading",
+    for (const char* text : {"Cannot locate", "does not exist", "Unable to open file", "Error",
                              "not found", "error whilst"})
         if (line.find(text) != std::string::npos)
             return true;
@@ -105,7 +111,7 @@ std::set<std::string> materialNames()
     return names;
 }
 
-class GameResourceSetsTest : public HeadlessTest, public ::testing::WithParamInterface<Phase> {
+class GameFolderTest : public HeadlessTest {
 protected:
     // The start-up part of the game that comes before the first set.
     static void SetUpTestSuite()
@@ -119,6 +125,12 @@ protected:
         gProfileStore = new CProfileStore();
         gProfileStore->open();
         gResourceCache = new CResourceCache();
+        // An output that plays to nowhere: sounds get real streams, so a
+        // sound file that is missing or does not decode shows.
+        std::string settings = gProfilesPath.substr(0, gProfilesPath.rfind('/') + 1) + "openal.conf";
+        writeFileBytes(settings, "[general]\ndrivers = null\n");
+        ::setenv("ALSOFT_CONF", settings.c_str(), 1);
+        openAudioDevice();
         Ogre::ArchiveManager::getSingleton().addArchiveFactory(OGRE_NEW ScrambledZipFactory());
 
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -127,6 +139,9 @@ protected:
         groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
         groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
     }
+};
+
+class GameResourceSetsTest : public GameFolderTest, public ::testing::WithParamInterface<Phase> {
 };
 
 } // namespace
@@ -184,9 +199,29 @@ TEST_P(GameResourceSetsTest, FindsEveryResourceItsArchivesName)
                             << unit->getFrameTextureName(frame);
     }
     EXPECT_GT(ownMaterials, 0);
+    EXPECT_NE(Ogre::OverlayManager::getSingleton().getByName("overlay_fade"), nullptr);
+
+    // A sound with a stream takes its volume; one without stays at 0.
+    int effects = 0;
+    for (int i = 0; i < EFFECT_SLOTS; ++i) {
+        if (!gEffectTable[i])
+            continue;
+        ++effects;
+        EXPECT_EQ(gEffectTable[i]->getVolume(), gEffectsVolume) << "effect " << i;
+    }
+    EXPECT_EQ(effects, phase.inGame ? 48 : 1);
 
     for (const std::string& line : log.lines())
         EXPECT_FALSE(reportsMissing(line)) << line;
+}
+
+TEST_F(GameFolderTest, MusicTracksPlay)
+{
+    for (const char* track : {"m3.oo", "m2.oo", "m1.oo", "boss.oo"}) {
+        CSound sound(track);
+        sound.setVolume(gMusicVolume);
+        EXPECT_EQ(sound.getVolume(), gMusicVolume) << track;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPhase, GameResourceSetsTest, ::testing::ValuesIn(PHASES),
