@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <set>
 
 using namespace TestSupport;
@@ -51,6 +52,11 @@ const Phase PHASES[] = {
     {"LevelGroup3", true, false, true, 21}, {"LevelGroup4", true, false, true, 31},
     {"LevelGroup5", true, false, true, 41},
 };
+
+void PrintTo(const Phase& phase, std::ostream* out)
+{
+    *out << phase.name;
+}
 
 // What the engine says when a resource cannot be found or read.
 bool reportsMissing(const std::string& line)
