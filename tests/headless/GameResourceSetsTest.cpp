@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <set>
 
@@ -70,7 +71,7 @@ bool reportsMissing(const std::string& line)
 
 const ArchiveContents* contentsOf(const std::string& archivePath)
 {
-    const std::string resDir = gameDir() + "/res/";
+    const std::string resDir = gBaseDir + "res/";
     for (const ArchiveContents& archive : gameArchives())
         if (resDir + archive.path == archivePath)
             return &archive;
@@ -126,14 +127,18 @@ protected:
         if (!Ogre::TextureManager::getSingletonPtr())
             new PictureOnlyTextureManager();
         Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
-        gBaseDir = gameDir() + "/";
-        gProfilesPath = makeScratchDir("GameResourceSets-" + std::to_string(::getpid())) + "profiles.dat";
+        // A game folder of its own over the built data: what the game
+        // writes beside itself (profiles, the installation id) stays here.
+        gBaseDir = makeScratchDir("GameResourceSets-" + std::to_string(::getpid()));
+        for (const char* data : {"res", "res_hud"})
+            std::filesystem::create_directory_symlink(gameDir() + "/" + data, gBaseDir + data);
+        gProfilesPath = gBaseDir + "profiles.dat";
         gProfileStore = new CProfileStore();
         gProfileStore->open();
         gResourceCache = new CResourceCache();
         // An output that plays to nowhere: sounds get real streams, so a
         // sound file that is missing or does not decode shows.
-        std::string settings = gProfilesPath.substr(0, gProfilesPath.rfind('/') + 1) + "openal.conf";
+        std::string settings = gBaseDir + "openal.conf";
         writeFileBytes(settings, "[general]\ndrivers = null\n");
         ::setenv("ALSOFT_CONF", settings.c_str(), 1);
         openAudioDevice();
@@ -145,6 +150,8 @@ protected:
         groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
         groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
     }
+
+    static void TearDownTestSuite() { std::filesystem::remove_all(gBaseDir); }
 };
 
 class GameResourceSetsTest : public GameFolderTest, public ::testing::WithParamInterface<Phase> {
