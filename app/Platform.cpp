@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 std::string baseDirFromProgramPath(const std::string& programPath)
 {
     std::string::size_type slash = programPath.find_last_of('/');
@@ -45,4 +48,36 @@ void openUrl(const std::string& url)
     }
     while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+namespace {
+
+// The indicator bit of a named lock key; -1 when the keyboard has none.
+int indicatorIndex(Display* display, const char* name)
+{
+    int index = -1;
+    Atom atom = XInternAtom(display, name, True);
+    if (atom == None || !XkbGetNamedIndicator(display, atom, &index, nullptr, nullptr, nullptr))
+        return -1;
+    return index;
+}
+
+} // namespace
+
+LockKeyState lockKeyState()
+{
+    // A connection of our own, opened on first use and kept.
+    static Display* display = XOpenDisplay(nullptr);
+    static const int caps = display ? indicatorIndex(display, "Caps Lock") : -1;
+    static const int num = display ? indicatorIndex(display, "Num Lock") : -1;
+    static const int scroll = display ? indicatorIndex(display, "Scroll Lock") : -1;
+    LockKeyState state;
+    unsigned int indicators = 0;
+    if (!display || XkbGetIndicatorState(display, XkbUseCoreKbd, &indicators) != Success)
+        return state;
+    auto lit = [&](int index) { return index >= 0 && (indicators & (1u << index)) != 0; };
+    state.capsLock = lit(caps);
+    state.numLock = lit(num);
+    state.scrollLock = lit(scroll);
+    return state;
 }

@@ -3,6 +3,7 @@
 #include <OgreLogManager.h>
 
 CMainMenu* gMainMenu = nullptr;
+UiContext* gRocketContext = nullptr;
 
 // The menus are not built yet: the object only carries its mode.
 CMainMenu::CMainMenu(int menuMode)

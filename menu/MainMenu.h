@@ -22,3 +22,7 @@ public:
 };
 
 extern CMainMenu* gMainMenu;
+
+class UiContext;
+// The context "main" of the current menu; null while there is none.
+extern UiContext* gRocketContext;
