@@ -2,14 +2,34 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/GameTime.h"
+#include "app/LevelFlowSteps.h"
+#include "app/AwardDisplay.h"
+#include "app/Awards.h"
+#include "app/LevelDefinition.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/SaveFrameListener.h"
 #include "app/StateFlags.h"
+#include "app/World.h"
+#include "audio/Sound.h"
+#include "audio/SoundTables.h"
+#include "hud/Caption.h"
+#include "menu/MainMenu.h"
+#include "objects/ExtraEnemies.h"
 #include "objects/Hero.h"
 #include "objects/Powerup.h"
 
 #include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
+#include <Overlay/OgreOverlay.h>
+#include <OgreBillboard.h>
+#include <OgreBillboardSet.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 
 #include <cstdlib>
 
@@ -21,6 +41,151 @@ constexpr float SHIELD_TICKS = 420;
 constexpr float BLINK_TICKS = 180;
 constexpr float DEFAULT_SHAKE_AMPLITUDE = 3;
 constexpr float GAME_OVER_PAUSE = 120;
+constexpr float DIVE_NEAR_WINDOW = 55;
+constexpr int LAST_ROW = 3;
+constexpr int LAST_COLUMN = 9;
+
+void setUpDive(CActivity& a)
+{
+    if (gLevelAdvancing || gDiveScheduled) {
+        a.finished = true;
+        gDiveCountdown = gDiveInterval; // the next dive comes a full interval later
+        return;
+    }
+    gDiveScheduled = true;
+    gDiveBackScan = !gDiveBackScan;
+    a.window = DIVE_NEAR_WINDOW;
+    a.row = gDiveBackScan ? LAST_ROW : 0;
+    gDiveLeftward = gHero->position[0] > gCorridorWidth / 2;
+    a.column = gDiveLeftward ? LAST_COLUMN : 0;
+    gDiveNearMode = gHero->position[2] < gCameraPos.z - 50;
+    if (gDiveNearMode) {
+        gDiveBackScan = false;
+        a.row = 0;
+    }
+}
+
+void setUpAdvance(CActivity& a)
+{
+    if (gLevelAdvancing) {
+        a.finished = true;
+        return;
+    }
+    if (!awardHeld(AWARD_POINTS_HARVEST))
+        armAchievement(AWARD_POINTS_HARVEST);
+    gLevelAdvancing = true;
+    int next = gLevel + 1;
+    if (next % 10 != 0)
+        startActivity(ACT_PLACE_FORMATION, -1, 0, &next);
+    else
+        defineLevel(next); // a boss level places no formation
+    startActivity(ACT_EXTRA_ENEMIES, -1, 0);
+}
+
+void setUpExtraEnemies(const bool* bossAfterwards)
+{
+    gExtraBossNext = bossAfterwards ? *bossAfterwards : false;
+    gExtraAlive = 0;
+    for (CTheEnemyBase*& slot : gExtraSlots)
+        slot = nullptr;
+    gExtraFirstAidDropped = false;
+    gExtraLifeDropped = false;
+    gExtrasStarted = 0;
+    gExtraLimit = EXTRA_SLOTS;
+}
+
+CSound* currentTrack()
+{
+    return gCurrentTrack >= 0 ? gMusicTable[gCurrentTrack] : nullptr;
+}
+
+void setUpMusicResume(CActivity& a)
+{
+    a.value = 0;
+    CSound* track = currentTrack();
+    if (!track)
+        return;
+    track->resume();
+    if (track->getVolume() == gMusicVolume)
+        a.finished = true;
+}
+
+void setUpLevelComplete(CActivity& a)
+{
+    gLevelOver = true;
+    gHero->state = 0; // no steering
+    gHero->fireHeld = false;
+    for (bool& flag : a.phase)
+        flag = false;
+    a.alpha = 0;
+    setUnitAlpha(gCompletionPlaneUnit, 0);
+    startActivity(ACT_MUSIC_STOP, -1, 0);
+}
+
+void setUpFadeOut(CActivity& a, const int* action)
+{
+    a.holdBlack = true;
+    a.fadeAction = action ? *action : FADE_TO_TITLE;
+    if (a.fadeAction == FADE_START_GAME) {
+        gScoreCaption->setText("");
+        gLivesCaption->setText("");
+        if (gMainMenu)
+            gMainMenu->hideGameStartDocuments();
+    }
+    a.alpha = 0;
+    setUnitAlpha(gFadeUnit, 0);
+    gFadeOverlay->show();
+}
+
+void setUpFadeIn(CActivity& a, const int* action)
+{
+    a.fadeAction = action ? *action : FADE_TO_TITLE;
+    a.alpha = 1;
+    setUnitAlpha(gFadeUnit, 1);
+    gFadeOverlay->show();
+}
+
+Ogre::Billboard* makeIndicatorBillboard(const char* material)
+{
+    Ogre::BillboardSet* set = gSceneManager->createBillboardSet(20);
+    set->setMaterialName(material);
+    Ogre::Billboard* billboard = set->createBillboard(Ogre::Vector3::ZERO, Ogre::ColourValue::White);
+    gSavingNode->attachObject(set);
+    return billboard;
+}
+
+void buildSavingIndicator()
+{
+    gSavingNode = gSceneManager->createSceneNode();
+    gSavingBillboard = makeIndicatorBillboard("saving");
+    gFloppyBillboard = makeIndicatorBillboard("floppy");
+    Ogre::BillboardSet* saving = static_cast<Ogre::BillboardSet*>(gSavingNode->getAttachedObject(0));
+    gSavingNode->setScale(Ogre::Vector3(100 / saving->getBoundingBox().getSize().x));
+}
+
+// The level is committed and written whatever the picture does: a second
+// indicator only refuses to show a second picture.
+void setUpSavingIndicator(CActivity& a)
+{
+    gSaveFinished = false;
+    gSaveListener->reset();
+    gRoot->addFrameListener(gSaveListener);
+    if (gSavingIndicatorRunning) {
+        a.finished = true;
+        return;
+    }
+    gSavingIndicatorRunning = true;
+    gSavingAlpha = 0;
+    a.phase[0] = true; // fading in
+    a.value = 0;
+    if (!gSavingNode)
+        buildSavingIndicator();
+    const Ogre::ColourValue clear(1, 1, 1, gSavingAlpha);
+    gSavingBillboard->setColour(clear);
+    gFloppyBillboard->setColour(clear);
+    if (!gSavingNode->isInSceneGraph())
+        gRootNode->addChild(gSavingNode);
+}
 
 } // namespace
 
@@ -33,6 +198,13 @@ void CActivity::reset()
 
 void CActivity::deactivate()
 {
+    Ogre::SceneNode* shown = nullptr;
+    if (kind == ACT_SAVING_INDICATOR)
+        shown = gSavingNode;
+    else if (kind == ACT_LEVEL_COMPLETE)
+        shown = gCompletionPlaneNode;
+    if (shown && shown->getParent() == gRootNode)
+        gRootNode->removeChild(shown);
 }
 
 void CActivity::start(int type, float activityDuration, float startDelay, const void* parameter)
@@ -65,6 +237,12 @@ void CActivity::update()
 void CActivity::setUp(const void* parameter)
 {
     switch (kind) {
+    case ACT_DIVE:
+        setUpDive(*this);
+        break;
+    case ACT_ADVANCE:
+        setUpAdvance(*this);
+        break;
     case ACT_REINFORCE:
         if (gReinforceRunning)
             finished = true;
@@ -79,6 +257,26 @@ void CActivity::setUp(const void* parameter)
         gHeroBlinkClock = 0;
         gHeroBlinking = true;
         break;
+    case ACT_EXTRA_ENEMIES:
+        setUpExtraEnemies(static_cast<const bool*>(parameter));
+        break;
+    case ACT_LEVEL_TIMER:
+        if (gLevelTimerRunning) {
+            finished = true;
+            break;
+        }
+        gLevelTimerTicks = 0;
+        gLevelTimerStopped = false;
+        gLevelTimerRunning = true;
+        break;
+    case ACT_MUSIC_NEXT:
+    case ACT_MUSIC_PAUSE:
+    case ACT_MUSIC_STOP:
+        value = float(gMusicVolume);
+        break;
+    case ACT_MUSIC_RESUME:
+        setUpMusicResume(*this);
+        break;
     case ACT_CAMERA_SHAKE: {
         const CShakeParameter* shake = static_cast<const CShakeParameter*>(parameter);
         gShakeTarget = shake ? shake->amplitude : DEFAULT_SHAKE_AMPLITUDE;
@@ -87,6 +285,7 @@ void CActivity::setUp(const void* parameter)
             finished = true; // the running shake takes the new target
             break;
         }
+        gCameraPos = gCameraNode->getPosition();
         gShakeGrowing = true;
         gShakeRunning = true;
         gShakeSpeed = 1;
@@ -94,6 +293,12 @@ void CActivity::setUp(const void* parameter)
         gShakeAmplitude = 0;
         break;
     }
+    case ACT_SAVE_CAMERA:
+        savedOrientation = gCameraNode->getOrientation();
+        origin.y = gCameraNode->getPosition().y;
+        origin.z = gCameraNode->getPosition().z;
+        clock = 0;
+        break;
     case ACT_SCROLL_ACCELERATE:
         value = 0;
         break;
@@ -116,6 +321,18 @@ void CActivity::setUp(const void* parameter)
         gShieldActive = true;
         gShield->activate();
         break;
+    case ACT_LEVEL_COMPLETE:
+        setUpLevelComplete(*this);
+        break;
+    case ACT_FADE_OUT:
+        setUpFadeOut(*this, static_cast<const int*>(parameter));
+        break;
+    case ACT_FADE_IN:
+        setUpFadeIn(*this, static_cast<const int*>(parameter));
+        break;
+    case ACT_SAVING_INDICATOR:
+        setUpSavingIndicator(*this);
+        break;
     case ACT_GAME_OVER:
         if (gKeyboard)
             gKeyboard->setEventCallback(nullptr);
@@ -127,6 +344,12 @@ void CActivity::setUp(const void* parameter)
     case ACT_AWARD_SWEEP:
         awardIndex = 0;
         break;
+    case ACT_LEVEL_INTRO:
+        setUpLevelIntro(*this);
+        break;
+    case ACT_PLACE_FORMATION:
+        setUpPlaceFormation(*this, static_cast<const int*>(parameter));
+        break;
     default:
         break;
     }
@@ -134,6 +357,16 @@ void CActivity::setUp(const void* parameter)
 
 void CActivity::runStep()
 {
+    switch (kind) {
+    case ACT_LEVEL_INTRO:
+        stepLevelIntro(*this);
+        break;
+    case ACT_PLACE_FORMATION:
+        stepPlaceFormation(*this);
+        break;
+    default:
+        break;
+    }
 }
 
 CActivity* startActivity(int type, float duration, float delay, const void* parameter)

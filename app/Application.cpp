@@ -1,9 +1,16 @@
 #include "app/Application.h"
 #include "app/InputState.h"
 #include "app/LoaderFrameListener.h"
-#include "app/ObjectPools.h"
+#include "app/World.h"
 #include "app/Platform.h"
 #include "app/StateFlags.h"
+#include "audio/AudioDevice.h"
+#include "audio/SoundTables.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+#include "resources/ResourceGroupListener.h"
+#include "resources/ResourceSetLoader.h"
+#include "resources/ScrambledZip.h"
 
 #include <Bites/OgreBitesConfigDialog.h>
 #include <Bites/OgreWindowEventUtilities.h>
@@ -13,6 +20,7 @@
 #include <OIS/OISKeyboard.h>
 #include <OIS/OISMouse.h>
 #include <Overlay/OgreOverlaySystem.h>
+#include <OgreArchiveManager.h>
 #include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
@@ -43,9 +51,9 @@ bool gUpdateAvailable = false;
 std::string gProfilesPath;
 CProfileStore* gProfileStore = nullptr;
 CResourceSetLoader* gResourceSetLoader = nullptr;
-CResourceCache* gResourceCache = nullptr;
+CResourceCache* gResourceCache = new CResourceCache;
 ScrambledZipFactory* gScrambledZipFactory = nullptr;
-CResourceGroupListener* gResourceGroupListener = nullptr;
+CResourceGroupListener* gResourceGroupListener = new CResourceGroupListener;
 
 namespace {
 
@@ -181,11 +189,28 @@ void takeWindowSize()
     gHalfHeight = float(height / 2);
 }
 
+void openProfileStore()
+{
+    gProfilesPath = gBaseDir + "profiles.dat";
+    gProfileStore = new CProfileStore;
+    gProfileStore->open();
+}
+
+void registerArchiveType()
+{
+    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+}
+
+// Created in the global pool before any location is added: adding a
+// location to a missing group would create it outside the pool.
 void addCommonLocations()
 {
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.createResourceGroup("Common", true);
     groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
 }
 
 void runFrameLoop()
@@ -212,8 +237,13 @@ struct CExitGuard {
     ~CExitGuard();
 };
 
+// The sounds stream from the cache's bytes on the mixer thread, so they and
+// the device go before the cache does.
 CExitGuard::~CExitGuard()
 {
+    shutdownAudio();
+    delete gResourceCache;
+    gResourceCache = nullptr;
 }
 
 // The engine log goes to "Ogre.log" only, not to the terminal as well.
@@ -234,19 +264,23 @@ void runApplication()
     // window and before any resource group is initialised.
     gOverlaySystem = new Ogre::OverlaySystem();
     chooseRenderSystem();
+    openAudioDevice();
     if (!configureEngine())
         return;
     std::srand(unsigned(std::time(nullptr)));
     gWindow = gRoot->initialise(true, "Zelqar");
     OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
     addUserInterfaceLocation();
-    gProfilesPath = gBaseDir + "profiles.dat";
+    openProfileStore();
     createInputSystem();
     createInputDevices();
     takeWindowMetrics();
+    registerArchiveType();
     takeWindowSize();
+    gResourceSetLoader = new CResourceSetLoader;
     addCommonLocations();
-    createObjectPools();
+    gResourceSetLoader->load();
+    buildWorld();
     runFrameLoop();
 }
 

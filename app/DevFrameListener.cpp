@@ -5,10 +5,12 @@
 #include "app/LoaderFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/StateFlags.h"
+#include "app/World.h"
 
 #include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
 #include <OgreRoot.h>
+#include <OgreSceneNode.h>
 
 CDevFrameListener* gDevListener = nullptr;
 
@@ -38,7 +40,21 @@ void leaveDevMode()
     gRoot->addFrameListener(gLoaderListener);
 }
 
-// The camera moves are written with the world's camera.
+// One step of 150 units for the first direction key taken.
 void moveDevCamera()
 {
+    struct Move {
+        OIS::KeyCode key;
+        Ogre::Vector3 step;
+    };
+    static const Move moves[] = {
+        {OIS::KC_LEFT, {-150, 0, 0}}, {OIS::KC_Q, {0, 150, 0}},   {OIS::KC_RIGHT, {150, 0, 0}},
+        {OIS::KC_A, {0, -150, 0}},    {OIS::KC_UP, {0, 0, -150}}, {OIS::KC_DOWN, {0, 0, 150}},
+    };
+    for (const Move& move : moves) {
+        if (takeKey(move.key)) {
+            gCameraNode->translate(move.step);
+            return;
+        }
+    }
 }

@@ -2,10 +2,13 @@
 #include "app/Activity.h"
 #include "app/Application.h"
 #include "app/InputState.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LoadingIndicator.h"
 #include "app/MenuFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/WarmUpFrameListener.h"
 #include "menu/MainMenu.h"
+#include "resources/ResourceSetLoader.h"
 
 #include <OgreRoot.h>
 
@@ -37,11 +40,26 @@ CActivity* buildMenu()
     return started;
 }
 
+// The level build takes long: the loading picture is drawn for one frame
+// first, and the loader comes back the next frame to build.
 void enterGame()
 {
     deleteMenu();
-    if (gResumePlay)
+    if (gResumePlay) {
         startWarmUp();
+    } else if (!gLoadingShown) {
+        deactivateAll();
+        showLoadingIndicator();
+        gRoot->addFrameListener(gLoaderListener);
+    } else {
+        gResourceSetLoader->downloadFailed = false;
+        startLevel();
+        hideLoadingIndicator();
+        if (gResourceSetLoader->downloadFailed)
+            enterConnectionErrorMenu();
+        else
+            startWarmUp();
+    }
 }
 
 } // namespace

@@ -1,9 +1,143 @@
 #include "app/PlayFrameListener.h"
+#include "app/Activity.h"
+#include "app/ActivityState.h"
+#include "app/Application.h"
+#include "app/GameTime.h"
+#include "app/InputState.h"
+#include "app/LevelDefinition.h"
+#include "app/LevelFlowSteps.h"
+#include "app/LevelState.h"
+#include "app/ObjectList.h"
+#include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/World.h"
+#include "objects/CollisionBroadphase.h"
+#include "objects/Enemies.h"
+#include "objects/Hero.h"
+
+#include <OIS/OISJoyStick.h>
+#include <OIS/OISKeyboard.h>
+#include <OgreRoot.h>
+#include <OgreSceneNode.h>
 
 CPlayFrameListener* gPlayListener = new CPlayFrameListener;
 
-// Steering, the collision pass and the list walks are not built yet.
-bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent&)
+namespace {
+
+constexpr int JOY_FIRE_BUTTONS = 4;
+
+bool keyHeld(OIS::KeyCode key) { return gKeyboard->isKeyDown(key); }
+
+// Escape is not honoured while the profile is being saved, nor once the
+// game is over and its ending (hiscore, profile reset) is on its way.
+bool escapeHonoured()
 {
+    return !gSavingIndicatorRunning && !gGameOverPending && !gHero->dead;
+}
+
+} // namespace
+
+int steerCode(int dx, int dy)
+{
+    static const int codes[3][3] = {
+        // dy -1 (forward), 0, +1 (back)
+        {STEER_LEFT_FORWARD, STEER_LEFT, STEER_LEFT_BACK},    // dx -1
+        {STEER_FORWARD, STEER_NONE, STEER_BACK},              // dx 0
+        {STEER_RIGHT_FORWARD, STEER_RIGHT, STEER_RIGHT_BACK}, // dx +1
+    };
+    return codes[dx + 1][dy + 1];
+}
+
+bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent& event)
+{
+    gSpeedFactor = gTicksPerSecond * event.timeSinceLastFrame;
+    if (gKeyboard) {
+        gKeyboard->capture();
+        if (escapeHonoured() && keyHeld(OIS::KC_ESCAPE))
+            openInGameMenu(this, MENU_QUIT_CONFIRM);
+    }
+    if (!gKeyboardControl) {
+        if (gJoystick)
+            gJoystick->capture();
+        steerByJoystick();
+    } else if (gKeyboard) {
+        steerByKeyboard();
+    }
+    followShip();
+    gCollisionBroadphase->runPass();
+    countDownToDive();
+    walkCollideables();
+    walkNonCollideables();
     return true;
+}
+
+void CPlayFrameListener::steer(bool left, bool right, bool up, bool down, bool fire)
+{
+    if (gLevelOver)
+        return;
+    gHero->state = STEER_NONE;
+    dx = left ? -1 : right ? 1 : 0;
+    dy = up ? -1 : down ? 1 : 0;
+    gHero->state = steerCode(dx, dy);
+    gHero->fireHeld = fire;
+    // Releasing fire lets the next press shoot at once.
+    if (!fire)
+        gHero->fireCooldown = 0;
+}
+
+void CPlayFrameListener::steerByKeyboard()
+{
+    steer(keyHeld(OIS::KC_LEFT), keyHeld(OIS::KC_RIGHT), keyHeld(OIS::KC_UP), keyHeld(OIS::KC_DOWN),
+          keyHeld(OIS::KC_LCONTROL));
+}
+
+void CPlayFrameListener::steerByJoystick()
+{
+    bool fire = false;
+    for (int button = 0; button < JOY_FIRE_BUTTONS; ++button)
+        fire = fire || peekJoyButton(button);
+    steer(joyLeft(), joyRight(), joyUp(), joyDown(), fire);
+}
+
+// The camera moves gCameraXScale units across while the ship crosses the
+// whole corridor.
+void CPlayFrameListener::followShip()
+{
+    const Ogre::Vector3& camera = gCameraNode->getPosition();
+    gCameraPos.y = camera.y;
+    gCameraPos.z = camera.z;
+    gCameraPos.x = gHero->position[0] * gCameraXScale / gCorridorWidth + gCameraXOffset;
+    gCameraNode->setPosition(gCameraPos);
+}
+
+// A dive starts in the frame after the countdown ran out, once no enemy
+// is diving; boss levels have no periodic dives.
+void CPlayFrameListener::countDownToDive()
+{
+    if (gBossLevel)
+        return;
+    if (gDiveCountdown > 0) {
+        gDiveCountdown -= gSpeedFactor;
+        return;
+    }
+    if (gDiveActive)
+        return;
+    gDiveCountdown = gDiveInterval;
+    startActivity(ACT_DIVE, -1, 0);
+}
+
+void openInGameMenu(CPlayFrameListener* listener, MenuMode mode)
+{
+    if (gInGameMenuOpen)
+        return;
+    gInGameMenuOpen = true;
+    gPaused = true;
+    gMenuMode = mode;
+    gInGame = false;
+    gInMenu = true;
+    if (gKeyboard)
+        gKeyboard->setEventCallback(nullptr);
+    if (gJoystick)
+        gJoystick->setEventCallback(nullptr);
+    gRoot->removeFrameListener(listener);
 }

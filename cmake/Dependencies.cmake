@@ -11,10 +11,11 @@ pkg_check_modules(ZZIP REQUIRED IMPORTED_TARGET zziplib)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 
 add_library(zelqar_deps INTERFACE)
 target_link_libraries(zelqar_deps INTERFACE
   OgreMain OgreBites OgreOverlay
   PkgConfig::OIS PkgConfig::ZZIP PkgConfig::ZLIB PkgConfig::FREETYPE
-  sfml-audio sfml-system litehtml
+  sfml-audio sfml-system PkgConfig::OPENAL litehtml
   CURL::libcurl X11::X11 Threads::Threads)

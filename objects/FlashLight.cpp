@@ -1,5 +1,7 @@
 #include "objects/FlashLight.h"
 
+int gActiveLightCount = 0;
+
 // The lights' and billboards' behaviour is not written yet.
 void CTheLight::reset() {}
 void CTheLight::update() {}

@@ -3,6 +3,9 @@
 
 #include "objects/ObjectBase.h"
 
+// Flash lights lit now; explosions add none while two are lit.
+extern int gActiveLightCount;
+
 class CTheLight : public CNonCollideableObject {
 public:
     void reset() override;

@@ -14,6 +14,10 @@ class Entity;
 class CTheLaser;
 class CTheLight;
 
+// The ship is flown by a script (the re-entry after a lost life): its own
+// update leaves the node alone.
+extern bool gHeroScripted;
+
 class CTheHero : public CCollideableObject {
 public:
     CTheHero();

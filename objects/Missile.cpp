@@ -1,5 +1,7 @@
 #include "objects/Missile.h"
 
+int gActiveMissileCount = 0;
+
 CTheMissile::CTheMissile()
 {
     category = CATEGORY_MISSILE;

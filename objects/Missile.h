@@ -3,6 +3,9 @@
 
 #include "objects/ObjectBase.h"
 
+// Missiles launched and not yet deactivated.
+extern int gActiveMissileCount;
+
 class CTheMissile : public CCollideableObject {
 public:
     CTheMissile();

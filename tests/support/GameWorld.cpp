@@ -1,15 +1,15 @@
 #include "tests/support/GameWorld.h"
+#include "tests/support/HeadlessWorld.h"
 #include "app/Application.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 
 namespace TestSupport {
 
+// The play state needs the world around the pools (camera, ship's node).
 void ensurePools()
 {
-    gRoot = &headlessRoot();
-    if (!gActiveCollideables)
-        createObjectPools();
+    ensureWorld();
 }
 
 void returnEverythingHome()

@@ -6,6 +6,7 @@
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgrePlugin.h>
+#include <Overlay/OgreOverlaySystem.h>
 
 #include <cstdlib>
 
@@ -26,6 +27,8 @@ Ogre::Root& headlessRoot()
         // initialisation lets plug-ins register their factories.
         for (Ogre::Plugin* plugin : root->getInstalledPlugins())
             plugin->initialise();
+        // As in the game: overlays (the screen fades) need their system.
+        new Ogre::OverlaySystem();
     }
     return *root;
 }

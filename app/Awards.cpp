@@ -1,0 +1,348 @@
+#include "app/Awards.h"
+#include "app/Activity.h"
+#include "app/Application.h"
+#include "app/AwardDisplay.h"
+#include "app/GameTime.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
+#include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "app/ActivityState.h"
+#include "app/LevelDefinition.h"
+#include "audio/Sound.h"
+#include "audio/SoundTables.h"
+#include "objects/Hero.h"
+#include "resources/ProfileStore.h"
+
+#include <OIS/OISJoyStick.h>
+#include <OIS/OISKeyboard.h>
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreRoot.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+
+int gBonusDrops = 0;
+int gBonusPickups = 0;
+int gBonusEvents = 0;
+bool gLostLife = false;
+float gLevelTimerTicks = 0;
+bool gLevelTimerStopped = false;
+
+std::vector<int> gAwardQueue;
+bool gAwardReady = false;
+bool gAwardSlidingIn = false, gAwardSpinning = false, gAwardSlidingOut = false;
+float gAwardPhaseTicks = 0;
+bool gAwardListenerAdded = false;
+int gAwardDelayFrames = 0;
+bool gMusicDucking = false;
+float gDuckVolume = 0;
+bool gAwardSoundToggle = false;
+float gAwardShieldScale = 0;
+float gAwardShieldX = 0, gAwardSlide = 0, gAwardShieldY = 0;
+float gAwardTilt = 0, gAwardSpinStart = 0;
+
+CAchievementsFrameListener* gAchievementsListener = new CAchievementsFrameListener;
+
+namespace {
+
+constexpr float QUICK_LEVEL_SECONDS = 180;
+constexpr float QUICK_BOSS_SECONDS = 300;
+constexpr int FULL_ENERGY = 100;
+constexpr int FIRST_DISPLAY_DELAY = 10;
+constexpr float SHIELD_HEIGHT = 470;
+constexpr float SHIELD_NEARER = 100; // than the camera's depth
+constexpr float SLIDE_IN_SECONDS = 0.1f;
+constexpr float SPIN_SECONDS = 4.1f;
+constexpr float SLIDE_OUT_SECONDS = 0.2f;
+constexpr float AWARD_SPIKE_LIMIT = 20;
+
+bool lostNoLifeInLevel() { return gLevelLivesDelta >= 0; }
+
+bool quickTimer(float seconds)
+{
+    gLevelTimerStopped = true;
+    return gLevelTimerTicks <= seconds * gTicksPerSecond;
+}
+
+// The no-loss streak counts level ends reached without losing a life; it
+// lives in the profile record and carries over from game to game.
+bool streakReaches(int n, int target)
+{
+    if (gLostLife) {
+        gLostLife = false;
+        gProfileStore->setNoLossStreak(0);
+        return false;
+    }
+    if (n == AWARD_STREAK_10 && !awardHeld(AWARD_STREAK_3))
+        return false;
+    if (gCameraPos.z != gScrollTargetZ || gLevel == 10 * gLevelGroup - 9)
+        return false;
+    int streak = gProfileStore->noLossStreak() + 1;
+    gProfileStore->setNoLossStreak(streak);
+    return streak == target;
+}
+
+bool awardEarned(int n)
+{
+    switch (n) {
+    case AWARD_FLAWLESS:
+        return gHero->unharmed && gHero->energy == FULL_ENERGY && lostNoLifeInLevel();
+    case AWARD_QUICK_LEVEL:
+        return quickTimer(QUICK_LEVEL_SECONDS);
+    case AWARD_ALL_POWERUPS:
+        return gPowerupsDropped > 0 && gPowerupsDropped == gPowerupsCollected;
+    case AWARD_FIVE_BONUSES:
+        return gBonusEvents == 5;
+    case AWARD_POINTS_HARVEST:
+        return gBonusDrops > 9 && gLevelAdvancing && gBonusDrops == gBonusPickups;
+    case AWARD_STREAK_3:
+        return streakReaches(n, 3);
+    case AWARD_STREAK_10:
+        return streakReaches(n, 10);
+    case AWARD_QUICK_BOSS:
+        return gLevel % 10 == 0 && quickTimer(QUICK_BOSS_SECONDS);
+    default:
+        return false;
+    }
+}
+
+void grant(int n)
+{
+    gLevelScore += AWARD_POINTS;
+    updateHud();
+    gLevelAwards[n] = true;
+    gMusicDucking = true;
+    gDuckVolume = float(gMusicVolume);
+    gAwardQueue.push_back(n);
+    gAwardListenerAdded = false;
+    gAwardReady = true;
+    gAwardSlidingIn = false;
+}
+
+CSound* currentTrack()
+{
+    return gCurrentTrack >= 0 ? gMusicTable[gCurrentTrack] : nullptr;
+}
+
+void placeShield(float x)
+{
+    gAwardShieldNode->setPosition(x, gAwardShieldY, gCameraPos.z + SHIELD_NEARER);
+}
+
+void orientShield(float spinDegrees)
+{
+    gAwardShieldNode->setOrientation(
+        gAwardShieldOrientation * Ogre::Quaternion(Ogre::Degree(spinDegrees), Ogre::Vector3::UNIT_Z)
+        * Ogre::Quaternion(Ogre::Degree(gAwardTilt), Ogre::Vector3::UNIT_X));
+}
+
+void growShield()
+{
+    if (gAwardShieldScale < gAwardShieldFullScale)
+        gAwardShieldScale += 30 * gSpeedFactor;
+    else
+        gAwardShieldScale = gAwardShieldFullScale;
+    gAwardShieldNode->setScale(Ogre::Vector3(gAwardShieldScale));
+}
+
+void shrinkShield()
+{
+    if (gAwardShieldScale > 0)
+        gAwardShieldScale -= 20 * gSpeedFactor;
+    else
+        gAwardShieldScale = 0;
+    gAwardShieldNode->setScale(Ogre::Vector3(gAwardShieldScale));
+}
+
+// Moves the phase on once `seconds` have passed in it; true when it did.
+bool phaseOver(float seconds)
+{
+    if (gAwardPhaseTicks >= seconds * gTicksPerSecond) {
+        gAwardPhaseTicks = 0;
+        return true;
+    }
+    gAwardPhaseTicks += gSpeedFactor;
+    return false;
+}
+
+void slideIn()
+{
+    placeShield(gAwardShieldX + gAwardSlide * gAwardPhaseTicks / (SLIDE_IN_SECONDS * gTicksPerSecond));
+    if (gAwardPhaseTicks >= SLIDE_IN_SECONDS * gTicksPerSecond) {
+        placeShield(gAwardShieldX + gAwardSlide);
+        gAwardSlidingIn = false;
+        gAwardSpinning = true;
+    }
+    phaseOver(SLIDE_IN_SECONDS);
+}
+
+void spin()
+{
+    orientShield(gAwardSpinStart + 40 * gAwardPhaseTicks / (SPIN_SECONDS * gTicksPerSecond));
+    placeShield(gAwardShieldX + gAwardSlide + gCameraPos.x - 400);
+    if (gAwardPhaseTicks >= SPIN_SECONDS * gTicksPerSecond) {
+        gAwardShieldX += gAwardSlide;
+        gAwardSpinning = false;
+        gAwardSlidingOut = true;
+    }
+    phaseOver(SPIN_SECONDS);
+}
+
+void slideOut()
+{
+    placeShield(gAwardShieldX - gAwardSlide * gAwardPhaseTicks / (SLIDE_OUT_SECONDS * gTicksPerSecond));
+    if (gAwardPhaseTicks >= SLIDE_OUT_SECONDS * gTicksPerSecond) {
+        placeShield(0);
+        gAwardSlidingOut = false;
+        gAwardReady = true;
+    }
+    phaseOver(SLIDE_OUT_SECONDS);
+    shrinkShield();
+}
+
+void animateShield()
+{
+    if (!gAwardSlidingOut)
+        growShield();
+    if (gAwardSlidingIn)
+        slideIn();
+    else if (gAwardSpinning)
+        spin();
+    else if (gAwardSlidingOut)
+        slideOut();
+}
+
+void endDisplay()
+{
+    gRoot->removeFrameListener(gAchievementsListener);
+    hideAchievementDisplay();
+    startActivity(ACT_MUSIC_RESUME, -1, 0);
+}
+
+void showFromQueue()
+{
+    if (!gAwardListenerAdded) {
+        gRoot->addFrameListener(gAchievementsListener);
+        gAwardListenerAdded = true;
+        gAwardDelayFrames = FIRST_DISPLAY_DELAY;
+    }
+    gAwardReady = false;
+    gAwardSlidingIn = true;
+    showNextAchievement();
+}
+
+} // namespace
+
+bool awardHeld(int n)
+{
+    return gProfileStore->current.awards[n] != 0 || gLevelAwards[n];
+}
+
+void armAchievement(int n)
+{
+    switch (n) {
+    case AWARD_QUICK_LEVEL:
+    case AWARD_QUICK_BOSS:
+        startActivity(ACT_LEVEL_TIMER, -1, 0);
+        break;
+    case AWARD_ALL_POWERUPS:
+        gPowerupsDropped = 0;
+        gPowerupsCollected = 0;
+        break;
+    case AWARD_POINTS_HARVEST:
+        gBonusDrops = 0;
+        gBonusPickups = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void awardAchievement(int n)
+{
+    if (n < 0 || n >= LEVEL_AWARD_FLAGS || awardHeld(n))
+        return;
+    if (awardEarned(n))
+        grant(n);
+}
+
+void startAwardSweep()
+{
+    startActivity(ACT_AWARD_SWEEP, -1, 0);
+}
+
+void stepAchievementDisplay()
+{
+    if (gAwardReady) {
+        if (gAwardQueue.empty())
+            endDisplay();
+        else
+            showFromQueue();
+    } else if (gAwardDelayFrames > 0) {
+        --gAwardDelayFrames;
+    } else if (gMusicDucking) {
+        duckMusic();
+    } else {
+        animateShield();
+    }
+}
+
+void showNextAchievement()
+{
+    int n = gAwardQueue.back();
+    gAwardQueue.pop_back();
+    gAwardShieldEntity->setMaterialName("a" + std::to_string(n));
+    gAwardTilt = -5;
+    gAwardSpinStart = 10;
+    orientShield(gAwardSpinStart);
+    gAwardShieldNode->scale(0, 0, 0);
+    gAwardShieldX = gCorridorWidth;
+    gAwardSlide = gCamera->getAspectRatio() >= 1.34f ? -160 : -240;
+    gAwardShieldY = SHIELD_HEIGHT;
+    placeShield(gAwardShieldX);
+    gAwardShieldScale = 0;
+    gAwardPhaseTicks = 0;
+    if (!gAwardShieldNode->isInSceneGraph())
+        gRootNode->addChild(gAwardShieldNode);
+    playEffect(gAwardSoundToggle ? 29 : 28);
+    gAwardSoundToggle = !gAwardSoundToggle;
+}
+
+void hideAchievementDisplay()
+{
+    if (gAwardShieldNode && gAwardShieldNode->getParent())
+        gAwardShieldNode->getParent()->removeChild(gAwardShieldNode);
+    gAwardQueue.clear();
+    gAwardListenerAdded = false;
+    gLostLife = false;
+    gBonusEvents = 0;
+}
+
+void duckMusic()
+{
+    CSound* track = currentTrack();
+    if (!track)
+        return;
+    if (gDuckVolume > 0) {
+        gDuckVolume = std::max(0.0f, gDuckVolume - 3 * gSpeedFactor);
+        track->setVolume(int(gDuckVolume));
+    } else {
+        track->pause();
+        gMusicDucking = false;
+    }
+}
+
+bool CAchievementsFrameListener::frameStarted(const Ogre::FrameEvent& event)
+{
+    gSpeedFactor = spikeLimited(ticksFor(event.timeSinceLastFrame), gSpeedFactor, AWARD_SPIKE_LIMIT);
+    if (gKeyboard)
+        gKeyboard->capture();
+    if (gJoystick && !gKeyboardControl)
+        gJoystick->capture();
+    stepAchievementDisplay();
+    return true;
+}

@@ -1,0 +1,56 @@
+#include "app/SaveFrameListener.h"
+#include "app/ActivityState.h"
+#include "app/Application.h"
+#include "app/GameTime.h"
+#include "app/LevelState.h"
+#include "app/ObjectPools.h"
+#include "objects/Hero.h"
+#include "resources/ProfileStore.h"
+
+#include <OgreRoot.h>
+
+CSaveFrameListener* gSaveListener = new CSaveFrameListener;
+
+namespace {
+// The timer runs three times as fast as the ticks: 180 is one second.
+constexpr float SHOWN_AFTER_SAVE = 180;
+constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
+} // namespace
+
+void commitLevelToProfile()
+{
+    CProfileRecord& record = gProfileStore->current;
+    record.score += gLevelScore;
+    gLevelScore = 0;
+    for (int award = 0; award < COMMITTED_AWARDS; ++award) {
+        if (gLevelAwards[award]) {
+            record.awards[award] = 1;
+            gLevelAwards[award] = false;
+        }
+    }
+    record.level = gLevel;
+    record.lives += gLevelLivesDelta;
+    gLevelLivesDelta = 0;
+    record.energy = gHero->energy;
+    gProfileStore->save(gProfileStore->activeIndex);
+}
+
+void CSaveFrameListener::reset()
+{
+    done = false;
+    timer = 0;
+}
+
+bool CSaveFrameListener::frameStarted(const Ogre::FrameEvent&)
+{
+    if (!done) {
+        commitLevelToProfile();
+        done = true;
+    } else if (timer < SHOWN_AFTER_SAVE) {
+        timer += 3 * gSpeedFactor;
+    } else {
+        gSaveFinished = true;
+        gRoot->removeFrameListener(this);
+    }
+    return true;
+}

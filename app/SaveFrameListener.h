@@ -1,0 +1,20 @@
+#pragma once
+// Commits a finished level to the active profile and writes it, then keeps
+// the saving indicator up for a second before it fades.
+
+#include <OgreFrameListener.h>
+
+class CSaveFrameListener : public Ogre::FrameListener {
+public:
+    void reset();
+    bool frameStarted(const Ogre::FrameEvent& event) override;
+
+    bool done = false;
+    float timer = 0;
+};
+
+extern CSaveFrameListener* gSaveListener;
+
+// Adds the level's score, awards, lives change and the ship's energy to the
+// working profile record and writes it as the selected profile.
+void commitLevelToProfile();

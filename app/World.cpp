@@ -1,0 +1,164 @@
+#include "app/World.h"
+#include "app/Application.h"
+#include "app/AwardDisplay.h"
+#include "app/ObjectPools.h"
+#include "app/ReinforcementSequences.h"
+#include "objects/CollisionBroadphase.h"
+#include "audio/Sound.h"
+#include "audio/SoundTables.h"
+
+#include <OgreCamera.h>
+#include <OgreLight.h>
+#include <OgreManualObject.h>
+#include <OgreMeshManager.h>
+#include <Overlay/OgreOverlaySystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreViewport.h>
+
+Ogre::SceneManager* gSceneManager = nullptr;
+Ogre::SceneNode* gRootNode = nullptr;
+Ogre::Camera* gCamera = nullptr;
+Ogre::SceneNode* gCameraNode = nullptr;
+Ogre::Viewport* gViewport = nullptr;
+Ogre::Light* gMainLight = nullptr;
+Ogre::SceneNode* gMainLightNode = nullptr;
+
+float gHeroLaserSpeed = 0;
+float gFlashRange = 0;
+float gFlashSpeed = 0;
+float gLightAttenuationLinear = 0;
+float gLightAttenuationQuadratic = 0;
+
+Hud::Manager* gHudManager = nullptr;
+Hud::Screen* gHudScreen = nullptr;
+Hud::Layer* gHudLayer = nullptr;
+Hud::Layer* gOverlayLayer = nullptr;
+Hud::Caption* gScoreCaption = nullptr;
+Hud::Caption* gLivesCaption = nullptr;
+
+namespace {
+
+void writeTuningValues()
+{
+    gHeroLaserSpeed = 30.0f;
+    gFlashRange = 400.0f;
+    gLightAttenuationLinear = 0.014f;
+    gLightAttenuationQuadratic = 0.0007f;
+    gFlashSpeed = 40.0f;
+}
+
+void createSceneManager()
+{
+    gSceneManager = gRoot->createSceneManager("OctreeSceneManager", Ogre::BLANKSTRING);
+    gRootNode = gSceneManager->getRootSceneNode();
+    // Shadows are set up from the render system's capabilities; an engine
+    // without one (the headless tests) draws nothing anyway.
+    if (gRoot->getRenderSystem())
+        gSceneManager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_ADDITIVE);
+    // Overlays (the fade) are drawn only through a registered overlay system.
+    if (gOverlaySystem)
+        gSceneManager->addRenderQueueListener(gOverlaySystem);
+}
+
+struct QuadCorners {
+    const char* name;
+    Ogre::Vector3 corner[4]; // texture coordinates (0,0), (1,0), (0,1), (1,1)
+};
+
+void buildQuad(const QuadCorners& quad)
+{
+    static const Ogre::Vector2 uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    Ogre::ManualObject* object = gSceneManager->createManualObject(quad.name);
+    object->begin("BaseWhiteNoLighting", Ogre::RenderOperation::OT_TRIANGLE_LIST,
+                  Ogre::RGN_DEFAULT);
+    for (int i = 0; i < 4; ++i) {
+        object->position(quad.corner[i]);
+        object->textureCoord(uv[i]);
+    }
+    // Both triangles turn counter-clockwise seen from the face side (+y or +z).
+    object->index(0);
+    object->index(3);
+    object->index(1);
+    object->index(0);
+    object->index(2);
+    object->index(3);
+    object->end();
+    object->convertToMesh(quad.name, Ogre::RGN_DEFAULT);
+}
+
+// The level tracks in turn, then the boss track after them, not counted.
+void createMusicTracks()
+{
+    for (const char* track : {"m3.oo", "m2.oo", "m1.oo"})
+        gMusicTable[gMusicCount++] = new CSound(track);
+    gMusicTable[gMusicCount] = new CSound("boss.oo");
+}
+
+} // namespace
+
+void createCamera()
+{
+    gCamera = gSceneManager->createCamera("Camera");
+    gCamera->setFarClipDistance(0);
+    gCamera->setNearClipDistance(5);
+    gCameraNode = gRootNode->createChildSceneNode();
+    gCameraNode->attachObject(gCamera);
+    if (!gWindow)
+        return;
+    gViewport = gWindow->addViewport(gCamera, 0, 0, 0, 1, 1);
+    gViewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+    // The actual sizes are integers: divide as reals, or 4:3 becomes 1.
+    gCamera->setAspectRatio(Ogre::Real(gViewport->getActualWidth())
+                            / Ogre::Real(gViewport->getActualHeight()));
+}
+
+void createMainLight()
+{
+    gMainLight = gSceneManager->createLight();
+    gMainLight->setType(Ogre::Light::LT_POINT);
+    gMainLight->setDiffuseColour(1, 1, 1);
+    gMainLight->setSpecularColour(1, 1, 1);
+    gMainLight->setAttenuation(1600, 1.0f, gLightAttenuationLinear, gLightAttenuationQuadratic);
+    gMainLight->resetShadowFarDistance();
+    gMainLight->setVisible(false);
+    gMainLightNode = gRootNode->createChildSceneNode();
+    gMainLightNode->attachObject(gMainLight);
+}
+
+void buildQuadMeshes()
+{
+    static const QuadCorners quads[] = {
+        {"Rect43_XZ", {{-1, 0, -0.75f}, {1, 0, -0.75f}, {-1, 0, 0.75f}, {1, 0, 0.75f}}},
+        {"Rect11_XY", {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}}},
+        {"Rect11_XZ", {{-1, 0, -1}, {1, 0, -1}, {-1, 0, 1}, {1, 0, 1}}},
+        {"Rect12_XZ", {{-0.5f, 0, -1}, {0.5f, 0, -1}, {-0.5f, 0, 1}, {0.5f, 0, 1}}},
+    };
+    for (const QuadCorners& quad : quads)
+        buildQuad(quad);
+}
+
+void detachLevelNodes()
+{
+    gRootNode->removeAllChildren();
+    gRootNode->addChild(gCameraNode);
+    gRootNode->addChild(gMainLightNode);
+}
+
+void buildWorld()
+{
+    gCollisionBroadphase->build(800, 600);
+    for (auto& sequence : gReinforcementSequences)
+        sequence.reset();
+    writeTuningValues();
+    Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
+    createSceneManager();
+    createCamera();
+    createMainLight();
+    buildQuadMeshes();
+    createObjectPools();
+    createAchievementDisplay();
+    createMusicTracks();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The 3D world built once at start-up and kept to the end: scene manager,
+// camera, viewport, main light, the quad meshes made in code, the HUD
+// handles and the tuning values that the game objects read.
+
+namespace Ogre {
+class SceneManager;
+class SceneNode;
+class Camera;
+class Viewport;
+class Light;
+} // namespace Ogre
+
+namespace Hud {
+class Manager;
+class Screen;
+class Layer;
+class Caption;
+} // namespace Hud
+
+extern Ogre::SceneManager* gSceneManager;
+extern Ogre::SceneNode* gRootNode;    // every game object's node hangs below it
+extern Ogre::Camera* gCamera;         // "Camera": near clip 5, infinite far clip
+extern Ogre::SceneNode* gCameraNode;  // carries the camera; move and turn this node
+extern Ogre::Viewport* gViewport;     // the camera's viewport over the whole window
+extern Ogre::Light* gMainLight;       // hidden until a level starts
+extern Ogre::SceneNode* gMainLightNode;
+
+extern float gHeroLaserSpeed;            // distance a shot of the ship moves per tick
+extern float gFlashRange;                // start range of a flash light
+extern float gFlashSpeed;                // growth speed of a flash light
+extern float gLightAttenuationLinear;    // of the main light, the flash and shield lights
+extern float gLightAttenuationQuadratic;
+
+extern Hud::Manager* gHudManager;
+extern Hud::Screen* gHudScreen;
+extern Hud::Layer* gHudLayer;
+extern Hud::Layer* gOverlayLayer; // the game-over picture's layer while it is shown
+extern Hud::Caption* gScoreCaption;
+extern Hud::Caption* gLivesCaption;
+
+// Builds the world; called once, after the first resource set is loaded.
+// Needs gRoot; without gWindow (a headless engine) there is no viewport and
+// no HUD.
+void buildWorld();
+
+// Steps of buildWorld.
+void createCamera();
+void createMainLight();
+void buildQuadMeshes();
+
+// Detaches every node below gRootNode except the camera's and the main
+// light's, which belong to the world rather than to a level.
+void detachLevelNodes();

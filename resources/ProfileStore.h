@@ -1,0 +1,49 @@
+#pragma once
+// The player profiles in "profiles.dat": one 160-byte record each, one of
+// them flagged as the selected (active) profile, and a working copy of one
+// record that the rest of the game reads and changes directly.
+
+#include "resources/ProfileRecord.h"
+#include "resources/RecordFile.h"
+
+#include <string>
+
+class CProfileStore {
+public:
+    CProfileStore();
+
+    // Opens gProfilesPath, creating it empty when missing.
+    void open();
+    int rescan();
+    // Prepares `current` for a new game. Keeping the name also keeps the
+    // no-loss streak, which carries over from game to game.
+    void resetCurrent(bool keepName);
+    bool isUsed(int index);
+    bool load(int index);
+    // Reads a record without touching `current` or the indices.
+    bool peek(int index, CProfileRecord& record);
+    bool select(int index);
+    bool save(int index);
+    bool erase(int index);
+    bool create(const std::string& name);
+    int countAwards() const;
+    // The earned awards of `current` that the guard confirms, e.g. "0,3,5".
+    std::string awardListText() const;
+
+    // The no-loss streak of `current`.
+    int noLossStreak() const;
+    void setNoLossStreak(int streak);
+    // To be called after the game changes values of `current`; `save`
+    // renews the guard itself before it writes.
+    void renewGuard();
+
+    int usedCount = 0;
+    int recordCount = 0;
+    int currentIndex = 0;
+    int activeIndex = -1;
+    CProfileRecord current;
+    CRecordFile file;
+
+private:
+    bool readRecord(int index, CProfileRecord& record);
+};

@@ -1,0 +1,287 @@
+#include "resources/ScrambledZip.h"
+#include "resources/ByteScrambler.h"
+
+#include <OgreException.h>
+#include <OgreLogManager.h>
+#include <OgreStringVector.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+zzip_plugin_io_handlers gScrambledIo;
+int gScrambledBytesRead = 0;
+
+namespace {
+
+// zziplib keeps a pointer to the list; the callers always pass the full
+// name, so zziplib's second try with the extension appended never matters.
+zzip_strings_t ARCHIVE_EXTENSIONS[] = {".oz", nullptr};
+
+// zziplib marks a directory entry by a compressed size with all bits set.
+constexpr size_t DIRECTORY_SIZE = size_t(-1);
+
+const char* const ARCHIVE_TYPE = "OZ";
+
+void fillScrambledIo()
+{
+    zzip_init_io(&gScrambledIo, 0);
+    gScrambledIo.fd.read = scrambledRead;
+}
+
+bool isDirectory(const Ogre::FileInfo& info)
+{
+    return info.compressedSize == DIRECTORY_SIZE;
+}
+
+} // namespace
+
+zzip_ssize_t scrambledRead(int fd, void* buffer, zzip_size_t count)
+{
+    zzip_ssize_t n = ::read(fd, buffer, count);
+    if (n <= 0)
+        return n;
+    CByteScrambler().descramble(static_cast<unsigned char*>(buffer), size_t(n));
+    gScrambledBytesRead += int(n);
+    return n;
+}
+
+std::string describeZzipError(int code)
+{
+    switch (code) {
+    case ZZIP_NO_ERROR:
+        return "";
+    case ZZIP_OUTOFMEM:
+        return "Out of memory.";
+    case ZZIP_DIR_OPEN:
+    case ZZIP_DIR_STAT:
+    case ZZIP_DIR_SEEK:
+    case ZZIP_DIR_READ:
+    // A damaged, cut-off or wrongly keyed file has no readable central
+    // directory; to the player that is a zip file that cannot be read.
+    case ZZIP_DIR_TOO_SHORT:
+    case ZZIP_DIR_EDH_MISSING:
+        return "Unable to read zip file.";
+    case ZZIP_UNSUPP_COMPR:
+        return "Unsupported compression format.";
+    case ZZIP_CORRUPTED:
+        return "Corrupted archive.";
+    default:
+        return "Unknown error.";
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+ScrambledZip::ScrambledZip(const Ogre::String& name, const Ogre::String& archType)
+    : Ogre::Archive(name, archType)
+{
+    fillScrambledIo();
+}
+
+ScrambledZip::~ScrambledZip()
+{
+    unload();
+}
+
+void ScrambledZip::load()
+{
+    if (zzipDir)
+        return;
+    zzip_error_t code = ZZIP_NO_ERROR;
+    zzipDir = zzip_dir_open_ext_io(mName.c_str(), &code, ARCHIVE_EXTENSIONS, &gScrambledIo);
+    checkZzipError(code, "opening ZIP file");
+
+    ZZIP_DIRENT entry;
+    while (zzip_dir_read(zzipDir, &entry)) {
+        Ogre::FileInfo info;
+        info.archive = this;
+        info.filename = entry.d_name;
+        Ogre::StringUtil::splitFilename(info.filename, info.basename, info.path);
+        info.compressedSize = size_t(entry.d_csize);
+        info.uncompressedSize = size_t(entry.st_size);
+        if (info.basename.empty()) {
+            info.filename = info.filename.substr(0, info.filename.length() - 1);
+            Ogre::StringUtil::splitFilename(info.filename, info.basename, info.path);
+            info.compressedSize = DIRECTORY_SIZE;
+        }
+        fileList.push_back(info);
+    }
+}
+
+void ScrambledZip::unload()
+{
+    if (!zzipDir)
+        return;
+    zzip_dir_close(zzipDir);
+    zzipDir = nullptr;
+    fileList.clear();
+}
+
+Ogre::DataStreamPtr ScrambledZip::open(const Ogre::String& filename, bool) const
+{
+    gScrambledBytesRead = 0;
+    ZZIP_FILE* file = zzipDir ? zzip_file_open(zzipDir, filename.c_str(), ZZIP_ONLYZIP | ZZIP_CASELESS)
+                              : nullptr;
+    ZZIP_STAT status;
+    if (file && zzip_file_stat(file, &status) != 0) {
+        zzip_file_close(file);
+        file = nullptr;
+    }
+    if (!file) {
+        std::string reason = describeZzipError(zzipDir ? zzip_error(zzipDir) : ZZIP_DIR_OPEN);
+        std::string line = mName + " - Unable to open file " + filename + ", error was '" + reason + "'";
+        Ogre::LogManager::getSingleton().logMessage(line, Ogre::LML_NORMAL);
+        OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, line, "OZ::open");
+    }
+    return Ogre::DataStreamPtr(OGRE_NEW ScrambledZipDataStream(filename, file, size_t(status.st_size)));
+}
+
+bool ScrambledZip::selected(const Ogre::FileInfo& info, bool recursive, bool dirs) const
+{
+    return isDirectory(info) == dirs && (recursive || info.path.empty());
+}
+
+Ogre::StringVectorPtr ScrambledZip::list(bool recursive, bool dirs) const
+{
+    auto names = std::make_shared<Ogre::StringVector>();
+    for (const Ogre::FileInfo& info : fileList)
+        if (selected(info, recursive, dirs))
+            names->push_back(info.filename);
+    return names;
+}
+
+Ogre::FileInfoListPtr ScrambledZip::listFileInfo(bool recursive, bool dirs) const
+{
+    auto infos = std::make_shared<Ogre::FileInfoList>();
+    for (const Ogre::FileInfo& info : fileList)
+        if (selected(info, recursive, dirs))
+            infos->push_back(info);
+    return infos;
+}
+
+Ogre::FileInfoList ScrambledZip::matching(const Ogre::String& pattern, bool recursive, bool dirs) const
+{
+    // A pattern with a separator in it is compared with whole paths.
+    bool fullMatch = pattern.find_first_of("/\\") != Ogre::String::npos;
+    Ogre::FileInfoList found;
+    for (const Ogre::FileInfo& info : fileList) {
+        if (isDirectory(info) != dirs || !(recursive || fullMatch || info.path.empty()))
+            continue;
+        const Ogre::String& name = fullMatch ? info.filename : info.basename;
+        if (Ogre::StringUtil::match(name, pattern, false))
+            found.push_back(info);
+    }
+    return found;
+}
+
+Ogre::StringVectorPtr ScrambledZip::find(const Ogre::String& pattern, bool recursive, bool dirs) const
+{
+    auto names = std::make_shared<Ogre::StringVector>();
+    for (const Ogre::FileInfo& info : matching(pattern, recursive, dirs))
+        names->push_back(info.filename);
+    return names;
+}
+
+Ogre::FileInfoListPtr ScrambledZip::findFileInfo(const Ogre::String& pattern, bool recursive,
+                                                 bool dirs) const
+{
+    return std::make_shared<Ogre::FileInfoList>(matching(pattern, recursive, dirs));
+}
+
+bool ScrambledZip::exists(const Ogre::String& filename) const
+{
+    ZZIP_STAT status;
+    return zzipDir && zzip_dir_stat(zzipDir, filename.c_str(), &status, ZZIP_CASELESS) == ZZIP_NO_ERROR;
+}
+
+time_t ScrambledZip::getModifiedTime(const Ogre::String&) const
+{
+    struct stat status;
+    if (::stat(mName.c_str(), &status) != 0)
+        return 0;
+    return status.st_mtime;
+}
+
+void ScrambledZip::checkZzipError(int code, const std::string& operation) const
+{
+    if (code == ZZIP_NO_ERROR)
+        return;
+    OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR,
+                mName + " - error whilst " + operation + ": " + describeZzipError(code),
+                "OZ::checkZzipError");
+}
+
+// ---------------------------------------------------------------------------
+
+ScrambledZipDataStream::ScrambledZipDataStream(const Ogre::String& name, ZZIP_FILE* zzipFile,
+                                               size_t uncompressedSize)
+    : Ogre::DataStream(name, READ), zzipFile(zzipFile)
+{
+    mSize = uncompressedSize;
+}
+
+ScrambledZipDataStream::~ScrambledZipDataStream()
+{
+    close();
+}
+
+size_t ScrambledZipDataStream::read(void* buffer, size_t count)
+{
+    zzip_ssize_t n = zzip_file_read(zzipFile, buffer, count);
+    if (n < 0) {
+        OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR,
+                    mName + " - error from zziplib: " + zzip_strerror_of(zzip_dirhandle(zzipFile)),
+                    "OZDataStream::read");
+    }
+    return size_t(n);
+}
+
+void ScrambledZipDataStream::skip(long count)
+{
+    zzip_seek(zzipFile, zzip_off_t(count), SEEK_CUR);
+}
+
+void ScrambledZipDataStream::seek(size_t position)
+{
+    zzip_seek(zzipFile, zzip_off_t(position), SEEK_SET);
+}
+
+size_t ScrambledZipDataStream::tell() const
+{
+    return size_t(zzip_tell(zzipFile));
+}
+
+bool ScrambledZipDataStream::eof() const
+{
+    return size_t(zzip_tell(zzipFile)) >= mSize;
+}
+
+void ScrambledZipDataStream::close()
+{
+    if (!zzipFile)
+        return;
+    zzip_file_close(zzipFile);
+    zzipFile = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+const Ogre::String& ScrambledZipFactory::getType() const
+{
+    static const Ogre::String type = ARCHIVE_TYPE;
+    return type;
+}
+
+Ogre::Archive* ScrambledZipFactory::createInstance(const Ogre::String& name, bool)
+{
+    // The archive carries the factory's own type: OGRE's archive manager
+    // finds the factory that destroys an archive by the archive's type.
+    return OGRE_NEW ScrambledZip(name, getType());
+}
+
+void ScrambledZipFactory::destroyInstance(Ogre::Archive* archive)
+{
+    OGRE_DELETE archive;
+}

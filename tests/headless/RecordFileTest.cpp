@@ -1,0 +1,165 @@
+#include "resources/RecordFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScrambledFiles.h"
+#include "tests/support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+using namespace TestSupport;
+
+namespace {
+
+constexpr int RECORD = 160;
+
+std::string scratchFile(const std::string& name)
+{
+    return makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name()) + name;
+}
+
+std::string record(char fill)
+{
+    return std::string(RECORD, fill);
+}
+
+struct timespec modifiedTime(const std::string& path)
+{
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mtim;
+}
+
+} // namespace
+
+TEST(RecordFile, MissingFileIsCreatedEmptyAndGrowsByAppending)
+{
+    std::string path = scratchFile("records.dat");
+    CRecordFile file(path, RECORD);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(file.count(), 0);
+    char buffer[RECORD];
+    EXPECT_FALSE(file.read(0, buffer));
+    std::string first = record('a');
+    EXPECT_TRUE(file.write(0, first.data()));
+    EXPECT_EQ(readFileBytes(path), first);
+    EXPECT_EQ(file.count(), 1);
+}
+
+TEST(RecordFile, TrailingPartialRecordIsOverwrittenByTheNextOne)
+{
+    std::string path = scratchFile("records.dat");
+    std::string existing = record('a') + std::string(10, 'z');
+    writeFileBytes(path, existing);
+    CRecordFile file(path, RECORD);
+    EXPECT_EQ(file.count(), 1);
+    std::string second = record('b');
+    EXPECT_TRUE(file.write(1, second.data()));
+    EXPECT_EQ(readFileBytes(path), record('a') + second);
+}
+
+TEST(RecordFile, OutOfRangeWritesAndReadsAreRefused)
+{
+    std::string path = scratchFile("records.dat");
+    writeFileBytes(path, record('a'));
+    CRecordFile file(path, RECORD);
+    std::string other = record('b');
+    EXPECT_FALSE(file.write(2, other.data()));
+    EXPECT_FALSE(file.write(-1, other.data()));
+    char buffer[RECORD] = {};
+    EXPECT_FALSE(file.read(1, buffer));
+    EXPECT_FALSE(file.read(-1, buffer));
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(readFileBytes(path), record('a'));
+}
+
+TEST(RecordFile, ReadingNeverChangesAnExistingFile)
+{
+    std::string path = scratchFile("records.dat");
+    std::string existing = record('a') + record('b') + "tail";
+    writeFileBytes(path, existing);
+    struct timespec before = modifiedTime(path);
+    {
+        CRecordFile file(path, RECORD);
+        char buffer[RECORD];
+        EXPECT_TRUE(file.read(1, buffer));
+        EXPECT_EQ(std::string(buffer, RECORD), record('b'));
+        EXPECT_EQ(file.count(), 2);
+        EXPECT_EQ(file.size(), int(existing.size()));
+    }
+    struct timespec after = modifiedTime(path);
+    EXPECT_EQ(readFileBytes(path), existing);
+    EXPECT_EQ(before.tv_sec, after.tv_sec);
+    EXPECT_EQ(before.tv_nsec, after.tv_nsec);
+}
+
+// A record cut short outside the game is not handed out half read, and the
+// file goes on working afterwards.
+TEST(RecordFile, ShortReadLeavesTheBufferAndTheFileUsable)
+{
+    std::string path = scratchFile("records.dat");
+    writeFileBytes(path, record('a') + record('b'));
+    CRecordFile file(path, RECORD);
+    std::filesystem::resize_file(path, RECORD + 40);
+    char buffer[RECORD];
+    std::fill(buffer, buffer + RECORD, 'x');
+    EXPECT_FALSE(file.read(1, buffer));
+    EXPECT_FALSE(file.readAt(RECORD, buffer, RECORD));
+    EXPECT_EQ(std::string(buffer, 40), std::string(40, 'b'));
+    std::fill(buffer, buffer + RECORD, 'x');
+    EXPECT_FALSE(file.read(1, buffer));
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_TRUE(file.read(0, buffer));
+    EXPECT_EQ(std::string(buffer, RECORD), record('a'));
+}
+
+TEST(RecordFile, FailedWriteIsReportedAndTheFileStaysUsable)
+{
+    std::string path = scratchFile("records.dat");
+    writeFileBytes(path, record('a'));
+    CRecordFile file(path, RECORD);
+    FileSizeLimit limit(200);
+    std::string second = record('b');
+    EXPECT_FALSE(file.write(1, second.data()));
+    std::string again = record('c');
+    EXPECT_TRUE(file.write(0, again.data()));
+    char buffer[RECORD];
+    EXPECT_TRUE(file.read(0, buffer));
+    EXPECT_EQ(std::string(buffer, RECORD), again);
+}
+
+TEST(RecordFile, WholeFileReadsWithRecordSizeZero)
+{
+    std::string path = scratchFile("sound.oo");
+    writeFileBytes(path, "0123456789");
+    CRecordFile file(path, 0, RECORD_READ_ONLY);
+    EXPECT_EQ(file.size(), 10);
+    EXPECT_EQ(file.count(), 0);
+    char buffer[10] = {};
+    EXPECT_FALSE(file.read(0, buffer));
+    EXPECT_TRUE(file.readAt(0, buffer, 0));
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_TRUE(file.readAt(2, buffer, 8));
+    EXPECT_EQ(std::string(buffer, 8), "23456789");
+}
+
+TEST(RecordFile, UnopenablePathsOpenNothingAndCreateNothing)
+{
+    std::string dir = makeScratchDir("RecordFileUnopenable");
+    CRecordFile readOnly(dir + "missing.oo", 0, RECORD_READ_ONLY);
+    EXPECT_FALSE(readOnly.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(dir + "missing.oo"));
+    EXPECT_EQ(readOnly.size(), 0);
+
+    CRecordFile folder(dir, RECORD);
+    EXPECT_FALSE(folder.isOpen());
+    std::string data = record('a');
+    EXPECT_FALSE(folder.write(0, data.data()));
+    EXPECT_EQ(folder.count(), 0);
+
+    CRecordFile noFolder(dir + "no/such/folder/records.dat", RECORD);
+    EXPECT_FALSE(noFolder.isOpen());
+}

@@ -1,0 +1,249 @@
+#include "resources/ScrambledZip.h"
+#include "tests/support/HeadlessOgre.h"
+#include "tests/support/ScrambledFiles.h"
+#include "tests/support/TestPaths.h"
+
+#include <OgreArchiveManager.h>
+#include <OgreException.h>
+#include <OgreMaterialManager.h>
+#include <OgreResourceGroupManager.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace TestSupport;
+
+namespace {
+
+const std::string MESH_BYTES(3000, 'm');
+
+std::string longText()
+{
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + std::to_string(i) + " of a deflated member\n";
+    return text;
+}
+
+const std::string MATERIAL_SCRIPT =
+    "material oz_fixture_red\n{\n technique\n {\n  pass\n  {\n   lighting off\n  }\n }\n}\n";
+
+std::vector<ArchiveMember> fixtureMembers()
+{
+    return {
+        {"hero.mesh", MESH_BYTES, false},
+        {"notes.txt", longText(), true},
+        {"fixture.material", MATERIAL_SCRIPT, true},
+        {"textures/", "", true},
+        {"textures/panel.png", "not really a picture", false},
+        {"materials/deep.material", "// nothing", true},
+    };
+}
+
+class ScrambledZipTest : public HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        static ScrambledZipFactory* factory = nullptr;
+        if (!factory) {
+            factory = OGRE_NEW ScrambledZipFactory();
+            Ogre::ArchiveManager::getSingleton().addArchiveFactory(factory);
+        }
+        dir = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path = dir + "fixture.oz";
+        writeScrambledArchive(path, fixtureMembers());
+    }
+
+    Ogre::Archive* loadArchive() { return Ogre::ArchiveManager::getSingleton().load(path, "OZ", true); }
+
+    static std::string readAll(const Ogre::DataStreamPtr& stream)
+    {
+        std::string bytes(stream->size(), '\0');
+        size_t n = stream->read(&bytes[0], bytes.size());
+        bytes.resize(n);
+        return bytes;
+    }
+
+    std::string dir, path;
+};
+
+std::vector<std::string> sorted(const Ogre::StringVectorPtr& names)
+{
+    std::vector<std::string> result(names->begin(), names->end());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(ScrambledZipTest, ListsMembersByDirectoryAndDepth)
+{
+    Ogre::Archive* archive = loadArchive();
+    EXPECT_EQ(archive->getType(), "OZ");
+    EXPECT_EQ(sorted(archive->list(false, false)), (Names{"fixture.material", "hero.mesh", "notes.txt"}));
+    EXPECT_EQ(sorted(archive->list(true, false)),
+              (Names{"fixture.material", "hero.mesh", "materials/deep.material", "notes.txt",
+                     "textures/panel.png"}));
+    EXPECT_EQ(sorted(archive->list(false, true)), Names{"textures"});
+
+    Ogre::FileInfoListPtr dirs = archive->listFileInfo(false, true);
+    ASSERT_EQ(dirs->size(), 1u);
+    EXPECT_EQ(dirs->front().basename, "textures");
+    EXPECT_EQ(dirs->front().path, "");
+    EXPECT_EQ(dirs->front().compressedSize, size_t(-1));
+
+    Ogre::FileInfoListPtr files = archive->listFileInfo(true, false);
+    auto panel = std::find_if(files->begin(), files->end(),
+                              [](const Ogre::FileInfo& f) { return f.basename == "panel.png"; });
+    ASSERT_NE(panel, files->end());
+    EXPECT_EQ(panel->path, "textures/");
+    EXPECT_EQ(panel->filename, "textures/panel.png");
+    EXPECT_EQ(panel->uncompressedSize, 20u);
+
+    // Loading again leaves the member list as it was.
+    size_t before = archive->listFileInfo(true, true)->size();
+    archive->load();
+    EXPECT_EQ(archive->listFileInfo(true, true)->size(), before);
+}
+
+TEST_F(ScrambledZipTest, FindsTopLevelByBasenameAndAnyLevelByFullPath)
+{
+    Ogre::Archive* archive = loadArchive();
+    EXPECT_EQ(sorted(archive->find("*.material", false)), Names{"fixture.material"});
+    EXPECT_EQ(sorted(archive->find("*.MATERIAL", true)),
+              (Names{"fixture.material", "materials/deep.material"}));
+    EXPECT_EQ(sorted(archive->find("materials/*.material", false)), Names{"materials/deep.material"});
+    EXPECT_EQ(archive->findFileInfo("materials/*.material", false)->front().basename, "deep.material");
+    EXPECT_TRUE(archive->find("*.mesh", false, true)->empty());
+}
+
+TEST_F(ScrambledZipTest, ReadsStoredAndDeflatedMembersWithoutRegardToCase)
+{
+    Ogre::Archive* archive = loadArchive();
+    EXPECT_TRUE(archive->exists("Hero.MESH"));
+    EXPECT_FALSE(archive->exists("villain.mesh"));
+
+    Ogre::DataStreamPtr mesh = archive->open("Hero.MESH");
+    EXPECT_EQ(mesh->size(), MESH_BYTES.size());
+    EXPECT_EQ(readAll(mesh), MESH_BYTES);
+    EXPECT_TRUE(mesh->eof());
+
+    Ogre::DataStreamPtr notes = archive->open("notes.txt");
+    std::string text = longText();
+    EXPECT_EQ(readAll(notes), text);
+    notes->seek(100);
+    EXPECT_EQ(notes->tell(), 100u);
+    char chunk[10];
+    ASSERT_EQ(notes->read(chunk, sizeof chunk), sizeof chunk);
+    EXPECT_EQ(std::string(chunk, sizeof chunk), text.substr(100, 10));
+    notes->skip(-26);
+    EXPECT_EQ(notes->tell(), 84u);
+    EXPECT_EQ(notes->getLine(), "line 3 of a deflated member");
+    EXPECT_FALSE(notes->eof());
+    notes->close();
+}
+
+TEST_F(ScrambledZipTest, MissingMemberIsLoggedAndRaisesNotFound)
+{
+    Ogre::Archive* archive = loadArchive();
+    LogCapture log;
+    EXPECT_THROW(archive->open("villain.mesh"), Ogre::FileNotFoundException);
+    EXPECT_EQ(log.count(path + " - Unable to open file villain.mesh, error was '"), 1);
+}
+
+TEST_F(ScrambledZipTest, ModifiedTimeIsTheArchiveFilesAndZeroOnceItIsGone)
+{
+    Ogre::Archive* archive = loadArchive();
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(archive->getModifiedTime("anything at all"), status.st_mtime);
+    std::filesystem::remove(path);
+    EXPECT_EQ(archive->getModifiedTime("hero.mesh"), 0);
+}
+
+// The archive manager destroys an archive through the factory registered
+// under the archive's own type.
+TEST_F(ScrambledZipTest, ArchiveManagerCanUnloadIt)
+{
+    loadArchive();
+    EXPECT_NO_THROW(Ogre::ArchiveManager::getSingleton().unload(path));
+    EXPECT_EQ(Ogre::ArchiveManager::getSingleton().load(path, "OZ", true)->list()->size(), 5u);
+}
+
+// What the engine sees: a resource location whose scripts are parsed and
+// whose top-level members open by name.
+TEST_F(ScrambledZipTest, ServesAResourceGroup)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("OzFixture", true);
+    groups.addResourceLocation(path, "OZ", "OzFixture", false);
+    groups.initialiseResourceGroup("OzFixture");
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists("oz_fixture_red", "OzFixture"));
+    EXPECT_EQ(readAll(groups.openResource("hero.mesh", "OzFixture")), MESH_BYTES);
+    EXPECT_FALSE(groups.resourceExists("OzFixture", "panel.png"));
+    groups.destroyResourceGroup("OzFixture");
+}
+
+TEST_F(ScrambledZipTest, UnreadableArchivesFailWithTheOpeningError)
+{
+    std::string plain = readFileBytes(path);
+    std::string truncated = plain.substr(0, plain.size() / 2);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        unsigned char key;
+    };
+    const Case cases[] = {
+        {"truncated", truncated, 0},
+        {"wrongly keyed", plain, 0x5a},
+        {"empty", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string damaged = dir + "damaged-" + std::string(c.what) + ".oz";
+        writeScrambledFile(damaged, c.bytes, c.key);
+        std::string missing = dir + "missing.oz";
+        for (const std::string& name : {damaged, missing}) {
+            SCOPED_TRACE(name);
+            try {
+                Ogre::ArchiveManager::getSingleton().load(name, "OZ", true);
+                ADD_FAILURE() << "no error";
+            } catch (const Ogre::InternalErrorException& e) {
+                EXPECT_EQ(e.getDescription(),
+                          name + " - error whilst opening ZIP file: Unable to read zip file.");
+                EXPECT_EQ(e.getSource(), "OZ::checkZzipError");
+            }
+        }
+    }
+}
+
+TEST(ScrambledRead, DescramblesWhatArrivesAndPassesEndAndErrorsThrough)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const unsigned char plain[] = {'P', 'K', 3, 4};
+    unsigned char scrambled[4];
+    for (int i = 0; i < 4; ++i)
+        scrambled[i] = plain[i] ^ RESOURCE_KEY;
+    ASSERT_EQ(::write(pipeEnds[1], scrambled, 4), 4);
+    ::close(pipeEnds[1]);
+
+    gScrambledBytesRead = 0;
+    unsigned char buffer[8] = {};
+    EXPECT_EQ(scrambledRead(pipeEnds[0], buffer, sizeof buffer), 4);
+    EXPECT_TRUE(std::equal(plain, plain + 4, buffer));
+    EXPECT_EQ(gScrambledBytesRead, 4);
+
+    unsigned char untouched[4] = {1, 2, 3, 4};
+    EXPECT_EQ(scrambledRead(pipeEnds[0], untouched, 4), 0);
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(scrambledRead(pipeEnds[0], untouched, 4), -1);
+    EXPECT_EQ(untouched[0], 1);
+    EXPECT_EQ(gScrambledBytesRead, 4);
+}

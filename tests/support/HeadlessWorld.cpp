@@ -1,0 +1,87 @@
+#include "tests/support/HeadlessWorld.h"
+#include "app/Application.h"
+#include "app/World.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+
+#include <OgreManualObject.h>
+#include <OgreMeshManager.h>
+#include <OgreResourceGroupManager.h>
+
+namespace TestSupport {
+
+namespace {
+
+struct StandIn {
+    const char* mesh;
+    float x, y, z; // extents in mesh units
+};
+
+// Every extent differs from the size the game shows, so that scaling is
+// really exercised: the floor becomes 800 x 600, a wall 50 x 80 x 600.
+const StandIn STAND_INS[] = {
+    {"bg11.mesh", 4, 0, 3},
+    {"barrier.mesh", 1, 1.6f, 12},
+    {"hero.mesh", 2, 0.6f, 1.8f},
+    {"enemy1.mesh", 2, 0.8f, 1.4f},
+    {"enemy7.mesh", 2, 0.8f, 1.4f},
+    {"enemy8.mesh", 2, 0.8f, 1.4f},
+    {"enemy9.mesh", 2, 0.8f, 1.4f},
+    {"boss1.mesh", 4, 1, 2.8f},
+    {"boss2.mesh", 4, 1, 2.8f},
+    {"boss3.mesh", 4, 1, 2.8f},
+    {"boss4.mesh", 4, 1, 2.8f},
+    {"head.mesh", 4, 2, 3},
+    {"achievement_shield.mesh", 4.0f / 3, 0.13f, 1.6f},
+};
+
+bool provided(const char* mesh)
+{
+    return Ogre::MeshManager::getSingleton().resourceExists(mesh)
+           || Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(mesh);
+}
+
+// A closed box centred on the origin (a flat one when y is 0).
+void makeBox(Ogre::SceneManager* scene, const StandIn& standIn)
+{
+    float hx = standIn.x / 2, hy = standIn.y / 2, hz = standIn.z / 2;
+    Ogre::ManualObject* box = scene->createManualObject();
+    box->begin("BaseWhite", Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_DEFAULT);
+    for (int corner = 0; corner < 8; ++corner) {
+        box->position(corner & 1 ? hx : -hx, corner & 2 ? hy : -hy, corner & 4 ? hz : -hz);
+        box->normal(0, 1, 0);
+        box->textureCoord(corner & 1 ? 1 : 0, corner & 4 ? 1 : 0);
+    }
+    static const int faces[6][4] = {{2, 6, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6},
+                                    {0, 2, 3, 1}, {1, 3, 7, 5}, {0, 4, 6, 2}};
+    for (const auto& face : faces)
+        box->quad(face[0], face[1], face[2], face[3]);
+    box->end();
+    box->convertToMesh(standIn.mesh, Ogre::RGN_DEFAULT);
+    scene->destroyManualObject(box);
+}
+
+} // namespace
+
+void makeStandInMeshes()
+{
+    Ogre::SceneManager* scene = headlessSceneManager();
+    for (const StandIn& standIn : STAND_INS)
+        if (!provided(standIn.mesh))
+            makeBox(scene, standIn);
+}
+
+void ensureWorld()
+{
+    gRoot = &headlessRoot();
+    if (gSceneManager)
+        return;
+    if (!gResourceCache)
+        gResourceCache = new CResourceCache;
+    if (!gProfileStore)
+        gProfileStore = new CProfileStore;
+    makeStandInMeshes();
+    buildWorld();
+}
+
+} // namespace TestSupport

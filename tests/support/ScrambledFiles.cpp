@@ -1,0 +1,99 @@
+#include "tests/support/ScrambledFiles.h"
+
+#include <zip.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace TestSupport {
+
+namespace {
+
+void put16(std::string& out, std::uint16_t value)
+{
+    out += char(value & 0xff);
+    out += char(value >> 8);
+}
+
+void put32(std::string& out, std::uint32_t value)
+{
+    put16(out, std::uint16_t(value & 0xffff));
+    put16(out, std::uint16_t(value >> 16));
+}
+
+void scramble(std::string& bytes, unsigned char key)
+{
+    for (char& c : bytes)
+        c = char(static_cast<unsigned char>(c) ^ key);
+}
+
+} // namespace
+
+void writeScrambledArchive(const std::string& path, const std::vector<ArchiveMember>& members,
+                           unsigned char key)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw std::runtime_error("cannot create " + path);
+    for (const ArchiveMember& member : members) {
+        if (!member.name.empty() && member.name.back() == '/') {
+            zip_dir_add(archive, member.name.substr(0, member.name.size() - 1).c_str(), 0);
+            continue;
+        }
+        // libzip reads the data only when the archive is closed.
+        zip_source_t* source = zip_source_buffer(archive, member.data.data(), member.data.size(), 0);
+        zip_int64_t index = zip_file_add(archive, member.name.c_str(), source, ZIP_FL_OVERWRITE);
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 member.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("cannot write " + path);
+    std::string bytes = readFileBytes(path);
+    scramble(bytes, key);
+    writeFileBytes(path, bytes);
+}
+
+void writeScrambledFile(const std::string& path, const std::string& bytes, unsigned char key)
+{
+    std::string scrambled = bytes;
+    scramble(scrambled, key);
+    writeFileBytes(path, scrambled);
+}
+
+std::string readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string sineWave(double seconds, double frequency, int amplitude, int rate)
+{
+    std::uint32_t frames = std::uint32_t(seconds * rate);
+    std::string wav = "RIFF";
+    put32(wav, 36 + frames * 2);
+    wav += "WAVEfmt ";
+    put32(wav, 16);
+    put16(wav, 1); // PCM
+    put16(wav, 1); // mono
+    put32(wav, std::uint32_t(rate));
+    put32(wav, std::uint32_t(rate * 2));
+    put16(wav, 2);
+    put16(wav, 16);
+    wav += "data";
+    put32(wav, frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        put16(wav, std::uint16_t(std::int16_t(amplitude * std::sin(2 * M_PI * frequency * i / rate))));
+    return wav;
+}
+
+} // namespace TestSupport
