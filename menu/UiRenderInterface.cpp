@@ -29,6 +29,15 @@ Ogre::LayerBlendModeEx modulateVertexColourWithTexture(Ogre::LayerBlendType type
     return mode;
 }
 
+// Textures need a render system; without one (a headless engine) there are
+// none to be had.
+Ogre::TextureManager* textureManager()
+{
+    if (!Ogre::Root::getSingleton().getRenderSystem())
+        return nullptr;
+    return Ogre::TextureManager::getSingletonPtr();
+}
+
 } // namespace
 
 UiRenderInterface::UiRenderInterface(unsigned windowWidth, unsigned windowHeight)
@@ -163,7 +172,7 @@ void UiRenderInterface::SetScissorRegion(int x, int y, int width, int height)
 bool UiRenderInterface::LoadTexture(UiTexture*& handle, int& width, int& height,
                                     const std::string& source)
 {
-    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    Ogre::TextureManager* textures = textureManager();
     if (!textures)
         return false;
     Ogre::TexturePtr texture = textures->getByName(source, UI_GROUP);
@@ -187,16 +196,21 @@ bool UiRenderInterface::LoadTexture(UiTexture*& handle, int& width, int& height,
 bool UiRenderInterface::GenerateTexture(UiTexture*& handle, const unsigned char* source, int width,
                                         int height)
 {
-    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    Ogre::TextureManager* textures = textureManager();
     if (!textures)
         return false;
     Ogre::DataStreamPtr stream = std::make_shared<Ogre::MemoryDataStream>(
         const_cast<unsigned char*>(source), size_t(width) * size_t(height) * 4, false);
     const std::string name = toString(gUiTextureCounter);
     gUiTextureCounter += 1;
-    Ogre::TexturePtr texture =
-        textures->loadRawData(name, UI_GROUP, stream, Ogre::ushort(width), Ogre::ushort(height),
-                              Ogre::PF_A8B8G8R8, Ogre::TEX_TYPE_2D, 0, 1.0f, false);
+    Ogre::TexturePtr texture;
+    try {
+        texture = textures->loadRawData(name, UI_GROUP, stream, Ogre::ushort(width), Ogre::ushort(height),
+                                        Ogre::PF_A8B8G8R8, Ogre::TEX_TYPE_2D, 0, 1.0f, false);
+    } catch (const Ogre::Exception& e) {
+        Ogre::LogManager::getSingleton().logMessage("Menu texture " + name + " cannot be made: " +
+                                                    e.getDescription());
+    }
     if (!texture)
         return false;
     handle = new UiTexture{texture, true};
