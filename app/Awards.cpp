@@ -25,6 +25,7 @@
 
 #include <algorithm>
 
+int gPowerupsReleased = 0;
 int gBonusDrops = 0;
 int gBonusPickups = 0;
 int gBonusEvents = 0;
@@ -33,7 +34,7 @@ float gLevelTimerTicks = 0;
 bool gLevelTimerStopped = false;
 
 std::vector<int> gAwardQueue;
-bool gAwardReady = false;
+bool gAwardReady = true; // waiting, with nothing queued
 bool gAwardSlidingIn = false, gAwardSpinning = false, gAwardSlidingOut = false;
 float gAwardPhaseTicks = 0;
 bool gAwardListenerAdded = false;
@@ -94,7 +95,7 @@ bool awardEarned(int n)
     case AWARD_QUICK_LEVEL:
         return quickTimer(QUICK_LEVEL_SECONDS);
     case AWARD_ALL_POWERUPS:
-        return gPowerupsDropped > 0 && gPowerupsDropped == gPowerupsCollected;
+        return gPowerupsReleased > 0 && gPowerupsReleased == gPowerupsCollected;
     case AWARD_FIVE_BONUSES:
         return gBonusEvents == 5;
     case AWARD_POINTS_HARVEST:
@@ -231,7 +232,6 @@ void showFromQueue()
         gAwardDelayFrames = FIRST_DISPLAY_DELAY;
     }
     gAwardReady = false;
-    gAwardSlidingIn = true;
     showNextAchievement();
 }
 
@@ -250,7 +250,7 @@ void armAchievement(int n)
         startActivity(ACT_LEVEL_TIMER, -1, 0);
         break;
     case AWARD_ALL_POWERUPS:
-        gPowerupsDropped = 0;
+        gPowerupsReleased = 0;
         gPowerupsCollected = 0;
         break;
     case AWARD_POINTS_HARVEST:
@@ -306,6 +306,11 @@ void showNextAchievement()
     placeShield(gAwardShieldX);
     gAwardShieldScale = 0;
     gAwardPhaseTicks = 0;
+    // A grant during the slide-out of the previous award must not leave
+    // that phase set: the new shield would never grow.
+    gAwardSlidingIn = true;
+    gAwardSpinning = false;
+    gAwardSlidingOut = false;
     if (!gAwardShieldNode->isInSceneGraph())
         gRootNode->addChild(gAwardShieldNode);
     playEffect(gAwardSoundToggle ? 29 : 28);
@@ -318,8 +323,21 @@ void hideAchievementDisplay()
         gAwardShieldNode->getParent()->removeChild(gAwardShieldNode);
     gAwardQueue.clear();
     gAwardListenerAdded = false;
-    gLostLife = false;
     gBonusEvents = 0;
+    // gLostLife stays: only the streak check (and a new game) may clear it,
+    // or a display ending between a lost life and the level end would let
+    // that level count for the streak.
+}
+
+void endAchievementDisplay()
+{
+    gRoot->removeFrameListener(gAchievementsListener);
+    hideAchievementDisplay();
+    gAwardReady = true;
+    gAwardSlidingIn = gAwardSpinning = gAwardSlidingOut = false;
+    gMusicDucking = false;
+    if (CSound* track = currentTrack())
+        track->stop();
 }
 
 void duckMusic()

@@ -19,6 +19,10 @@ enum AwardNumber {
 
 constexpr int AWARD_POINTS = 5000;
 
+// Power-ups released into play since award 3 was armed; gPowerupsCollected
+// counts the ones picked up. (gPowerupsDropped counts the carriers against
+// the level's cap and is not touched by the award.)
+extern int gPowerupsReleased;
 extern int gBonusDrops;   // point power-ups dropped since award 5 was armed
 extern int gBonusPickups; // ... and picked up
 extern int gBonusEvents;  // crash bonuses since the last display ended
@@ -54,4 +58,8 @@ void startAwardSweep();
 void stepAchievementDisplay();
 void showNextAchievement();
 void hideAchievementDisplay();
+// Ends a display at once with its ducked track: a display still running
+// when a game ends would go on over the title and resume the paused level
+// track in the menu.
+void endAchievementDisplay();
 void duckMusic();

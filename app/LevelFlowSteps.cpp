@@ -1,6 +1,7 @@
 #include "app/LevelFlowSteps.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/Awards.h"
 #include "app/FormationGrid.h"
 #include "app/GameTime.h"
 #include "app/LevelDefinition.h"
@@ -33,8 +34,18 @@ void setCameraPose(float y, float z, float pitch)
     gCameraNode->setOrientation(Ogre::Quaternion(Ogre::Degree(pitch), Ogre::Vector3::UNIT_X));
 }
 
+void armUnlessHeld(int award)
+{
+    if (!awardHeld(award))
+        armAchievement(award);
+}
+
 void beginPlay()
 {
+    armUnlessHeld(AWARD_QUICK_LEVEL);
+    armUnlessHeld(AWARD_ALL_POWERUPS);
+    if (gLevel % 10 == 0)
+        armUnlessHeld(AWARD_QUICK_BOSS);
     setFieldBoundsAround(gCameraPos.z);
     if (gHeroNode->currentListId == LIST_HERO)
         gActiveCollideables->moveIn(gHeroNode);

@@ -9,10 +9,18 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/LoaderFrameListener.h"
+#include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/Application.h"
 #include "app/World.h"
+#include "app/Awards.h"
+#include "audio/Sound.h"
+#include "audio/SoundTables.h"
+#include "hud/Caption.h"
+#include "hud/Layer.h"
+#include "hud/Screen.h"
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
 #include "objects/FlashLight.h"
@@ -25,6 +33,7 @@
 #include <OgreCamera.h>
 #include <OgreLight.h>
 #include <OgreLogManager.h>
+#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -184,17 +193,30 @@ void resetGameState()
 {
     gInGameMenuOpen = false;
     gActiveMissileCount = 0;
+    if (gHudLayer)
+        gHudLayer->setAlphaModifier(0.5f);
     gResumePlay = false;
     gPaused = true;
     clearActivityFlags();
+    gPlayListener->awardDisplayCut = false;
+    endAchievementDisplay();
+    gLostLife = false;
     gDiveActive = false;
     gDiveEnemy = nullptr;
     gGameOverPending = false;
+    if (gOverlayLayer) {
+        gHudScreen->destroyLayer(gOverlayLayer);
+        gOverlayLayer = nullptr;
+    }
     deactivateAll();
 }
 
 void updateHud()
 {
+    if (!gScoreCaption)
+        return; // no HUD without a window
+    gScoreCaption->setText(toString(gProfileStore->current.score + gLevelScore));
+    gLivesCaption->setText(toString(gProfileStore->current.lives + gLevelLivesDelta));
 }
 
 void enterConnectionErrorMenu()
@@ -205,6 +227,7 @@ void enterConnectionErrorMenu()
     gInMenu = true;
     gResumePlay = false;
     gMenuMode = MENU_CONNECTION_ERROR;
+    gRoot->addFrameListener(gLoaderListener);
 }
 
 void buildReinforcementQueue(int level)

@@ -1,10 +1,12 @@
 #include "app/PlayFrameListener.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/Awards.h"
 #include "app/Application.h"
 #include "app/GameTime.h"
 #include "app/InputState.h"
 #include "app/LevelDefinition.h"
+#include "app/LoaderFrameListener.h"
 #include "app/LevelFlowSteps.h"
 #include "app/LevelState.h"
 #include "app/ObjectList.h"
@@ -51,6 +53,10 @@ int steerCode(int dx, int dy)
 bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
     gSpeedFactor = gTicksPerSecond * event.timeSinceLastFrame;
+    if (awardDisplayCut) {
+        awardDisplayCut = false;
+        gRoot->addFrameListener(gAchievementsListener);
+    }
     if (gKeyboard) {
         gKeyboard->capture();
         if (escapeHonoured() && keyHeld(OIS::KC_ESCAPE))
@@ -140,4 +146,9 @@ void openInGameMenu(CPlayFrameListener* listener, MenuMode mode)
     if (gJoystick)
         gJoystick->setEventCallback(nullptr);
     gRoot->removeFrameListener(listener);
+    gRoot->removeFrameListener(gAchievementsListener);
+    // A display cut short here goes on when play resumes, or its shield
+    // would stay stuck mid-screen with the music ducked.
+    listener->awardDisplayCut = gAwardListenerAdded;
+    gRoot->addFrameListener(gLoaderListener);
 }

@@ -31,6 +31,7 @@ public:
     void steerByJoystick();
 
     int dx = 0, dy = 0;
+    bool awardDisplayCut = false; // the in-game menu interrupted an award display
 
 private:
     // Left wins over right and up over down when both are held.

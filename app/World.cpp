@@ -5,6 +5,10 @@
 #include "app/ReinforcementSequences.h"
 #include "objects/CollisionBroadphase.h"
 #include "audio/Sound.h"
+#include "hud/Caption.h"
+#include "hud/Layer.h"
+#include "hud/Manager.h"
+#include "hud/Screen.h"
 #include "audio/SoundTables.h"
 
 #include <OgreCamera.h>
@@ -13,6 +17,7 @@
 #include <OgreMeshManager.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -50,14 +55,29 @@ void writeTuningValues()
     gFlashSpeed = 40.0f;
 }
 
+// Stencil shadows extrude their volumes with the engine's own shader
+// programs, which ship with the engine's media.
+void addShadowVolumePrograms()
+{
+    const char* const group = "ShadowVolume";
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    if (groups.resourceGroupExists(group))
+        return;
+    groups.createResourceGroup(group, true);
+    groups.addResourceLocation(std::string(ZELQAR_OGRE_MEDIA_DIR) + "/ShadowVolume", "FileSystem", group);
+    groups.initialiseResourceGroup(group);
+}
+
 void createSceneManager()
 {
     gSceneManager = gRoot->createSceneManager("OctreeSceneManager", Ogre::BLANKSTRING);
     gRootNode = gSceneManager->getRootSceneNode();
     // Shadows are set up from the render system's capabilities; an engine
     // without one (the headless tests) draws nothing anyway.
-    if (gRoot->getRenderSystem())
+    if (gRoot->getRenderSystem()) {
+        addShadowVolumePrograms();
         gSceneManager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_ADDITIVE);
+    }
     // Overlays (the fade) are drawn only through a registered overlay system.
     if (gOverlaySystem)
         gSceneManager->addRenderQueueListener(gOverlaySystem);
@@ -95,6 +115,22 @@ void createMusicTracks()
     for (const char* track : {"m3.oo", "m2.oo", "m1.oo"})
         gMusicTable[gMusicCount++] = new CSound(track);
     gMusicTable[gMusicCount] = new CSound("boss.oo");
+}
+
+// Score and lives at the bottom left: the score in a box 440 wide whose
+// top is 38 pixels above the window's bottom edge, the lives below it.
+void createHud()
+{
+    gHudManager = OGRE_NEW Hud::Manager();
+    gHudManager->loadAtlas("hud", Ogre::RGN_DEFAULT);
+    gHudScreen = gHudManager->createScreen(gViewport, "hud");
+    gHudLayer = gHudScreen->createLayer(0);
+    gScoreCaption = gHudLayer->createCaption(14, 2, gWindowHeight - 38, "");
+    gScoreCaption->setWidth(440);
+    gScoreCaption->setHeight(14);
+    gLivesCaption = gHudLayer->createCaption(14, 2, gWindowHeight - 19, "");
+    gLivesCaption->setWidth(60);
+    gLivesCaption->setHeight(14);
 }
 
 } // namespace
@@ -161,4 +197,6 @@ void buildWorld()
     createObjectPools();
     createAchievementDisplay();
     createMusicTracks();
+    if (gViewport)
+        createHud();
 }

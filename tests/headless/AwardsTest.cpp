@@ -83,7 +83,7 @@ TEST_F(Awards, AGrantScoresAndTheNewestAwardIsShownFirst)
 {
     gLevelTimerTicks = 100;
     awardAchievement(AWARD_QUICK_LEVEL);
-    gPowerupsDropped = gPowerupsCollected = 4;
+    gPowerupsReleased = gPowerupsCollected = 4;
     awardAchievement(AWARD_ALL_POWERUPS);
     EXPECT_EQ(gLevelScore, 2 * AWARD_POINTS);
     EXPECT_TRUE(gLevelAwards[AWARD_QUICK_LEVEL] && gLevelAwards[AWARD_ALL_POWERUPS]);

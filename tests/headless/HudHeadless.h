@@ -35,6 +35,7 @@ inline void ensureTextureManager()
 // A global-pool group over one folder, as the game makes its groups.
 inline void addFolderGroup(const std::string& group, const std::string& folder)
 {
+    TestSupport::headlessRoot(); // a test may come here first in its process
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     if (groups.resourceGroupExists(group))
         return;

@@ -17,6 +17,9 @@
 #include "objects/Hero.h"
 
 #include "app/ReinforcementSequences.h"
+#include "app/Application.h"
+#include "app/LoaderFrameListener.h"
+#include <OgreRoot.h>
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -255,4 +258,21 @@ TEST(LevelNumbers, QueuesForEachKindOfLevel)
     buildReinforcementQueue(50);
     EXPECT_EQ(gReinforcementQueue.size(), 29u);
     EXPECT_EQ(gReinforcementQueue.back().kind, 0);
+}
+
+TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
+{
+    buildLevel(1);
+    deactivateAll(); // what startLevel leaves when the level's data is missing
+    gInGame = true;
+    enterConnectionErrorMenu();
+    EXPECT_TRUE(gInMenu);
+    EXPECT_FALSE(gInGame);
+    EXPECT_FALSE(gResumePlay);
+    EXPECT_EQ(gMenuMode, MENU_CONNECTION_ERROR);
+    ASSERT_EQ(running(ACT_FADE_IN).size(), 1u);
+    EXPECT_EQ(running(ACT_FADE_IN)[0]->fadeAction, FADE_SHOW_INTRO);
+    EXPECT_EQ(activeCount(CATEGORY_HERO), 0) << "nothing of the level plays behind the notice";
+    gRoot->removeFrameListener(gLoaderListener);
+    gInMenu = false;
 }

@@ -72,6 +72,8 @@ void makeBox(Ogre::SceneManager* scene, const StandIn& standIn)
 void makeStandInMeshes()
 {
     Ogre::SceneManager* scene = headlessSceneManager();
+    // As the game sets it, so that boxes are the meshes' own extents.
+    Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
     for (const StandIn& standIn : STAND_INS)
         if (!provided(standIn.mesh))
             makeBox(scene, standIn);

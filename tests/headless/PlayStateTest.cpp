@@ -1,0 +1,160 @@
+#include "tests/headless/LevelFixture.h"
+#include "app/Activity.h"
+#include "app/ActivityState.h"
+#include "app/CorridorScenery.h"
+#include "app/InputState.h"
+#include "app/LevelDefinition.h"
+#include "app/LevelFlowSteps.h"
+#include "app/LevelState.h"
+#include "app/LoaderFrameListener.h"
+#include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/PlayFrameListener.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "app/Application.h"
+#include "objects/Enemies.h"
+#include "objects/Hero.h"
+
+#include <OgreRoot.h>
+#include <OgreSceneNode.h>
+
+using namespace LevelTest;
+
+namespace {
+
+class PlayState : public TestSupport::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        TestSupport::HeadlessTest::SetUp();
+        TestSupport::ensureWorld();
+        buildLevel(1);
+        clearInputState();
+        gKeyboardControl = false;
+    }
+    void TearDown() override
+    {
+        stopPlaying();
+        gRoot->removeFrameListener(gLoaderListener);
+        gKeyboardControl = true;
+        clearInputState();
+    }
+
+    // Axes as the joystick listener leaves them: 0 and 2 up-down, 1 and 3
+    // left-right, negative for up and left.
+    static int steerWith(int upDown, int leftRight, int secondUpDown = 0, int secondLeftRight = 0)
+    {
+        CInputState::joyAxes[0] = upDown;
+        CInputState::joyAxes[1] = leftRight;
+        CInputState::joyAxes[2] = secondUpDown;
+        CInputState::joyAxes[3] = secondLeftRight;
+        gPlayListener->steerByJoystick();
+        return gHero->state;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayState, SteeringCodesFromTheJoystickAxes)
+{
+    const int full = 32767;
+    struct Case {
+        int upDown, leftRight, upDown2, leftRight2, code;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, STEER_NONE},
+        {0, -full, 0, 0, STEER_LEFT},
+        {0, full, 0, 0, STEER_RIGHT},
+        {-full, 0, 0, 0, STEER_FORWARD},
+        {full, 0, 0, 0, STEER_BACK},
+        {-full, -full, 0, 0, STEER_LEFT_FORWARD},
+        {full, -full, 0, 0, STEER_LEFT_BACK},
+        {-full, full, 0, 0, STEER_RIGHT_FORWARD},
+        {full, full, 0, 0, STEER_RIGHT_BACK},
+        {0, 0, -full, full, STEER_RIGHT_FORWARD}, // the second stick steers as well
+        // Left wins over right, up over down, when both are held.
+        {0, -full, 0, full, STEER_LEFT},
+        {-full, 0, full, 0, STEER_FORWARD},
+        {full, full, -full, -full, STEER_LEFT_FORWARD},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(steerWith(c.upDown, c.leftRight, c.upDown2, c.leftRight2), c.code)
+            << c.upDown << " " << c.leftRight << " " << c.upDown2 << " " << c.leftRight2;
+}
+
+TEST_F(PlayState, AnyOfTheFirstFourButtonsFiresAndReleasingClearsTheCooldown)
+{
+    for (int button = 0; button < 6; ++button) {
+        clearInputState();
+        CInputState::joyButtons[button] = true;
+        gHero->fireCooldown = 7;
+        gPlayListener->steerByJoystick();
+        EXPECT_EQ(gHero->fireHeld, button < 4) << button;
+        EXPECT_FLOAT_EQ(gHero->fireCooldown, button < 4 ? 7 : 0) << button;
+    }
+}
+
+TEST_F(PlayState, AfterTheLevelEndsSteeringIsLeftAlone)
+{
+    gLevelOver = true;
+    gHero->state = STEER_NONE;
+    gHero->fireHeld = false;
+    CInputState::joyButtons[0] = true;
+    EXPECT_EQ(steerWith(0, -32767), STEER_NONE);
+    EXPECT_FALSE(gHero->fireHeld);
+    gLevelOver = false;
+}
+
+TEST_F(PlayState, TheCameraFollowsTheShipAcrossSeventyUnits)
+{
+    play(1);
+    gHero->position[0] = 0;
+    play(1);
+    EXPECT_FLOAT_EQ(gCameraNode->getPosition().x, 365);
+    gHero->position[0] = 800;
+    play(1);
+    EXPECT_FLOAT_EQ(gCameraNode->getPosition().x, 435);
+    EXPECT_FLOAT_EQ(gCameraPos.x, 435);
+}
+
+TEST_F(PlayState, TheDiveCountdownStartsADiveOnceItRanOut)
+{
+    play(1);
+    gDiveCountdown = 2;
+    gDiveActive = false;
+    play(2);
+    EXPECT_TRUE(running(ACT_DIVE).empty());
+    EXPECT_LE(gDiveCountdown, 0);
+    gDiveActive = true;
+    play(3);
+    EXPECT_TRUE(running(ACT_DIVE).empty()) << "waits while an enemy dives";
+    gDiveActive = false;
+    play(1);
+    EXPECT_FLOAT_EQ(gDiveCountdown, gDiveInterval);
+    EXPECT_FALSE(running(ACT_DIVE).empty() && !gDiveScheduled);
+}
+
+TEST_F(PlayState, BossLevelsHaveNoDiveCountdown)
+{
+    buildLevel(20);
+    gDiveCountdown = 1;
+    play(10);
+    EXPECT_FLOAT_EQ(gDiveCountdown, 1);
+}
+
+TEST_F(PlayState, TheInGameMenuPausesAndLeavesTheLevelStanding)
+{
+    play(1);
+    openInGameMenu(gPlayListener, MENU_QUIT_CONFIRM);
+    EXPECT_TRUE(gInGameMenuOpen);
+    EXPECT_TRUE(gPaused);
+    EXPECT_TRUE(gInMenu);
+    EXPECT_FALSE(gInGame);
+    EXPECT_EQ(gMenuMode, MENU_QUIT_CONFIRM);
+    gMenuMode = MENU_TITLE;
+    openInGameMenu(gPlayListener, MENU_QUIT_CONFIRM);
+    EXPECT_EQ(gMenuMode, MENU_TITLE) << "already on its way";
+    EXPECT_FALSE(gSegments.empty());
+    gInGameMenuOpen = false;
+}

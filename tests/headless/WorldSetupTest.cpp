@@ -1,0 +1,125 @@
+#include "tests/support/HeadlessWorld.h"
+#include "app/Application.h"
+#include "app/AwardDisplay.h"
+#include "app/ObjectPools.h"
+#include "app/World.h"
+#include "audio/SoundTables.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreLight.h>
+#include <OgreMesh.h>
+#include <OgreMeshManager.h>
+#include <OgreSceneNode.h>
+#include <OgreSubMesh.h>
+#include <OgreTextureUnitState.h>
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayManager.h>
+
+namespace {
+
+class WorldSetup : public TestSupport::HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        TestSupport::HeadlessTest::SetUp();
+        // The headless engine has the overlay component, as the game has.
+        TestSupport::ensureWorld();
+        ASSERT_NE(Ogre::OverlayManager::getSingletonPtr(), nullptr);
+    }
+};
+
+// The normal of the first triangle of a code-made quad.
+Ogre::Vector3 faceNormal(const char* mesh)
+{
+    Ogre::MeshPtr quad = Ogre::MeshManager::getSingleton().getByName(mesh);
+    Ogre::SubMesh* sub = quad->getSubMesh(0);
+    Ogre::VertexData* vertices = sub->useSharedVertices ? quad->sharedVertexData : sub->vertexData;
+    const Ogre::VertexElement* element =
+        vertices->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+    Ogre::HardwareVertexBufferSharedPtr buffer = vertices->vertexBufferBinding->getBuffer(element->getSource());
+    auto* base = static_cast<unsigned char*>(buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY));
+    Ogre::Vector3 corner[4];
+    for (int i = 0; i < 4; ++i) {
+        float* position;
+        element->baseVertexPointerToElement(base + i * buffer->getVertexSize(), &position);
+        corner[i] = Ogre::Vector3(position[0], position[1], position[2]);
+    }
+    buffer->unlock();
+    // Indices 0, 3, 1.
+    return (corner[3] - corner[0]).crossProduct(corner[1] - corner[0]).normalisedCopy();
+}
+
+} // namespace
+
+TEST_F(WorldSetup, QuadMeshesHaveTheirSizesAndFaceTheirPlanesNormal)
+{
+    struct Case {
+        const char* mesh;
+        Ogre::Vector3 size, normal;
+    };
+    const Case cases[] = {
+        {"Rect43_XZ", {2, 0, 1.5f}, Ogre::Vector3::UNIT_Y},
+        {"Rect11_XY", {2, 2, 0}, Ogre::Vector3::UNIT_Z},
+        {"Rect11_XZ", {2, 0, 2}, Ogre::Vector3::UNIT_Y},
+        {"Rect12_XZ", {1, 0, 2}, Ogre::Vector3::UNIT_Y},
+    };
+    for (const Case& c : cases) {
+        Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName(c.mesh);
+        ASSERT_TRUE(mesh) << c.mesh;
+        EXPECT_TRUE(mesh->getBounds().getSize().positionEquals(c.size, 1e-5)) << c.mesh;
+        EXPECT_TRUE(faceNormal(c.mesh).positionEquals(c.normal, 1e-5)) << c.mesh;
+    }
+}
+
+TEST_F(WorldSetup, CameraLightAndTuningValues)
+{
+    EXPECT_EQ(gCamera->getName(), "Camera");
+    EXPECT_FLOAT_EQ(gCamera->getNearClipDistance(), 5);
+    EXPECT_FLOAT_EQ(gCamera->getFarClipDistance(), 0);
+    EXPECT_EQ(gCamera->getParentSceneNode(), gCameraNode);
+    EXPECT_FALSE(gMainLight->getVisible()) << "hidden until a level starts";
+    EXPECT_EQ(gMainLight->getType(), Ogre::Light::LT_POINT);
+    EXPECT_FLOAT_EQ(gMainLight->getAttenuationRange(), 1600);
+    EXPECT_FLOAT_EQ(gMainLight->getAttenuationLinear(), 0.014f);
+    EXPECT_FLOAT_EQ(gMainLight->getAttenuationQuadric(), 0.0007f);
+    EXPECT_FLOAT_EQ(gHeroLaserSpeed, 30);
+    EXPECT_FLOAT_EQ(gFlashRange, 400);
+    EXPECT_FLOAT_EQ(gFlashSpeed, 40);
+    EXPECT_NE(gHero, nullptr);
+    EXPECT_EQ(gViewport, nullptr) << "no window, no viewport";
+}
+
+TEST_F(WorldSetup, TheBossTrackFollowsTheThreeCountedLevelTracks)
+{
+    EXPECT_EQ(gMusicCount, 3);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_NE(gMusicTable[slot], nullptr) << slot;
+    EXPECT_EQ(gMusicTable[4], nullptr);
+}
+
+// Without the game's "black" and "area_completed" (or their unit 0) the
+// first fade would crash: stand-ins are made and the fade works on them.
+TEST_F(WorldSetup, FadeHandlesExistEvenWithoutTheirMaterials)
+{
+    ASSERT_NE(gFadeUnit, nullptr);
+    ASSERT_NE(gCompletionPlaneUnit, nullptr);
+    setUnitAlpha(gFadeUnit, 0.25f);
+    const Ogre::LayerBlendModeEx& blend = gFadeUnit->getAlphaBlendMode();
+    EXPECT_EQ(blend.operation, Ogre::LBX_MODULATE);
+    EXPECT_EQ(blend.source1, Ogre::LBS_MANUAL);
+    EXPECT_FLOAT_EQ(blend.alphaArg1, 0.25f);
+    ASSERT_NE(gFadeOverlay, nullptr);
+    EXPECT_EQ(gFadeOverlay->getName(), "overlay_fade");
+    EXPECT_FALSE(gFadeOverlay->isVisible());
+}
+
+TEST_F(WorldSetup, CompletionPlaneAndAwardShieldAreSized)
+{
+    EXPECT_EQ(gCompletionPlaneNode->getParent(), nullptr) << "attached only while shown";
+    EXPECT_FLOAT_EQ(gCompletionPlaneNode->getScale().x, 256);
+    EXPECT_FALSE(gCompletionPlaneEntity->getCastShadows());
+    EXPECT_NEAR(gAwardShieldFullScale, 60, 1e-3);
+    EXPECT_FALSE(gAwardShieldEntity->getCastShadows());
+    EXPECT_EQ(gAwardShieldOrientation, Ogre::Quaternion::IDENTITY);
+}

@@ -1,0 +1,158 @@
+#include "app/Activity.h"
+#include "app/Application.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
+#include "app/ObjectList.h"
+#include "app/PlayFrameListener.h"
+#include "app/ReinforcementSequences.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+#include "resources/ResourceSetLoader.h"
+#include "resources/ScrambledZip.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/X11Session.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OgreArchiveManager.h>
+#include <OgreImage.h>
+#include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <Overlay/OgreOverlaySystem.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace TestSupport;
+
+namespace {
+
+// The game's engine set-up in an 800 x 600 window, with the game's own
+// archives: the Common group, the level's resource set and the world.
+void startEngine(const std::string& name)
+{
+    gBaseDir = gameDir() + "/";
+    (new Ogre::LogManager())->createLog(testOutputPath(name + "-Ogre.log"), true, false);
+    gRoot = new Ogre::Root("", "", "");
+    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
+    gRoot->loadPlugin(plugins + "RenderSystem_GL");
+    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
+    gRoot->loadPlugin(plugins + "Codec_STBI");
+    gOverlaySystem = new Ogre::OverlaySystem();
+    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
+    gRoot->initialise(false);
+    gWindow = gRoot->createRenderWindow(name, 800, 600, false);
+    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
+    gWindowWidth = 800;
+    gWindowHeight = 600;
+    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Common", true);
+    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
+    gResourceCache = new CResourceCache;
+    gProfileStore = new CProfileStore;
+    gResourceSetLoader = new CResourceSetLoader;
+}
+
+// What the loader does for a level: its resource set, then the build.
+void buildLevelInWindow(int level)
+{
+    gProfileStore->current.level = level;
+    gProfileStore->current.lives = 3;
+    gProfileStore->current.energy = 100;
+    gIntroDone = true;
+    gInMenu = false;
+    gInGame = true;
+    gResourceSetLoader->load();
+    buildWorld();
+    // The title scene sets the ambient light before any level is played.
+    gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    // The level-group reply as the service gives it for this level.
+    if (level > 2)
+        gReinforcementSequences[level] = std::make_unique<std::vector<int>>(std::vector<int>{1, 1, 2});
+    gLevel = level;
+    buildLoadedLevel();
+    gPaused = false;
+    gRoot->addFrameListener(gPlayListener);
+}
+
+void renderTicks(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        OgreBites::WindowEventUtilities::messagePump();
+        gRoot->renderOneFrame(1.0f / 60);
+    }
+}
+
+bool placementRuns()
+{
+    for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+        if (node->nonCollideable()->kind == ACT_PLACE_FORMATION)
+            return true;
+    return false;
+}
+
+// Share of pixels that are clearly lit, and their mean brightness.
+void measure(const std::string& path, double& litShare, double& meanLevel)
+{
+    Ogre::Image image;
+    std::ifstream file(path, std::ios::binary);
+    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
+    image.load(stream, "png");
+    size_t lit = 0, total = 0;
+    double sum = 0;
+    for (size_t y = 0; y < image.getHeight(); y += 2)
+        for (size_t x = 0; x < image.getWidth(); x += 2) {
+            Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+            double level = (colour.r + colour.g + colour.b) / 3;
+            sum += level;
+            lit += level > 0.15;
+            ++total;
+        }
+    litShare = double(lit) / total;
+    meanLevel = sum / total;
+}
+
+std::string screenshot(const std::string& name)
+{
+    renderTicks(1);
+    std::string path = testOutputPath(name + ".png");
+    gWindow->writeContentsToFile(path);
+    return path;
+}
+
+void showLevel(int level)
+{
+    REQUIRE_DISPLAY();
+    if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
+        GTEST_SKIP() << "the game's archives are not built";
+    const std::string name = "level-" + std::to_string(level);
+    startEngine(name);
+    buildLevelInWindow(level);
+
+    renderTicks(1);
+    while (placementRuns())
+        renderTicks(1);
+    double lit, mean;
+    measure(screenshot(name + "-formation-placed"), lit, mean);
+    EXPECT_GT(lit, 0.3) << "corridor and ship are lit";
+
+    renderTicks(250); // the intro's sweep ends looking straight down
+    measure(screenshot(name + "-play-view"), lit, mean);
+    EXPECT_GT(lit, 0.5) << "corridor, ship and formation are lit";
+    EXPECT_GT(mean, 0.15);
+}
+
+} // namespace
+
+TEST(LevelBuild, LevelOneInTheGameWindow) { showLevel(1); }
+
+TEST(LevelBuild, LevelElevenInTheGameWindow) { showLevel(11); }

@@ -1,0 +1,117 @@
+// Pictures of every mesh of the archives, lit as the game lights them
+// (a point light of strong attenuation, ambient 0.5), for a reviewer to
+// look at: build/test-output/meshes/<mesh>.png, seen from above as in play
+// on the left and from an angle on the right.
+
+#include "tests/support/PlainArchives.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WindowedOgre.h"
+#include "tests/support/X11Session.h"
+
+#include <OgreAnimationState.h>
+#include <OgreEntity.h>
+#include <OgreLight.h>
+#include <OgreMeshManager.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace TestSupport;
+
+namespace {
+
+struct Shown {
+    const char* mesh;
+    const char* material;
+    float width;          // as the game shows it
+    const char* animation;
+};
+
+const Shown MESHES[] = {
+    {"bg11.mesh", "bg13", 800, ""}, {"barrier.mesh", "barrier1", 50, ""},
+    {"piece.mesh", "piece", 10, ""}, {"achievement_shield.mesh", "a1", 80, ""},
+    {"logo.mesh", "logo_mat", 800, ""}, {"hero.mesh", "hero", 50, ""},
+    {"missile.mesh", "missile", 20, ""}, {"shield.mesh", "shield1", 800, ""},
+    {"enemy1.mesh", "enemy1", 50, ""}, {"shield_enemy.mesh", "shield_enemy1_1", 80, ""},
+    {"shield_enemy2.mesh", "shield_enemy2_1", 70, ""}, {"enemy7.mesh", "enemy7", 50, "wingsdown"},
+    {"enemy8.mesh", "enemy8", 50, ""}, {"enemy9.mesh", "enemy9", 50, ""},
+    {"enemy9_rotating_gun.mesh", "enemy9", 15, ""}, {"boss1.mesh", "boss1", 250, ""},
+    {"missile_tubes.mesh", "boss1", 210, ""}, {"boss2.mesh", "boss2_1", 300, ""},
+    {"weapon_combo.mesh", "boss2_3", 20, ""}, {"engine.mesh", "boss2_1", 80, ""},
+    {"boss3.mesh", "boss3", 165, ""}, {"rotational_engine.mesh", "boss3", 200, ""},
+    {"boss4.mesh", "boss4", 200, ""}, {"rotating_gun.mesh", "boss4", 75, ""},
+    {"head.mesh", "boss5", 80, "scream"}, {"legs.mesh", "boss5", 250, "walkleft"}};
+
+} // namespace
+
+TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
+{
+    REQUIRE_DISPLAY();
+    WindowedOgre ogre("MeshGallery", 800, 400);
+    Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
+    const std::vector<std::string> zips = unscrambleGameArchives("mesh-gallery");
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Gallery", true);
+    for (const std::string& zip : zips)
+        groups.addResourceLocation(zip, "Zip", "Gallery", false);
+    groups.initialiseResourceGroup("Gallery");
+    // OGRE's stencil shadows extrude through its own small programs.
+    groups.addResourceLocation("/usr/share/OGRE/Media/ShadowVolume", "FileSystem",
+                               Ogre::RGN_INTERNAL);
+    groups.initialiseResourceGroup(Ogre::RGN_INTERNAL);
+    std::filesystem::create_directories(testOutputPath("meshes"));
+
+    Ogre::SceneManager* scene = ogre.sceneManager;
+    scene->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    scene->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_ADDITIVE);
+    ogre.viewport->setBackgroundColour(Ogre::ColourValue(0.16f, 0.17f, 0.2f));
+    ogre.viewport->setDimensions(0, 0, 0.5f, 1);
+    ogre.camera->setAspectRatio(1);
+    Ogre::Camera* side = scene->createCamera("GallerySide");
+    side->setNearClipDistance(1);
+    side->setAspectRatio(1);
+    Ogre::SceneNode* sideNode = scene->getRootSceneNode()->createChildSceneNode();
+    sideNode->attachObject(side);
+    Ogre::Viewport* sideView = ogre.window->addViewport(side, 1, 0.5f, 0, 0.5f, 1);
+    sideView->setBackgroundColour(Ogre::ColourValue(0.16f, 0.17f, 0.2f));
+
+    Ogre::Light* light = scene->createLight();
+    light->setType(Ogre::Light::LT_POINT);
+    light->setAttenuation(1600, 1, 0.014f, 0.0007f);
+    Ogre::SceneNode* lightNode = scene->getRootSceneNode()->createChildSceneNode();
+    lightNode->attachObject(light);
+
+    for (const Shown& m : MESHES) {
+        SCOPED_TRACE(m.mesh);
+        Ogre::Entity* entity = scene->createEntity(m.mesh);
+        entity->setMaterialName(m.material);
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
+        node->attachObject(entity);
+        const Ogre::Vector3 size = entity->getBoundingBox().getSize();
+        const float scale = m.width / size.x;
+        node->setScale(scale, scale, scale);
+        node->setPosition(-entity->getBoundingBox().getCenter() * scale);
+        if (*m.animation) {
+            Ogre::AnimationState* state = entity->getAnimationState(m.animation);
+            state->setEnabled(true);
+            state->setTimePosition(state->getLength() * 0.7f);
+        }
+        const float reach = std::max(m.width, size.z * scale) * 0.75f;
+        // As in play: straight down, the far side (-z) at the top.
+        ogre.camera->getParentSceneNode()->setPosition(0, reach * 2.2f, 0);
+        ogre.camera->getParentSceneNode()->setOrientation(
+            Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+        sideNode->setPosition(reach * 1.3f, reach * 1.1f, reach * 1.7f);
+        sideNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+        // The game's light hangs close above its objects.
+        lightNode->setPosition(m.width * 0.3f, std::min(60.0f, m.width * 0.6f + 20), m.width * 0.4f);
+        const std::string path = ogre.screenshot(std::string("meshes/") + m.mesh);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        node->detachAllObjects();
+        scene->destroySceneNode(node);
+        scene->destroyEntity(entity);
+    }
+}

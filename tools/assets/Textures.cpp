@@ -1,0 +1,9 @@
+#include "tools/assets/TexturePaint.h"
+
+void generateTextures()
+{
+    generateEffectTextures();
+    generateInterfaceTextures();
+    generateBodyTextures();
+    generateFloorTextures();
+}
