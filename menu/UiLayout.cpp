@@ -193,7 +193,8 @@ public:
         vertex(x1, y0, u1, v0);
         vertex(x1, y1, u1, v1);
         vertex(x0, y1, u0, v1);
-        for (int index : {0, 1, 2, 0, 2, 3})
+        // Counter-clockwise on screen: the render state culls clockwise faces.
+        for (int index : {0, 2, 1, 0, 3, 2})
             piece.indices.push_back(first + index);
     }
 
