@@ -10,6 +10,8 @@ class SceneNode;
 class Entity;
 } // namespace Ogre
 
+class CTheLaser;
+
 enum BossMode {
     BOSS_MODE_LASER = 1,
     BOSS_MODE_MISSILE = 2,
@@ -46,6 +48,8 @@ public:
     float speedX = 0, accelX = 0.1f, speedZ = 0, accelZ = 0.1f, speedXMax = 2;
     bool rightOfCamera = false;
     bool beamOn = false;
+    CTheLaser* beamFirst = nullptr; // the halves of its beam pair, registered by the laser
+    CTheLaser* beamSecond = nullptr;
     bool narrowAim = false;
     std::int32_t laserKind = 1;
     Ogre::Quaternion baseOrientation = Ogre::Quaternion::IDENTITY;

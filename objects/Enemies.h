@@ -11,6 +11,7 @@ class Entity;
 } // namespace Ogre
 
 class CTheEnemyBase;
+class CTheLaser;
 
 // A dive started by an enemy runs (no new dive is scheduled meanwhile),
 // its enemy, and whether a flip dive runs (only one at a time).
@@ -51,6 +52,8 @@ public:
     bool spinNegative = false;
     std::int32_t row = 0, column = 0;
     bool beamFiring = false;
+    CTheLaser* beamHalfA = nullptr; // the halves of its power beam, registered by the laser
+    CTheLaser* beamHalfB = nullptr;
     bool narrowSights = false;
     float fallDrift = 0;
     std::int32_t passes = 0;

@@ -51,8 +51,18 @@ void CTheHero::reset()
     sized = true;
 }
 
-// Steering, firing and damage come with the ship's combat behaviour.
 void CTheHero::update() {}
+void CTheHero::bankLeft() {}
+void CTheHero::bankRight() {}
+void CTheHero::takeHit() {}
+void CTheHero::loseLife() {}
+void CTheHero::smoke() {}
+void CTheHero::steer() {}
+void CTheHero::applyRoll() {}
+void CTheHero::fire() {}
+void CTheHero::firePair(int) {}
+void CTheHero::startBeam() {}
+void CTheHero::keepBeamOnGuns() {}
 
 void CTheHero::deactivate()
 {

@@ -30,6 +30,9 @@ public:
     void rearm(bool keepEnergy);
     // Puts the ship at the start of a level.
     void placeAt(const Ogre::Vector3& where);
+    // One step of the bank toward +25 (left) or -25 degrees (right).
+    void bankLeft();
+    void bankRight();
 
     std::int32_t energy = 100;
     std::int32_t laserKind = LASER_PLAIN;
@@ -58,4 +61,15 @@ public:
     float invulnerableTimer = 0;
     Ogre::SceneNode* node = nullptr;
     Ogre::Entity* entity = nullptr;
+
+private:
+    void takeHit();
+    void loseLife();
+    void smoke();
+    void steer();
+    void applyRoll();
+    void fire();
+    void firePair(int laserKind);
+    void startBeam();
+    void keepBeamOnGuns();
 };

@@ -1,6 +1,7 @@
 #include "objects/Missile.h"
 
 int gActiveMissileCount = 0;
+bool gMissileSoundToggle = false;
 
 CTheMissile::CTheMissile()
 {
@@ -8,7 +9,11 @@ CTheMissile::CTheMissile()
     damage = 5;
 }
 
-// Flight and hits are not written yet.
 void CTheMissile::reset() {}
 void CTheMissile::update() {}
 void CTheMissile::deactivate() {}
+void CTheMissile::launch(float, float, float, CCollideableObject*) {}
+void CTheMissile::explode() {}
+void CTheMissile::aim() {}
+void CTheMissile::turn() {}
+CTheMissile* launchMissile(float, float, float, CCollideableObject*) { return nullptr; }
