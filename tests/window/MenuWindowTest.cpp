@@ -33,6 +33,7 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreTextureManager.h>
+#include <OgreViewport.h>
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include <gtest/gtest.h>
@@ -231,6 +232,14 @@ TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
     int buttonLight = 0, buttonFrame = 0;
     countPixels(picture, proceed->box, buttonLight, buttonFrame);
     EXPECT_GT(buttonLight, 40) << "the button's label is drawn";
+
+    // A viewport that shows no overlays shows no menu either.
+    gViewport->setOverlaysEnabled(false);
+    picture = screenshot("menu-title-without-overlays");
+    int sceneLight = 0, sceneFrame = 0;
+    countPixels(picture, panel, sceneLight, sceneFrame);
+    EXPECT_LT(sceneFrame, panelFrame / 2);
+    gViewport->setOverlaysEnabled(true);
 
     gMainMenu->profilesDocument->hide();
     gMainMenu->showMainMenuForm();
