@@ -591,3 +591,18 @@ TEST_F(MainMenuTest, StartPlayNeedsASelectedProfile)
     stepFrame();
     EXPECT_EQ(gMainMenu, nullptr) << "the loader took the menu away";
 }
+
+TEST_F(MainMenuTest, AProfileThatCannotBeWrittenBringsTheFormBackAndIsLogged)
+{
+    gProfilesPath = gameDir() + "/no-such-folder/profiles.dat";
+    delete gProfileStore;
+    gProfileStore = new CProfileStore;
+    gProfileStore->open();
+    CMainMenu* menu = open(MENU_TITLE);
+    LogCapture log;
+    type("Ann");
+    ASSERT_TRUE(press(menu->newProfileDocument, "ok"));
+    EXPECT_TRUE(shown(menu->newProfileDocument));
+    EXPECT_FALSE(shown(menu->profilesDocument));
+    EXPECT_TRUE(log.contains("The new profile could not be written to " + gProfilesPath));
+}
