@@ -320,6 +320,7 @@ void UiContext::processKeyDown(int key, int)
         editText(focusDocument->focusElement, key);
 }
 
+// A released key changes nothing in the documents.
 void UiContext::processKeyUp(int, int)
 {
 }

@@ -20,8 +20,6 @@ public:
     UiContext& operator=(const UiContext&) = delete;
 
     const std::string& name() const { return contextName; }
-    int width() const { return viewWidth; }
-    int height() const { return viewHeight; }
 
     // Reads a document file and its linked style sheets; hidden at first.
     // Null (and logged) when the file cannot be read.
@@ -34,8 +32,6 @@ public:
     std::vector<UiDocument*> documents() const;
     UiDocument* cursor() const { return cursorDocument.get(); }
     UiDocument* focusedDocument() const { return focusDocument; }
-    int mouseX() const { return pointerX; }
-    int mouseY() const { return pointerY; }
 
     // Pointer, wheel and keyboard input. Buttons are numbered 0 (left),
     // 1 (right), 2 (middle); only the left one presses controls. A wheel
