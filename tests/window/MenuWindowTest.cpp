@@ -12,6 +12,8 @@
 #include "menu/UiContext.h"
 #include "menu/UiDocument.h"
 #include "menu/UiElement.h"
+#include "menu/UiFrameListener.h"
+#include "menu/UiKeys.h"
 #include "menu/UiRenderInterface.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
@@ -295,6 +297,19 @@ TEST(MenuWindow, AProfileIsCreatedByTypingItsNameAndPressingTheButtons)
     EXPECT_TRUE(gProfileChosen);
     EXPECT_EQ(gProfileStore->activeIndex, 0);
     EXPECT_FALSE(list->isVisible());
+
+    // Caps Lock counts while it is on and not held; the second press turns
+    // it off on release.
+    UiFrameListener* listener = gMainMenu->rocketListener;
+    ASSERT_TRUE(pressKey(window, "Caps_Lock"));
+    renderFrames(3);
+    EXPECT_TRUE(listener->currentModifiers() & KM_CAPSLOCK);
+    ASSERT_EQ(runProgram({"xdotool", "keydown", "Caps_Lock"}), 0);
+    renderFrames(3);
+    EXPECT_FALSE(listener->currentModifiers() & KM_CAPSLOCK) << "held down";
+    ASSERT_EQ(runProgram({"xdotool", "keyup", "Caps_Lock"}), 0);
+    renderFrames(3);
+    EXPECT_FALSE(listener->currentModifiers() & KM_CAPSLOCK);
 
     // Shift with the grave-accent key writes the shown documents to the log.
     gMainMenu->showMainMenuForm();
