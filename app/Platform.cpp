@@ -1,10 +1,11 @@
 #include "app/Platform.h"
 
-#include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -28,26 +29,21 @@ std::string executablePath(const std::string& fallback)
 
 void openUrl(const std::string& url)
 {
-    // The browser must outlive us without becoming a zombie: a middle child
-    // starts it and exits at once, so init adopts it.
-    pid_t middle = fork();
-    if (middle < 0)
-        return;
-    if (middle == 0) {
-        if (fork() == 0) {
-            int devNull = open("/dev/null", O_RDWR);
-            if (devNull >= 0) {
-                dup2(devNull, STDIN_FILENO);
-                dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
-            }
-            const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-            execvp(argv[0], const_cast<char* const*>(argv));
-        }
-        _exit(0);
-    }
-    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    // Browsers started earlier are reaped here, without waiting, so none
+    // stays a zombie for long; the game never waits for a browser.
+    static std::vector<pid_t> started;
+    for (auto it = started.begin(); it != started.end();)
+        it = waitpid(*it, nullptr, WNOHANG) != 0 ? started.erase(it) : it + 1;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
+        started.push_back(child);
+    posix_spawn_file_actions_destroy(&actions);
 }
 
 namespace {
