@@ -18,6 +18,8 @@
 #include "menu/UiRenderInterface.h"
 #include "menu/UiSystem.h"
 #include "menu/UiSystemInterface.h"
+#include "online/Endpoints.h"
+#include "online/HiscoreSubmission.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceSetLoader.h"
 
@@ -436,6 +438,7 @@ void CMainMenu::mainMenuSubmitted(const std::string& value)
             startGame();
         }
     } else if (value == "hiscore") {
+        openHiscorePage("", 0);
         showMainMenuForm();
     } else if (value == "instructions") {
         panToScreen(SCREEN_INSTRUCTIONS);
@@ -492,6 +495,8 @@ void CMainMenu::messageSubmitted(const std::string& value)
 {
     if (mode == MENU_TITLE) {
         if (value == "yes") {
+            prepareOnline();
+            openWebPage(gUpdatesPageUrl);
             rocketListener->running = false;
         } else if (value == "no") {
             hide(messageDocument);

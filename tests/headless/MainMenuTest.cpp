@@ -22,9 +22,11 @@
 #include "menu/UiElement.h"
 #include "menu/UiFrameListener.h"
 #include "menu/UiKeys.h"
+#include "online/Endpoints.h"
 #include "resources/ProfileStore.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/HeadlessWorld.h"
+#include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
 
 #include <OgreEntity.h>
@@ -33,8 +35,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 #include <string>
 
 using namespace TestSupport;
@@ -605,4 +613,37 @@ TEST_F(MainMenuTest, AProfileThatCannotBeWrittenBringsTheFormBackAndIsLogged)
     EXPECT_TRUE(shown(menu->newProfileDocument));
     EXPECT_FALSE(shown(menu->profilesDocument));
     EXPECT_TRUE(log.contains("The new profile could not be written to " + gProfilesPath));
+}
+
+// The pages go to the browser: a stand-in xdg-open first on PATH writes
+// what it was asked to open to the file "opened".
+TEST_F(MainMenuTest, TheHiscoreEntryAndTheUpdateOfferOpenTheirPages)
+{
+    const std::string dir = makeScratchDir("menu-browser");
+    std::filesystem::create_directories(dir + "bin");
+    std::ofstream(dir + "bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "opened'\n";
+    std::filesystem::permissions(dir + "bin/xdg-open", std::filesystem::perms::owner_all);
+    setenv("PATH", (dir + "bin:" + std::getenv("PATH")).c_str(), 1);
+    useOnlineSettings("", "http://127.0.0.1:8123", "", "");
+    auto opened = [&](int lines) {
+        std::string text;
+        for (int i = 0; i < 500 && std::count(text.begin(), text.end(), '\n') < lines; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(dir + "opened");
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return text;
+    };
+
+    CMainMenu* menu = open(MENU_TITLE);
+    menu->showMainMenuForm();
+    ASSERT_TRUE(press(menu->mainMenuDocument, "hiscore"));
+    EXPECT_EQ(opened(1), gHiscorePageUrl + "\n");
+    EXPECT_TRUE(shown(menu->mainMenuDocument));
+
+    gUpdateAvailable = true;
+    menu = open(MENU_TITLE);
+    ASSERT_TRUE(press(menu->messageDocument, "yes"));
+    EXPECT_EQ(opened(2), gHiscorePageUrl + "\n" + gUpdatesPageUrl + "\n");
+    EXPECT_FALSE(menu->rocketListener->running);
 }
