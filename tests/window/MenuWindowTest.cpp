@@ -251,6 +251,27 @@ TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
     countPixels(picture, quit->box, buttonLight, buttonFrame);
     EXPECT_GT(buttonLight, 30) << "Quit is legible";
 
+    gMainMenu->mainMenuDocument->hide();
+    gMainMenu->showControllerForm();
+    gMainMenu->showInstructionsForm();
+    renderFrames(2);
+    picture = screenshot("menu-title-controller-and-instructions");
+    UiElement* keyboard = findInput(gMainMenu->controllerDocument->root(), "keyboard");
+    countPixels(picture, keyboard->box, buttonLight, buttonFrame);
+    EXPECT_GT(buttonLight, 30) << "Keyboard is legible";
+    UiElement* page = gMainMenu->instructionsDocument->elementById("page");
+    countPixels(picture, page->box, light, frame);
+    EXPECT_GT(light, 20) << "the page number is legible";
+    EXPECT_GT(page->box.y, 500) << "a bar at the bottom";
+
+    // After a failed level download: the notice alone.
+    delete gMainMenu;
+    gMainMenu = new CMainMenu(MENU_CONNECTION_ERROR);
+    renderFrames(3);
+    picture = screenshot("menu-connection-error");
+    countPixels(picture, gMainMenu->notificationDocument->elementById("message")->box, light, frame);
+    EXPECT_GT(light, 200) << "the notice's text is drawn";
+
     // Over a paused level: the quit confirmation alone.
     delete gMainMenu;
     gMainMenu = new CMainMenu(MENU_QUIT_CONFIRM);
