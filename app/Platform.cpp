@@ -7,6 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 std::string baseDirFromProgramPath(const std::string& programPath)
 {
     std::string::size_type slash = programPath.find_last_of('/');
@@ -41,4 +44,36 @@ void openUrl(const std::string& url)
     if (posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
         started.push_back(child);
     posix_spawn_file_actions_destroy(&actions);
+}
+
+namespace {
+
+// The indicator bit of a named lock key; -1 when the keyboard has none.
+int indicatorIndex(Display* display, const char* name)
+{
+    int index = -1;
+    Atom atom = XInternAtom(display, name, True);
+    if (atom == None || !XkbGetNamedIndicator(display, atom, &index, nullptr, nullptr, nullptr))
+        return -1;
+    return index;
+}
+
+} // namespace
+
+LockKeyState lockKeyState()
+{
+    // A connection of our own, opened on first use and kept.
+    static Display* display = XOpenDisplay(nullptr);
+    static const int caps = display ? indicatorIndex(display, "Caps Lock") : -1;
+    static const int num = display ? indicatorIndex(display, "Num Lock") : -1;
+    static const int scroll = display ? indicatorIndex(display, "Scroll Lock") : -1;
+    LockKeyState state;
+    unsigned int indicators = 0;
+    if (!display || XkbGetIndicatorState(display, XkbUseCoreKbd, &indicators) != Success)
+        return state;
+    auto lit = [&](int index) { return index >= 0 && (indicators & (1u << index)) != 0; };
+    state.capsLock = lit(caps);
+    state.numLock = lit(num);
+    state.scrollLock = lit(scroll);
+    return state;
 }
