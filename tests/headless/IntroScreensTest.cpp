@@ -10,12 +10,10 @@
 #include "app/WarmUpFrameListener.h"
 #include "app/World.h"
 #include "resources/ResourceSetLoader.h"
-#include "resources/ScrambledZip.h"
+#include "tests/headless/TitleArchives.h"
 #include "tests/support/GameWorld.h"
-#include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
-#include <OgreArchiveManager.h>
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
 #include <OgreMaterialManager.h>
@@ -136,15 +134,7 @@ TEST_F(IntroScreens, EachScreenEndsByItselfAfterItsTime)
 // end of that frame, with nothing of it used afterwards.
 TEST_F(IntroScreens, TheWholeIntroRunsFromTheWarmUpToTheMainMenusResources)
 {
-    // A game folder whose title-menu archives hold one material each.
-    gBaseDir = makeScratchDir("intro-end");
-    std::filesystem::create_directories(gBaseDir + "res");
-    for (const char* archive : {"mm", "logo"})
-        writeScrambledArchive(gBaseDir + "res/" + archive + ".oz",
-                              {{std::string(archive) + ".material",
-                                std::string("material menu_") + archive + "\n{\n technique\n {\n  pass\n  {\n  }\n }\n}\n"}});
-    Ogre::ArchiveManager::getSingleton().addArchiveFactory(OGRE_NEW ScrambledZipFactory());
-    gResourceSetLoader = new CResourceSetLoader;
+    TitleTest::useTitleArchives("intro-end");
     gInMenu = true;
     int childrenBefore = int(gRootNode->numChildren());
 

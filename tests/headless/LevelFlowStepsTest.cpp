@@ -1,4 +1,5 @@
 #include "tests/headless/LevelFixture.h"
+#include "tests/headless/TitleArchives.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
@@ -67,6 +68,9 @@ protected:
         gProfileStore->current.energy = 100;
         gSpeedFactor = 1;
         gPaused = false;
+        gIntroDone = true;
+        gInGame = true;
+        gInMenu = false;
     }
 
     void TearDown() override
@@ -335,6 +339,7 @@ TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfi
 // and resume the level's track there.
 TEST_F(LevelFlowSteps, TheFadeAfterGameOverEndsARunningAwardDisplay)
 {
+    TitleTest::useTitleArchives("game-over-fade");
     playingLevel(3);
     gRoot->addFrameListener(gPlayListener);
     awardAchievement(AWARD_QUICK_LEVEL);
