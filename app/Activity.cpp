@@ -11,6 +11,7 @@
 #include "app/LevelLifeCycle.h"
 #include "app/LevelFlowSteps.h"
 #include "app/LevelState.h"
+#include "app/MenuAnimationSteps.h"
 #include "app/MusicSteps.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
@@ -368,6 +369,21 @@ void CActivity::setUp(const void* parameter)
     case ACT_HERO_REENTRY:
         setUpHeroReentry(*this);
         break;
+    case ACT_TITLE_LOGO:
+        setUpTitleLogo(*this);
+        break;
+    case ACT_LOGO_HOVER:
+        setUpLogoHover(*this, static_cast<const CHoverParameter*>(parameter));
+        break;
+    case ACT_BILLBOARD_FADE_IN:
+        setUpBillboardFadeIn(*this);
+        break;
+    case ACT_MENU_CAMERA_SWAY:
+        setUpMenuCameraSway(*this);
+        break;
+    case ACT_PAGE_SWAP:
+        setUpPageSwap(*this);
+        break;
     default:
         break;
     }
@@ -448,6 +464,21 @@ void CActivity::runStep()
         break;
     case ACT_AWARD_SWEEP:
         stepAwardSweep(*this);
+        break;
+    case ACT_TITLE_LOGO:
+        stepTitleLogo(*this);
+        break;
+    case ACT_LOGO_HOVER:
+        stepLogoHover(*this);
+        break;
+    case ACT_BILLBOARD_FADE_IN:
+        stepBillboardFadeIn(*this);
+        break;
+    case ACT_MENU_CAMERA_SWAY:
+        stepMenuCameraSway(*this);
+        break;
+    case ACT_PAGE_SWAP:
+        stepPageSwap(*this);
         break;
     default:
         break; // ACT_SAVE_CAMERA and ACT_SCROLL_ACCELERATE have no step
