@@ -23,8 +23,13 @@
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
+#include "audio/AudioDevice.h"
+#include "audio/Sound.h"
+#include "audio/SoundTables.h"
 #include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <OgreBillboard.h>
@@ -183,6 +188,7 @@ TEST_F(LevelFlowSteps, AnAdvanceOntoATenthLevelPlacesNoFormationAndBringsTheBoss
     EXPECT_FLOAT_EQ(gCameraNode->getPosition().z, target) << "stops on the target exactly";
     EXPECT_FLOAT_EQ(gCameraPos.z, target);
     EXPECT_FLOAT_EQ(gHeroLineZ, lineBefore - 2 * gSectionLength);
+    EXPECT_FLOAT_EQ(gHeroLineZ, gCameraPos.z + 280) << "a lost life brings the ship back to where it plays";
     EXPECT_FLOAT_EQ(gOuterZMin, target - 400);
     EXPECT_EQ(gBossNodes[1]->currentListId, LIST_ACTIVE_COLLIDEABLE);
     EXPECT_EQ(gBosses[1]->state, STATE_FLYING_IN);
@@ -356,6 +362,43 @@ TEST_F(LevelFlowSteps, TheFadeAfterGameOverEndsARunningAwardDisplay)
     stepFrames(3);
     EXPECT_EQ(gAwardDelayFrames, delayBefore) << "the award listener no longer runs";
     EXPECT_EQ(gAwardShieldNode->getParent(), nullptr);
+}
+
+// The fade's action sends every activity home, the fade included, and the
+// title's music fade-out takes an activity from the pool again: when that is
+// the fade's own object, the fade must not finish it afterwards, or the
+// title music would never fade out.
+TEST_F(LevelFlowSteps, AFadeReusedByItsOwnActionStaysWhatTheActionMadeIt)
+{
+    TitleTest::useTitleArchives("fade-reused");
+    writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
+                                               + "heard.wav\n");
+    setenv("ALSOFT_CONF", (gBaseDir + "openal.conf").c_str(), 1);
+    writeScrambledFile(gBaseDir + "res/tune.oo", sineWave(2.0, 330, 8000));
+    delete gResourceCache;
+    gResourceCache = new CResourceCache;
+    ASSERT_TRUE(openAudioDevice());
+    CSound* tune = new CSound("tune.oo");
+    gMusicTable[0] = tune;
+    gCurrentTrack = 0;
+    tune->play(true);
+    ASSERT_TRUE(tune->isPlaying());
+
+    gInGame = false;
+    gInMenu = true;
+    int action = FADE_TO_TITLE;
+    CActivity* fade = startActivity(ACT_FADE_OUT, -1, 0, &action);
+    gObjectLists[LIST_ACTIVITIES]->cursor = nullptr; // the pool's next take wraps to its head
+    for (int tick = 0; tick < 21; ++tick)
+        fade->update();
+    ASSERT_EQ(fade->kind, ACT_MUSIC_STOP) << "the title's fade-out got the fade's object";
+    EXPECT_FALSE(fade->finished);
+    for (int tick = 0; tick < 46; ++tick)
+        fade->update();
+    EXPECT_TRUE(fade->finished);
+    EXPECT_FALSE(tune->isPlaying());
+    EXPECT_EQ(gCurrentTrack, -1);
+    shutdownAudio();
 }
 
 TEST_F(LevelFlowSteps, TheSavingIndicatorShowsWhileTheProfileIsWrittenAndASecondAfter)
