@@ -13,6 +13,7 @@
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
+#include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
 #include "hud/Layer.h"
@@ -25,6 +26,7 @@
 #include "resources/ProfileStore.h"
 
 #include <OgreBillboard.h>
+#include <OgreLogManager.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -97,12 +99,17 @@ void placeCameraDepth(float z)
 }
 
 // The next level's formation may have been shot down while the camera was
-// still scrolling; its end was held back until now.
+// still scrolling, its end held back until now; or the level came without
+// its enemy data and has nothing that could ever end it. Queued entries
+// come in only for a fallen enemy or a running reinforcement activity.
 void endLevelIfAlreadyCleared()
 {
     bool placing = gFormationCursor < int(gFormation.size());
-    if (gLevel % 10 == 0 || placing || gLiveEnemyCount > 0 || !gReinforcementQueue.empty())
+    if (gLevel % 10 == 0 || placing || gLiveEnemyCount > 0 || gReinforceRunning)
         return;
+    if (levelDataMissing(gLevel))
+        Ogre::LogManager::getSingleton().logMessage(
+            "Level " + toString(gLevel) + " came without its enemy data; it ends at once", Ogre::LML_NORMAL);
     startAwardSweep();
     startLevelEnd();
 }

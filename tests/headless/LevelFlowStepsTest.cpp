@@ -240,14 +240,21 @@ TEST_F(LevelFlowSteps, AFormationClearedDuringTheScrollEndsItsLevelOnArrival)
     giveSequence(5, {1});
     startAdvance();
     play(45);
-    gLiveEnemyCount = 0; // every enemy of level 5 has fallen
-    gReinforcementQueue.clear();
+    gLiveEnemyCount = 0; // every enemy of level 5 has fallen, and nothing more came
     float arrival = gScrollTargetZ;
     scrollToArrival();
     EXPECT_EQ(gLevel, 5);
     EXPECT_EQ(running(ACT_AWARD_SWEEP).size(), 1u);
     ASSERT_EQ(running(ACT_ADVANCE).size(), 1u) << "level 5 ends and the next advance begins";
     EXPECT_FLOAT_EQ(gScrollTargetZ, arrival - 2 * gSectionLength);
+
+    // A level that came without its data has nothing that could end it.
+    gReinforcementSequences[6].reset();
+    LogCapture log;
+    scrollToArrival();
+    EXPECT_EQ(gLevel, 6);
+    EXPECT_EQ(running(ACT_ADVANCE).size(), 1u);
+    EXPECT_TRUE(log.contains("Level 6 came without its enemy data; it ends at once"));
 }
 
 TEST_F(LevelFlowSteps, TheLevelCompletionFliesTheShipOutAndFadesToTheNextBuild)

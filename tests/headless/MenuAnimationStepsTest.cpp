@@ -114,6 +114,7 @@ TEST_F(MenuAnimationSteps, TheLogoFliesInThenHoversAndItsBadgeFadesIn)
     expectNear(logo->getPosition(), Ogre::Vector3(400, 50, 100), 0.01f);
     Ogre::Quaternion rolled = start * Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_Z);
     EXPECT_TRUE(logo->getOrientation().equals(rolled, Ogre::Degree(0.1f)));
+    ASSERT_NE(gMainMenu->mainMenuDocument, nullptr);
     EXPECT_TRUE(gMainMenu->mainMenuDocument->isVisible()) << "the main menu comes with the logo";
 
     CActivity* hover = runningOf(ACT_LOGO_HOVER);
