@@ -33,6 +33,9 @@ const StandIn STAND_INS[] = {
     {"boss4.mesh", 4, 1, 2.8f},
     {"head.mesh", 4, 2, 3},
     {"achievement_shield.mesh", 4.0f / 3, 0.13f, 1.6f},
+    {"piece.mesh", 1, 0.6f, 0.8f},
+    {"missile.mesh", 1, 0.5f, 2},
+    {"shield.mesh", 4, 0.24f, 0.04f},
 };
 
 bool provided(const char* mesh)
