@@ -180,6 +180,8 @@ TEST_F(Hero, PowerBeamStaysOnTheGunsThenGivesTheGunBack)
     EXPECT_EQ(gHero->leftBeam, nullptr) << "the halves have left play";
     EXPECT_EQ(gHero->rightBeam, nullptr);
     EXPECT_GT(activeCollideables(CATEGORY_LASER), 0) << "holding fire goes on with wide pairs";
+    play(40);
+    EXPECT_EQ(gHero->beamLight, nullptr) << "its light has gone out and is not the ship's to move";
 }
 
 TEST_F(Hero, BeamThatDestroyedFiveShowsTheBeamBonus)
