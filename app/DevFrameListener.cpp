@@ -7,7 +7,6 @@
 #include "app/StateFlags.h"
 #include "app/World.h"
 
-#include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
@@ -29,13 +28,7 @@ bool CDevFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 
 void leaveDevMode()
 {
-    gMenuMode = MENU_QUIT_CONFIRM;
-    gInGame = false;
-    gInMenu = true;
-    if (gKeyboard)
-        gKeyboard->setEventCallback(nullptr);
-    if (gJoystick)
-        gJoystick->setEventCallback(nullptr);
+    leaveGameForMenu(MENU_QUIT_CONFIRM);
     gRoot->removeFrameListener(gDevListener);
     gRoot->addFrameListener(gLoaderListener);
 }

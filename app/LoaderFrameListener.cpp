@@ -10,6 +10,8 @@
 #include "menu/MainMenu.h"
 #include "resources/ResourceSetLoader.h"
 
+#include <OIS/OISJoyStick.h>
+#include <OIS/OISKeyboard.h>
 #include <OgreRoot.h>
 
 CLoaderFrameListener* gLoaderListener = new CLoaderFrameListener;
@@ -63,6 +65,17 @@ void enterGame()
 }
 
 } // namespace
+
+void leaveGameForMenu(int menuMode)
+{
+    gMenuMode = menuMode;
+    gInGame = false;
+    gInMenu = true;
+    if (gKeyboard)
+        gKeyboard->setEventCallback(nullptr);
+    if (gJoystick)
+        gJoystick->setEventCallback(nullptr);
+}
 
 bool CLoaderFrameListener::frameStarted(const Ogre::FrameEvent&)
 {

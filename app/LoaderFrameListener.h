@@ -14,3 +14,8 @@ public:
 };
 
 extern CLoaderFrameListener* gLoaderListener;
+
+// The flags of a change from the game into a menu of `menuMode`, with the
+// game's keyboard and joystick callbacks cut; the caller then hands over to
+// the loader.
+void leaveGameForMenu(int menuMode);

@@ -138,13 +138,7 @@ void openInGameMenu(CPlayFrameListener* listener, MenuMode mode)
         return;
     gInGameMenuOpen = true;
     gPaused = true;
-    gMenuMode = mode;
-    gInGame = false;
-    gInMenu = true;
-    if (gKeyboard)
-        gKeyboard->setEventCallback(nullptr);
-    if (gJoystick)
-        gJoystick->setEventCallback(nullptr);
+    leaveGameForMenu(mode);
     gRoot->removeFrameListener(listener);
     gRoot->removeFrameListener(gAchievementsListener);
     // A display cut short here goes on when play resumes, or its shield

@@ -5,6 +5,7 @@
 #include "resources/ResourceCache.h"
 
 #include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreResourceGroupManager.h>
 
@@ -33,10 +34,15 @@ const StandIn STAND_INS[] = {
     {"boss4.mesh", 4, 1, 2.8f},
     {"head.mesh", 4, 2, 3},
     {"achievement_shield.mesh", 4.0f / 3, 0.13f, 1.6f},
+    {"logo.mesh", 10, 0.6f, 3},
     {"piece.mesh", 1, 0.6f, 0.8f},
     {"missile.mesh", 1, 0.5f, 2},
     {"shield.mesh", 4, 0.24f, 0.04f},
 };
+
+// Billboard sets refuse a material that does not exist (entities fall back
+// to a default one), so theirs are declared when no archive brings them.
+const char* const STAND_IN_MATERIALS[] = {"two"};
 
 bool provided(const char* mesh)
 {
@@ -74,6 +80,11 @@ void makeStandInMeshes()
     for (const StandIn& standIn : STAND_INS)
         if (!provided(standIn.mesh))
             makeBox(scene, standIn);
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (const char* material : STAND_IN_MATERIALS)
+        if (!materials.resourceExists(material, Ogre::RGN_DEFAULT) &&
+            !Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(material))
+            materials.create(material, Ogre::RGN_DEFAULT);
 }
 
 void ensureWorld()
