@@ -35,6 +35,9 @@ const StandIn STAND_INS[] = {
     {"head.mesh", 4, 2, 3},
     {"achievement_shield.mesh", 4.0f / 3, 0.13f, 1.6f},
     {"logo.mesh", 10, 0.6f, 3},
+    {"piece.mesh", 1, 0.6f, 0.8f},
+    {"missile.mesh", 1, 0.5f, 2},
+    {"shield.mesh", 4, 0.24f, 0.04f},
 };
 
 // Billboard sets refuse a material that does not exist (entities fall back
