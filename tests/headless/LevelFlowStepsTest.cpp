@@ -63,7 +63,7 @@ protected:
         for (const char* material : {"saving", "floppy"})
             if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))
                 Ogre::MaterialManager::getSingleton().create(material, Ogre::RGN_DEFAULT);
-        gProfilesPath = makeScratchDir("level-flow-steps") + "profiles.dat";
+        gProfilesPath = makeScratchDir(std::string("level-flow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "profiles.dat";
         delete gProfileStore;
         gProfileStore = new CProfileStore;
         gProfileStore->open();
@@ -101,9 +101,25 @@ protected:
         ASSERT_TRUE(running(ACT_LEVEL_INTRO).empty());
     }
 
+    // The player has shot the formation down.
+    static void clearFormation()
+    {
+        std::vector<CObjectNode*> enemies;
+        for (CObjectNode* node = gActiveCollideables->head; node; node = node->next)
+            if (node->collideable()->category == CATEGORY_ENEMY)
+                enemies.push_back(node);
+        for (CObjectNode* node : enemies) {
+            node->collideable()->deactivate();
+            returnHome(node);
+        }
+        std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
+        gLiveEnemyCount = 0;
+    }
+
     // The level end of a cleared formation: two sections on, in place.
     static CActivity* startAdvance()
     {
+        clearFormation();
         gScrollTargetZ = gCameraPos.z - 2 * gSectionLength;
         return startActivity(ACT_ADVANCE, -1, 0);
     }
@@ -221,10 +237,9 @@ TEST_F(LevelFlowSteps, TheAdvanceIntoLevelThreePlacesItsFormationOnlyWithItsSequ
         gReinforcementSequences[3].reset();
         if (downloaded)
             giveSequence(3, {1, 1, 2});
-        int before = gLiveEnemyCount; // formation enemies; the side enemies are not counted
         startAdvance();
         play(45);
-        EXPECT_EQ(gLiveEnemyCount > before, downloaded);
+        EXPECT_EQ(gLiveEnemyCount > 0, downloaded) << "formation enemies; the side enemies are not counted";
         EXPECT_EQ(gFormationCursor, int(gFormation.size())) << "the cursor runs through either way";
         stopPlaying();
         deactivateAll();

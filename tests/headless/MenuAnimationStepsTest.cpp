@@ -43,7 +43,7 @@ protected:
         HudTest::addFolderGroup("Rocket", gUiPath);
         gWindowWidth = 800;
         gWindowHeight = 600;
-        gProfilesPath = makeScratchDir("menu-animations") + "profiles.dat";
+        gProfilesPath = makeScratchDir(std::string("menu-animations-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "profiles.dat";
         delete gProfileStore;
         gProfileStore = new CProfileStore;
         gProfileStore->open();
