@@ -400,7 +400,6 @@ void CActivity::runStep()
         break;
     case ACT_DIVE:
         stepDive(*this);
-        gDiveCycle = (gDiveCycle + 1) % 3; // counts scan frames, not dives
         break;
     case ACT_ADVANCE:
         stepAdvance(*this);

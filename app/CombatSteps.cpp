@@ -303,6 +303,7 @@ void stepDive(CActivity& activity)
         backScanFrame(activity);
     else
         forwardScanFrame(activity);
+    gDiveCycle = (gDiveCycle + 1) % 3; // it counts scan frames, not dives
 }
 
 void stepHeroBlink(CActivity& activity)
