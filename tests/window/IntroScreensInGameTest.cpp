@@ -69,6 +69,7 @@ std::string waitForSteadyPicture(unsigned long window, const std::string& name, 
             std::string path = testOutputPath(name + ".png");
             fs::copy_file(shot, path, fs::copy_options::overwrite_existing);
             fs::remove(shot);
+            fs::remove(last);
             return path;
         }
         if (lit && new_) {
