@@ -102,7 +102,9 @@ TEST(IntroScreensInTheGame, SplashAndSavingScreenAreSkippedWithSpace)
 
     std::string saving = waitForSteadyPicture(window, "intro-saving", splash, 20000);
     ASSERT_FALSE(saving.empty()) << "the saving screen did not follow";
-    EXPECT_LT(Clock::now() - splashSeen, std::chrono::milliseconds(5000))
+    // Unskipped, the saving screen could not stand before the splash's 5.5
+    // seconds and two fades had passed.
+    EXPECT_LT(Clock::now() - splashSeen, std::chrono::milliseconds(5500))
         << "Space ended the splash before its 5.5 seconds were up";
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     ASSERT_TRUE(holdKey(window, "space", 300));
