@@ -20,15 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string privateGameFolder(const std::string& name)
-{
-    std::string dir = makeScratchDir(name);
-    fs::copy_file(gameDir() + "/zelqar", dir + "zelqar");
-    for (const char* data : {"res", "res_hud", "res_rocket"})
-        fs::create_directory_symlink(gameDir() + "/" + data, dir + data);
-    return dir;
-}
-
 // A number ImageMagick works out for a picture, e.g. its mean brightness.
 double imageValue(const std::vector<std::string>& arguments)
 {
