@@ -1,6 +1,7 @@
 // The start-up screens of the real game under Xvfb: the splash, then the
 // saving screen, each skipped with Space once it has been up a second.
 
+#include "tests/support/Pictures.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
@@ -16,63 +17,7 @@
 using namespace TestSupport;
 namespace fs = std::filesystem;
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-// A number ImageMagick works out for a picture, e.g. its mean brightness.
-double imageValue(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv = {"convert"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    argv.push_back("info:");
-    std::string output;
-    if (runProgram(argv, &output) != 0)
-        return -1;
-    return std::atof(output.c_str());
-}
-
-// Share of the pixels that are clearly lit.
-double litShare(const std::string& png)
-{
-    return imageValue({png, "-colorspace", "Gray", "-threshold", "15%", "-format", "%[fx:mean]"});
-}
-
-// Mean difference of two pictures, 0 for equal ones.
-double difference(const std::string& a, const std::string& b)
-{
-    return imageValue({a, b, "-compose", "difference", "-composite", "-colorspace", "Gray", "-format",
-                       "%[fx:mean]"});
-}
-
-// Screenshots until one is lit and has stopped changing (its fade-in is
-// over); returns its path, empty after `timeoutMs`.
-std::string waitForSteadyPicture(unsigned long window, const std::string& name, const std::string& unlike,
-                                 int timeoutMs)
-{
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::string last;
-    while (Clock::now() < deadline) {
-        std::string shot = screenshotWindow(window, name + "-probe");
-        bool lit = !shot.empty() && litShare(shot) > 0.01;
-        bool new_ = unlike.empty() || difference(shot, unlike) > 0.02;
-        if (lit && new_ && !last.empty() && difference(shot, last) < 0.002) {
-            std::string path = testOutputPath(name + ".png");
-            fs::copy_file(shot, path, fs::copy_options::overwrite_existing);
-            fs::remove(shot);
-            fs::remove(last);
-            return path;
-        }
-        if (lit && new_) {
-            last = testOutputPath(name + "-previous.png");
-            fs::copy_file(shot, last, fs::copy_options::overwrite_existing);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    return "";
-}
-
-} // namespace
 
 TEST(IntroScreensInTheGame, SplashAndSavingScreenAreSkippedWithSpace)
 {

@@ -1,0 +1,67 @@
+#include "tests/support/Pictures.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/X11Session.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace TestSupport {
+
+namespace {
+
+// A number ImageMagick works out for a picture, e.g. its mean brightness.
+double imageValue(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {"convert"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.push_back("info:");
+    std::string output;
+    if (runProgram(argv, &output) != 0)
+        return -1;
+    return std::atof(output.c_str());
+}
+
+} // namespace
+
+double litShare(const std::string& png)
+{
+    return imageValue({png, "-colorspace", "Gray", "-threshold", "15%", "-format", "%[fx:mean]"});
+}
+
+double difference(const std::string& a, const std::string& b)
+{
+    return imageValue({a, b, "-compose", "difference", "-composite", "-colorspace", "Gray", "-format",
+                       "%[fx:mean]"});
+}
+
+std::string waitForSteadyPicture(unsigned long window, const std::string& name, const std::string& unlike,
+                                 int timeoutMs)
+{
+    namespace fs = std::filesystem;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string last;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string shot = screenshotWindow(window, name + "-probe");
+        bool lit = !shot.empty() && litShare(shot) > 0.01;
+        bool new_ = unlike.empty() || difference(shot, unlike) > 0.02;
+        if (lit && new_ && !last.empty() && difference(shot, last) < 0.002) {
+            std::string path = testOutputPath(name + ".png");
+            fs::copy_file(shot, path, fs::copy_options::overwrite_existing);
+            fs::remove(shot);
+            fs::remove(last);
+            return path;
+        }
+        if (lit && new_) {
+            last = testOutputPath(name + "-previous.png");
+            fs::copy_file(shot, last, fs::copy_options::overwrite_existing);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return "";
+}
+
+} // namespace TestSupport

@@ -1,0 +1,131 @@
+// The main road of the real game, driven like a player: the start-up
+// screens, a new profile, the title, level 1 against the local online
+// service, the quit confirmation answered No and then Yes, and Quit.
+
+#include "tests/support/OnlineService.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/X11Session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+using namespace TestSupport;
+
+namespace {
+
+// Places of the controls at 800 x 600, as the menu documents lay them out.
+struct Point {
+    int x, y;
+};
+constexpr Point FIRST_PROFILE = {101, 319};
+constexpr Point PROCEED = {205, 357};
+constexpr Point START = {400, 329};
+constexpr Point QUIT = {400, 529};
+constexpr Point YES = {301, 363};
+constexpr Point NO = {496, 363};
+
+void pause(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// A press long enough to be seen by a frame even on a slow software renderer.
+void press(unsigned long window, const std::string& key)
+{
+    ASSERT_TRUE(holdKey(window, key, 300));
+}
+
+void click(unsigned long window, Point at)
+{
+    ASSERT_EQ(runProgram({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(at.x),
+                          std::to_string(at.y)}),
+              0);
+    pause(300);
+    ASSERT_EQ(runProgram({"xdotool", "mousedown", "1"}), 0);
+    pause(150);
+    ASSERT_EQ(runProgram({"xdotool", "mouseup", "1"}), 0);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
+{
+    REQUIRE_DISPLAY();
+    const std::string suffix = "roadtestsecret";
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), suffix));
+    std::string game = privateGameFolder("main-road-game");
+    ChildProcess zelqar;
+    ASSERT_TRUE(zelqar.start({game + "zelqar"}, game,
+                             {{"ZELQAR_NO_DIALOG", "1"},
+                              {"ZELQAR_SECURE_BASE", service.secureBase()},
+                              {"ZELQAR_WEB_BASE", service.webBase()},
+                              {"ZELQAR_CA_FILE", service.caFile()},
+                              {"ZELQAR_CHALLENGE_SUFFIX", suffix}}));
+    unsigned long window = waitForWindow("Zelqar", 30000);
+    ASSERT_NE(window, 0u);
+
+    std::string splash = waitForSteadyPicture(window, "main-road-splash", "", 30000);
+    ASSERT_FALSE(splash.empty());
+    pause(1200);
+    press(window, "space");
+    std::string saving = waitForSteadyPicture(window, "main-road-saving", splash, 20000);
+    ASSERT_FALSE(saving.empty());
+    pause(1200);
+    press(window, "space");
+
+    std::string newProfile = waitForSteadyPicture(window, "main-road-new-profile", saving, 30000);
+    ASSERT_FALSE(newProfile.empty()) << "the new-profile form did not come";
+    ASSERT_EQ(runProgram({"xdotool", "type", "--delay", "80", "Road"}), 0);
+    press(window, "Return");
+    std::string profiles = waitForSteadyPicture(window, "main-road-profiles", newProfile, 10000);
+    ASSERT_FALSE(profiles.empty());
+    EXPECT_NE(readFile(game + "profiles.dat").find("Road"), std::string::npos);
+    click(window, FIRST_PROFILE);
+    click(window, PROCEED);
+    // The logo flies in for seven seconds before the main menu appears; the
+    // title scene never stands still (the camera sways, the logo hovers).
+    pause(12000);
+    std::string title = screenshotWindow(window, "main-road-title");
+    ASSERT_GT(difference(title, profiles), 0.02);
+
+    click(window, START);
+    std::string level = waitForSteadyPicture(window, "main-road-level-1", title, 30000);
+    ASSERT_FALSE(level.empty()) << "level 1 did not start";
+    EXPECT_GT(litShare(level), 0.2) << "the corridor is lit";
+    EXPECT_NE(service.logText().find("/gds/ld/4/1/"), std::string::npos)
+        << "level 1 downloaded its group's enemy sequences";
+
+    press(window, "Escape");
+    std::string confirm = waitForSteadyPicture(window, "main-road-quit-confirmation", level, 10000);
+    ASSERT_FALSE(confirm.empty()) << "Escape brought no quit confirmation";
+    click(window, NO);
+    std::string resumed = waitForSteadyPicture(window, "main-road-resumed", confirm, 10000);
+    ASSERT_FALSE(resumed.empty());
+    EXPECT_LT(difference(resumed, level), 0.05) << "No goes back to the same level";
+
+    press(window, "Escape");
+    confirm = waitForSteadyPicture(window, "main-road-quit-confirmation-2", resumed, 10000);
+    ASSERT_FALSE(confirm.empty());
+    click(window, YES);
+    pause(14000); // the fade to the title, then the logo's fly-in
+    EXPECT_GT(difference(screenshotWindow(window, "main-road-title-again"), confirm), 0.02)
+        << "Yes did not lead back to the title";
+    click(window, QUIT);
+    int exitCode = -1;
+    EXPECT_TRUE(zelqar.waitForExit(10000, &exitCode)) << "Quit did not end the game";
+    EXPECT_EQ(exitCode, 0);
+}
