@@ -32,6 +32,15 @@ const StandIn STAND_INS[] = {
     {"boss3.mesh", 4, 1, 2.8f},
     {"boss4.mesh", 4, 1, 2.8f},
     {"head.mesh", 4, 2, 3},
+    {"shield_enemy.mesh", 2, 1, 1.8f},
+    {"shield_enemy2.mesh", 2, 1, 1.6f},
+    {"enemy9_rotating_gun.mesh", 1, 0.5f, 1},
+    {"missile_tubes.mesh", 4, 0.5f, 1},
+    {"weapon_combo.mesh", 1, 1, 3},
+    {"engine.mesh", 2, 2, 1},
+    {"rotational_engine.mesh", 4, 0.5f, 4},
+    {"rotating_gun.mesh", 2, 1, 3},
+    {"legs.mesh", 5, 3, 3},
     {"achievement_shield.mesh", 4.0f / 3, 0.13f, 1.6f},
 };
 
