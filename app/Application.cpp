@@ -6,6 +6,7 @@
 #include "app/StateFlags.h"
 #include "audio/AudioDevice.h"
 #include "audio/SoundTables.h"
+#include "online/Endpoints.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceGroupListener.h"
@@ -277,6 +278,7 @@ void runApplication()
     takeWindowMetrics();
     registerArchiveType();
     takeWindowSize();
+    gUpdateAvailable = checkForUpdate();
     gResourceSetLoader = new CResourceSetLoader;
     addCommonLocations();
     gResourceSetLoader->load();

@@ -1,10 +1,14 @@
 #include "app/Platform.h"
 
-#include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 
 std::string baseDirFromProgramPath(const std::string& programPath)
 {
@@ -25,24 +29,51 @@ std::string executablePath(const std::string& fallback)
 
 void openUrl(const std::string& url)
 {
-    // The browser must outlive us without becoming a zombie: a middle child
-    // starts it and exits at once, so init adopts it.
-    pid_t middle = fork();
-    if (middle < 0)
-        return;
-    if (middle == 0) {
-        if (fork() == 0) {
-            int devNull = open("/dev/null", O_RDWR);
-            if (devNull >= 0) {
-                dup2(devNull, STDIN_FILENO);
-                dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
-            }
-            const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-            execvp(argv[0], const_cast<char* const*>(argv));
-        }
-        _exit(0);
-    }
-    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    // Browsers started earlier are reaped here, without waiting, so none
+    // stays a zombie for long; the game never waits for a browser.
+    static std::vector<pid_t> started;
+    for (auto it = started.begin(); it != started.end();)
+        it = waitpid(*it, nullptr, WNOHANG) != 0 ? started.erase(it) : it + 1;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
+        started.push_back(child);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+namespace {
+
+// The indicator bit of a named lock key; -1 when the keyboard has none.
+int indicatorIndex(Display* display, const char* name)
+{
+    int index = -1;
+    Atom atom = XInternAtom(display, name, True);
+    if (atom == None || !XkbGetNamedIndicator(display, atom, &index, nullptr, nullptr, nullptr))
+        return -1;
+    return index;
+}
+
+} // namespace
+
+LockKeyState lockKeyState()
+{
+    // A connection of our own, opened on first use and kept.
+    static Display* display = XOpenDisplay(nullptr);
+    static const int caps = display ? indicatorIndex(display, "Caps Lock") : -1;
+    static const int num = display ? indicatorIndex(display, "Num Lock") : -1;
+    static const int scroll = display ? indicatorIndex(display, "Scroll Lock") : -1;
+    LockKeyState state;
+    unsigned int indicators = 0;
+    if (!display || XkbGetIndicatorState(display, XkbUseCoreKbd, &indicators) != Success)
+        return state;
+    auto lit = [&](int index) { return index >= 0 && (indicators & (1u << index)) != 0; };
+    state.capsLock = lit(caps);
+    state.numLock = lit(num);
+    state.scrollLock = lit(scroll);
+    return state;
 }

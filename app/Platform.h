@@ -15,3 +15,12 @@ std::string executablePath(const std::string& fallback);
 // Opens a web page in the user's browser with xdg-open, started directly
 // (no shell sees the address). Failures are ignored: the game goes on.
 void openUrl(const std::string& url);
+
+// Whether Caps Lock, Num Lock and Scroll Lock are toggled on, as the X
+// server's keyboard indicators show it; all off without a display.
+struct LockKeyState {
+    bool capsLock = false;
+    bool numLock = false;
+    bool scrollLock = false;
+};
+LockKeyState lockKeyState();

@@ -4,6 +4,8 @@
 #include "app/ObjectPools.h"
 #include "app/ReinforcementSequences.h"
 #include "objects/CollisionBroadphase.h"
+#include "objects/Explosion.h"
+#include "objects/Laser.h"
 #include "audio/Sound.h"
 #include "hud/Caption.h"
 #include "hud/Layer.h"
@@ -186,6 +188,7 @@ void detachLevelNodes()
 void buildWorld()
 {
     gCollisionBroadphase->build(800, 600);
+    CTheLaser::initShared();
     for (auto& sequence : gReinforcementSequences)
         sequence.reset();
     writeTuningValues();
@@ -195,6 +198,7 @@ void buildWorld()
     createMainLight();
     buildQuadMeshes();
     createObjectPools();
+    CTheParticle::initShared();
     createAchievementDisplay();
     createMusicTracks();
     if (gViewport)

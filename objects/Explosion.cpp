@@ -1,4 +1,19 @@
 #include "objects/Explosion.h"
+#include "app/GameTime.h"
+#include "app/ObjectList.h"
+#include "app/PlayField.h"
+#include "app/World.h"
+#include "objects/FadeMaterials.h"
+#include "objects/FlashLight.h"
+
+#include <OgreBillboard.h>
+#include <OgreBillboardSet.h>
+#include <OgreEntity.h>
+#include <OgreMaterial.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <cstdlib>
 
 Ogre::Vector3 gEmitterDirections[EMITTER_DIRECTIONS];
 float gFlashScales[PARTICLE_SCALES];
@@ -16,27 +31,462 @@ bool gFlashMaterialToggle = false;
 bool gSmokeShadeToggle = false;
 bool gTwoPiecesToggle = true;
 
+namespace {
+
+constexpr int BURST_TICKS = 10;
+constexpr float FLASH_BASE_SIZES[PARTICLE_SCALES] = {40, 60, 40, 50, 40, 50, 30, 50, 60, 30};
+constexpr int PARTICLE_BILLBOARDS = 20;
+constexpr int SPARKS_PER_BURST = 5;
+constexpr float SPARK_LIFT = 20;
+constexpr float SPARK_SHRINK = 0.02f;
+constexpr float FLASH_GROW_RATE = 0.1f;
+constexpr float FLASH_RISE = 0.1f;
+constexpr float BIG_FLASH_FACTOR = 3;
+constexpr float PUFF_START_SCALE = 0.1f;
+constexpr float PUFF_DARKEN_SCALE = 0.2f;
+constexpr float PUFF_GROW_RATE = 0.1f;
+constexpr float PUFF_SMOKE_GROW_RATE = 0.005f;
+constexpr float SMOKE_FADE_RATE = 0.01f;
+constexpr float TRAIL_OFFSET = 5;
+constexpr float TRAIL_SIDE_DRIFT = 0.3f;
+constexpr float TRAIL_SMOKE_GROWTH = 1.2f;
+constexpr float TRAIL_SMOKE_GROW_RATE = 0.001f;
+constexpr float TRAIL_FLAME_SECONDS = 0.5f;
+constexpr float PIECE_WIDTH = 10;
+constexpr float PIECE_DEPTH_ACCEL = 0.005f;
+constexpr float PIECE_LEFT_FROM_X = 600; // pieces fly away from the nearer side wall
+constexpr float PIECE_RIGHT_BELOW_X = 200;
+
+enum Material { ORANGE, YELLOW, DARK_1, DARK_2, LIGHT_1, LIGHT_2, MATERIAL_COUNT };
+const char* const MATERIAL_NAMES[MATERIAL_COUNT] = {"explosion_orange", "explosion_yellow", "dark_smoke1",
+                                                    "dark_smoke2", "light_smoke1", "light_smoke2"};
+// Looked up once: the billboard sets switch materials at every start.
+Ogre::MaterialPtr gEffectMaterials[MATERIAL_COUNT];
+
+int randomIn(int low, int high)
+{
+    return low + std::rand() % (high - low + 1);
+}
+
+int advance(int cursor, int count)
+{
+    return cursor + 1 < count ? cursor + 1 : 0;
+}
+
+const Ogre::MaterialPtr& effectMaterial(int which)
+{
+    if (!gEffectMaterials[which])
+        gEffectMaterials[which] = materialOrStandIn(MATERIAL_NAMES[which]);
+    return gEffectMaterials[which];
+}
+
+// Orange and yellow flames in turn.
+const Ogre::MaterialPtr& nextFlame()
+{
+    const Ogre::MaterialPtr& flame = effectMaterial(gFlashMaterialToggle ? YELLOW : ORANGE);
+    gFlashMaterialToggle = !gFlashMaterialToggle;
+    return flame;
+}
+
+const Ogre::MaterialPtr& smokeMaterial(bool darkOnly)
+{
+    bool light = gSmokeShadeToggle && !darkOnly;
+    if (light)
+        return effectMaterial(gFlashMaterialToggle ? LIGHT_1 : LIGHT_2);
+    return effectMaterial(gFlashMaterialToggle ? DARK_1 : DARK_2);
+}
+
+void detachFromRoot(Ogre::SceneNode* node)
+{
+    if (node && node->getParent() == gRootNode)
+        gRootNode->removeChild(node);
+}
+
+void fillEmitterDirections()
+{
+    for (int i = 0; i < EMITTER_DIRECTIONS; ++i) {
+        int p = i % 8;
+        float x = float(randomIn(4, 24));
+        float y = (p <= 1 || p >= 6) ? float(randomIn(2, 9)) : float(randomIn(-5, 2));
+        float z = float(randomIn(4, 24));
+        gEmitterDirections[i] = Ogre::Vector3(p < 4 ? x : -x, y, p % 2 == 0 ? z : -z);
+    }
+}
+
+void fillSparkTables()
+{
+    for (int i = 0; i < SPARK_ENTRIES; ++i) {
+        gSparkVelocities[i] = Ogre::Vector3(0, 0, float(randomIn(1, 2)));
+        float near = float(randomIn(0, 24));
+        if (std::rand() % 2 == 0)
+            near = -near;
+        gSparkNearSpins[i] = Ogre::Quaternion(Ogre::Degree(near), Ogre::Vector3::UNIT_Y);
+        float far = std::rand() % 2 == 0 ? float(randomIn(155, 179)) : float(randomIn(180, 204));
+        gSparkFarSpins[i] = Ogre::Quaternion(Ogre::Degree(far), Ogre::Vector3::UNIT_Y);
+    }
+}
+
+void fillTrailTables()
+{
+    for (int i = 0; i < TRAIL_ENTRIES; ++i) {
+        gTrailScales[i] = float(randomIn(1, 3)) / 10;
+        gTrailDrifts[i] = float(randomIn(3, 9)) / 10;
+    }
+}
+
+// The width of a billboard set holding one default billboard: the unit in
+// which the flash and spark sizes are given.
+float measureFlashWidth()
+{
+    Ogre::BillboardSet* probe = gSceneManager->createBillboardSet(1);
+    probe->setMaterial(effectMaterial(YELLOW));
+    probe->createBillboard(Ogre::Vector3::ZERO);
+    float width = probe->getBoundingBox().getSize().x;
+    gSceneManager->destroyBillboardSet(probe);
+    return width;
+}
+
+} // namespace
+
 void CTheEmitter::reset() {}
-void CTheEmitter::update() {}
+
 void CTheEmitter::deactivate() {}
-void CTheEmitter::start(float, float, float, float) {}
+
+void CTheEmitter::start(float x, float y, float z, float startDrift)
+{
+    finished = false;
+    if (gActiveLightCount <= 1)
+        startLight(x, y, z, gFlashRange, gFlashSpeed, LIGHT_YELLOW);
+    int pieces = gTwoPiecesToggle ? 2 : 1;
+    for (int i = 0; i < pieces; ++i) {
+        CObjectNode* taken = gObjectLists[LIST_PIECES]->takeNext();
+        if (!taken)
+            break;
+        static_cast<CThePiece*>(taken->nonCollideable())->start(x, y, z);
+        gActiveNonCollideables->moveIn(taken);
+    }
+    gTwoPiecesToggle = !gTwoPiecesToggle;
+    centre[0] = x;
+    centre[1] = y;
+    centre[2] = z;
+    drift = startDrift;
+    burstTicks = 0;
+}
+
+// One flash per tick for ten ticks, each a step further along the
+// direction table.
+void CTheEmitter::update()
+{
+    CObjectNode* taken = burstTicks < BURST_TICKS ? gObjectLists[LIST_PARTICLES]->takeNext() : nullptr;
+    if (taken) {
+        gEmitterDirCursor = advance(gEmitterDirCursor, EMITTER_DIRECTIONS);
+        for (int axis = 0; axis < 3; ++axis)
+            centre[axis] += drift * gEmitterDirections[gEmitterDirCursor][axis];
+        static_cast<CTheParticle*>(taken->nonCollideable())
+            ->start(PARTICLE_FLASH, centre[0], centre[1], centre[2], drift);
+        gActiveNonCollideables->moveIn(taken);
+    }
+    ++burstTicks;
+    if (burstTicks >= BURST_TICKS)
+        finished = true;
+}
 
 CTheParticle::CTheParticle() = default;
-void CTheParticle::reset() {}
-void CTheParticle::update() {}
-void CTheParticle::deactivate() {}
-void CTheParticle::initShared() {}
-void CTheParticle::start(int, float, float, float, float) {}
-void CTheParticle::newBillboard() {}
-void CTheParticle::darken(bool) {}
 
-CThePiece::CThePiece() = default;
-void CThePiece::reset() {}
-void CThePiece::update() {}
-void CThePiece::deactivate() {}
-void CThePiece::start(float, float, float) {}
+void CTheParticle::initShared()
+{
+    fillSparkTables();
+    fillTrailTables();
+    fillEmitterDirections();
+    float width = measureFlashWidth();
+    for (int i = 0; i < PARTICLE_SCALES; ++i) {
+        gFlashScales[i] = FLASH_BASE_SIZES[i] / width;
+        gSparkScales[i] = float(randomIn(20, 119)) / width;
+    }
+}
 
-CTheEmitter* startEmitter(float, float, float, float) { return nullptr; }
-CTheParticle* startParticle(int, float, float, float, float) { return nullptr; }
-void emitSparks(int, float, float, float) {}
-void emitTrailSmoke(float, float, float, bool) {}
+void CTheParticle::reset()
+{
+    riseSpeed = FLASH_RISE;
+    puffRiseSpeed = float(1 + randomIn(0, 3));
+    colour.r = colour.g = colour.b = 1;
+    if (!node)
+        node = gSceneManager->createSceneNode();
+    if (!billboardSet) {
+        billboardSet = gSceneManager->createBillboardSet(PARTICLE_BILLBOARDS);
+        node->attachObject(billboardSet);
+    } else {
+        billboardSet->clear();
+    }
+}
+
+void CTheParticle::newBillboard()
+{
+    billboard = billboardSet->createBillboard(Ogre::Vector3::ZERO, Ogre::ColourValue::White);
+}
+
+void CTheParticle::start(int kind, float x, float y, float z, float size)
+{
+    finished = false;
+    particleKind = kind;
+    gParticleSizeCursor = advance(gParticleSizeCursor, PARTICLE_SCALES);
+    switch (kind) {
+    case PARTICLE_FLASH:
+        billboardSet->setMaterial(nextFlame());
+        newBillboard();
+        scale = size * gFlashScales[gParticleSizeCursor];
+        if (size > 1)
+            scale *= BIG_FLASH_FACTOR;
+        scaleLimit = scale + 1;
+        growRate = FLASH_GROW_RATE;
+        growing = true;
+        break;
+    case PARTICLE_PUFF:
+        darkened = false;
+        billboardSet->setMaterial(effectMaterial(ORANGE));
+        newBillboard();
+        alpha = 1;
+        scale = PUFF_START_SCALE;
+        growRate = PUFF_GROW_RATE;
+        puffGrowRate = PUFF_SMOKE_GROW_RATE;
+        scaleLimit = PUFF_DARKEN_SCALE;
+        break;
+    case PARTICLE_SPARKS_NEAR:
+    case PARTICLE_SPARKS_FAR:
+        gSparkCursor = advance(gSparkCursor, SPARK_ENTRIES);
+        gParticleSizeCursor = advance(gParticleSizeCursor, PARTICLE_SCALES);
+        billboardSet->setMaterial(nextFlame());
+        newBillboard();
+        scale = gSparkScales[gParticleSizeCursor];
+        velocity = gSparkVelocities[gSparkCursor];
+        spin = kind == PARTICLE_SPARKS_NEAR ? gSparkNearSpins[gSparkCursor] : gSparkFarSpins[gSparkCursor];
+        y += SPARK_LIFT;
+        growRate = SPARK_SHRINK;
+        break;
+    case PARTICLE_TRAIL_FIRE:
+    case PARTICLE_TRAIL_SMOKE:
+        gTrailCursor = advance(gTrailCursor, TRAIL_ENTRIES);
+        x += TRAIL_OFFSET;
+        z -= TRAIL_OFFSET;
+        if (kind == PARTICLE_TRAIL_FIRE) {
+            darkened = false;
+            billboardSet->setMaterial(nextFlame());
+            scale = gTrailScales[gTrailCursor];
+            fadeDelay = TRAIL_FLAME_SECONDS * gTicksPerSecond;
+        } else {
+            darkened = true;
+            billboardSet->setMaterial(smokeMaterial(false));
+            gFlashMaterialToggle = !gFlashMaterialToggle;
+            gSmokeShadeToggle = !gSmokeShadeToggle;
+            scale = TRAIL_SMOKE_GROWTH * gTrailScales[gTrailCursor];
+            fadeDelay = 0;
+        }
+        newBillboard();
+        alpha = 1;
+        trailDrift = gTrailDrifts[gTrailCursor];
+        break;
+    default:
+        break;
+    }
+    node->setScale(scale, scale, scale);
+    node->setPosition(x, y, z);
+    if (!node->getParent())
+        gRootNode->addChild(node);
+}
+
+// Puffs take the dark smoke only; trail particles alternate dark and light.
+void CTheParticle::darken(bool trail)
+{
+    billboardSet->setMaterial(smokeMaterial(!trail));
+    gFlashMaterialToggle = !gFlashMaterialToggle;
+    if (trail)
+        gSmokeShadeToggle = !gSmokeShadeToggle;
+    darkened = true;
+}
+
+void CTheParticle::update()
+{
+    Ogre::Vector3 at = node->getPosition();
+    switch (particleKind) {
+    case PARTICLE_FLASH:
+        at.y += riseSpeed * gSpeedFactor;
+        if (growing) {
+            if (scale >= scaleLimit)
+                growing = false;
+            else
+                scale += growRate * gSpeedFactor;
+        } else {
+            scale -= growRate * gSpeedFactor;
+            if (scale <= 0) {
+                scale = 0;
+                finished = true;
+            }
+        }
+        break;
+    case PARTICLE_PUFF:
+        if (scale <= scaleLimit) {
+            scale += growRate * gSpeedFactor;
+            break;
+        }
+        if (!darkened)
+            darken(false);
+        at.y += puffRiseSpeed * gSpeedFactor;
+        alpha -= SMOKE_FADE_RATE * gSpeedFactor;
+        scale += puffGrowRate * gSpeedFactor;
+        break;
+    case PARTICLE_SPARKS_NEAR:
+    case PARTICLE_SPARKS_FAR:
+        at += (spin * velocity) * gSpeedFactor;
+        scale -= growRate * gSpeedFactor;
+        if (scale <= 0) {
+            scale = 0;
+            finished = true;
+        }
+        break;
+    case PARTICLE_TRAIL_FIRE:
+    case PARTICLE_TRAIL_SMOKE: {
+        at.x += TRAIL_SIDE_DRIFT * gSpeedFactor;
+        float d = trailDrift * gSpeedFactor;
+        at.y += d;
+        at.z -= d;
+        if (fadeDelay > 0) {
+            fadeDelay -= gSpeedFactor;
+            break;
+        }
+        if (!darkened) {
+            scale *= TRAIL_SMOKE_GROWTH;
+            darken(true);
+        }
+        alpha -= SMOKE_FADE_RATE * gSpeedFactor;
+        scale += TRAIL_SMOKE_GROW_RATE * gSpeedFactor;
+        break;
+    }
+    default:
+        break;
+    }
+    bool fades = particleKind == PARTICLE_PUFF || particleKind == PARTICLE_TRAIL_FIRE
+                 || particleKind == PARTICLE_TRAIL_SMOKE;
+    if (fades && darkened) {
+        if (alpha <= 0) {
+            alpha = 0;
+            finished = true;
+        }
+        colour.a = alpha;
+        billboard->setColour(colour);
+    }
+    position[0] = at.x;
+    position[1] = at.y;
+    position[2] = at.z;
+    node->setPosition(at);
+    node->setScale(scale, scale, scale);
+}
+
+void CTheParticle::deactivate()
+{
+    billboardSet->clear();
+    billboard = nullptr;
+    detachFromRoot(node);
+}
+
+CThePiece::CThePiece()
+{
+    slowRise = std::rand() % 2 == 1;
+    entity = gSceneManager->createEntity("piece.mesh");
+    node = gSceneManager->createSceneNode();
+    node->attachObject(entity);
+    float s = PIECE_WIDTH / entity->getBoundingBox().getSize().x;
+    node->setScale(s, s, s);
+    entity->setMaterialName("piece");
+    node->yaw(Ogre::Degree(float(randomIn(0, 359))));
+    node->pitch(Ogre::Degree(float(randomIn(0, 359))));
+    node->roll(Ogre::Degree(float(randomIn(0, 359))));
+}
+
+void CThePiece::reset()
+{
+    spinSpeed = float(randomIn(1, 10));
+    sideSpeed = float(randomIn(3, 7));
+    depthSpeedStart = float(randomIn(1, 5));
+    riseSpeed = float(randomIn(1, 3));
+    spinAxis = randomIn(0, 2);
+    preferLeft = std::rand() % 2 == 1;
+}
+
+void CThePiece::start(float x, float y, float z)
+{
+    finished = false;
+    depthAccel = 0;
+    depthSpeed = depthSpeedStart;
+    node->setPosition(x, y, z);
+    if (!node->getParent())
+        gRootNode->addChild(node);
+    if (x > PIECE_LEFT_FROM_X)
+        goLeft = true;
+    else if (x >= PIECE_RIGHT_BELOW_X)
+        goLeft = preferLeft;
+    else
+        goLeft = false;
+}
+
+void CThePiece::update()
+{
+    Ogre::Vector3 at = node->getPosition();
+    at.x += (goLeft ? -sideSpeed : sideSpeed) * gSpeedFactor;
+    at.y += (slowRise ? riseSpeed : 2 * riseSpeed) * gSpeedFactor;
+    at.z += depthSpeed * gSpeedFactor;
+    depthAccel += PIECE_DEPTH_ACCEL * gSpeedFactor;
+    depthSpeed += depthAccel * gSpeedFactor;
+    Ogre::Degree turn(spinSpeed * gSpeedFactor);
+    if (spinAxis == 0)
+        node->roll(turn);
+    else if (spinAxis == 1)
+        node->pitch(turn);
+    else
+        node->yaw(turn);
+    if (at.z > gOuterZMax)
+        finished = true;
+    position[0] = at.x;
+    position[1] = at.y;
+    position[2] = at.z;
+    node->setPosition(at);
+    startParticle(PARTICLE_PUFF, at.x, at.y, at.z, 1);
+}
+
+void CThePiece::deactivate()
+{
+    detachFromRoot(node);
+}
+
+CTheEmitter* startEmitter(float x, float y, float z, float drift)
+{
+    CObjectNode* taken = gObjectLists[LIST_EMITTERS]->takeNext();
+    if (!taken)
+        return nullptr;
+    CTheEmitter* emitter = static_cast<CTheEmitter*>(taken->nonCollideable());
+    emitter->start(x, y, z, drift);
+    gActiveNonCollideables->moveIn(taken);
+    return emitter;
+}
+
+CTheParticle* startParticle(int kind, float x, float y, float z, float size)
+{
+    CObjectNode* taken = gObjectLists[LIST_PARTICLES]->takeNext();
+    if (!taken)
+        return nullptr;
+    CTheParticle* particle = static_cast<CTheParticle*>(taken->nonCollideable());
+    particle->start(kind, x, y, z, size);
+    gActiveNonCollideables->moveIn(taken);
+    return particle;
+}
+
+void emitSparks(int variant, float x, float y, float z)
+{
+    for (int i = 0; i < SPARKS_PER_BURST; ++i)
+        if (!startParticle(PARTICLE_SPARKS_NEAR + variant, x, y, z, 1))
+            return;
+}
+
+void emitTrailSmoke(float x, float y, float z, bool still)
+{
+    startParticle(still ? PARTICLE_TRAIL_FIRE : PARTICLE_TRAIL_SMOKE, x, y, z, 1);
+}

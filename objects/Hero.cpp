@@ -1,20 +1,66 @@
 #include "objects/Hero.h"
+#include "app/Activity.h"
 #include "app/ActivityState.h"
-#include "app/LevelState.h"
-#include "app/PlayField.h"
-#include "app/World.h"
 #include "app/Application.h"
+#include "app/Awards.h"
+#include "app/GameTime.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
+#include "app/ObjectList.h"
+#include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/PlayFrameListener.h"
+#include "app/World.h"
+#include "audio/SoundTables.h"
+#include "objects/Explosion.h"
+#include "objects/FlashLight.h"
+#include "objects/Laser.h"
 #include "resources/ProfileStore.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
+
 bool gHeroScripted = false;
 
 namespace {
 
 constexpr float HERO_WIDTH = 50;
+constexpr float BANK_LIMIT = 25;
+constexpr float BANK_RATE = 5; // degrees per tick
+constexpr int SMOKING_ENERGY = 50;
+constexpr float SMOKE_TICKS = 3;
+constexpr int BODY_CONTACT_DAMAGE = 50;
+constexpr float EXPLOSION_DRIFT = 1.7f;
+constexpr float GAME_OVER_DELAY_SECONDS = 2;
+constexpr float GUN_AHEAD = 10;       // shots leave this far in front of the ship
+constexpr float BEAM_GAP = 25;        // between the ship's centre and its beam
+constexpr float BEAM_LIGHT_HEIGHT = 350;
+constexpr int BEAM_SOUND = 32;
+constexpr int SHOT_SOUND_A = 14, SHOT_SOUND_B = 13;
+constexpr int EXPLOSION_SOUND_A = 1, EXPLOSION_SOUND_B = 0;
+
+bool steersLeft(int code)
+{
+    return code == STEER_LEFT || code == STEER_LEFT_FORWARD || code == STEER_LEFT_BACK;
+}
+
+bool steersRight(int code)
+{
+    return code == STEER_RIGHT || code == STEER_RIGHT_FORWARD || code == STEER_RIGHT_BACK;
+}
+
+bool steersForward(int code)
+{
+    return code == STEER_FORWARD || code == STEER_LEFT_FORWARD || code == STEER_RIGHT_FORWARD;
+}
+
+bool steersBack(int code)
+{
+    return code == STEER_BACK || code == STEER_LEFT_BACK || code == STEER_RIGHT_BACK;
+}
 
 } // namespace
 
@@ -51,19 +97,186 @@ void CTheHero::reset()
     sized = true;
 }
 
-void CTheHero::update() {}
-void CTheHero::bankLeft() {}
-void CTheHero::bankRight() {}
-void CTheHero::takeHit() {}
-void CTheHero::loseLife() {}
-void CTheHero::smoke() {}
-void CTheHero::steer() {}
-void CTheHero::applyRoll() {}
-void CTheHero::fire() {}
-void CTheHero::firePair(int) {}
-void CTheHero::startBeam() {}
-void CTheHero::keepBeamOnGuns() {}
+void CTheHero::update()
+{
+    Ogre::Vector3 at = node->getPosition();
+    position[0] = at.x;
+    position[1] = at.y;
+    position[2] = at.z;
+    if (hit)
+        takeHit();
+    smoke();
+    steer();
+    if (!gHeroScripted)
+        node->setPosition(position[0], position[1], position[2]);
+    fire();
+}
 
+void CTheHero::takeHit()
+{
+    hit = false;
+    bool shot = (hitByCategory == CATEGORY_LASER && hitBy->kind == 1) || hitByCategory == CATEGORY_MISSILE;
+    int cost = 0;
+    if (shot)
+        cost = 10 * hitBy->damage;
+    else if (hitByCategory == CATEGORY_ENEMY)
+        cost = BODY_CONTACT_DAMAGE;
+    if (cost == 0)
+        return;
+    if (!invulnerable) {
+        energy -= cost;
+        unharmed = false;
+    }
+    if (energy <= 0)
+        loseLife();
+    else if (energy <= SMOKING_ENERGY && !smoking)
+        smoking = true;
+}
+
+void CTheHero::loseLife()
+{
+    playEffect(soundToggle ? EXPLOSION_SOUND_B : EXPLOSION_SOUND_A);
+    startActivity(ACT_HERO_BLINK, -1, 0);
+    gLevelLivesDelta -= 1;
+    gLostLife = true;
+    startEmitter(position[0], position[1], position[2], EXPLOSION_DRIFT);
+    updateHud();
+    // A damaged count below zero ends the game as well, rather than
+    // letting the ship fly on without lives.
+    if (gProfileStore->current.lives + gLevelLivesDelta <= 0) {
+        dead = true;
+        startActivity(ACT_GAME_OVER, -1, GAME_OVER_DELAY_SECONDS * gTicksPerSecond);
+    } else {
+        returnHome(gHeroNode);
+        startActivity(ACT_HERO_REENTRY, -1, 0);
+    }
+}
+
+void CTheHero::smoke()
+{
+    if (!smoking)
+        return;
+    if (smokeTimer <= 0) {
+        emitTrailSmoke(position[0], position[1], position[2], state == STEER_NONE);
+        smokeTimer = SMOKE_TICKS;
+    } else {
+        smokeTimer -= gSpeedFactor;
+    }
+}
+
+void CTheHero::steer()
+{
+    float step = speed * gSpeedFactor;
+    if (steersLeft(state)) {
+        position[0] = std::max(position[0] - step, minX);
+        bankLeft();
+    } else if (steersRight(state)) {
+        position[0] = std::min(position[0] + step, maxX);
+        bankRight();
+    }
+    if (steersForward(state))
+        position[2] -= step;
+    else if (steersBack(state))
+        position[2] += step;
+    if (state == STEER_NONE && roll != 0) {
+        float level = BANK_RATE * gSpeedFactor;
+        roll = roll > 0 ? std::max(roll - level, 0.0f) : std::min(roll + level, 0.0f);
+        applyRoll();
+    }
+    if (!gHeroScripted)
+        position[2] = std::min(position[2], gFieldZMax);
+    position[2] = std::max(position[2], gFieldZMin);
+}
+
+void CTheHero::bankLeft()
+{
+    if (roll == BANK_LIMIT)
+        return;
+    roll = std::min(roll + BANK_RATE * gSpeedFactor, BANK_LIMIT);
+    applyRoll();
+}
+
+void CTheHero::bankRight()
+{
+    if (roll == -BANK_LIMIT)
+        return;
+    roll = std::max(roll - BANK_RATE * gSpeedFactor, -BANK_LIMIT);
+    applyRoll();
+}
+
+void CTheHero::applyRoll()
+{
+    node->setOrientation(baseOrientation * Ogre::Quaternion(Ogre::Degree(roll), Ogre::Vector3::UNIT_Z));
+}
+
+void CTheHero::fire()
+{
+    if (laserKind == LASER_POWER_BEAM && beamActive) {
+        keepBeamOnGuns();
+    } else if (fireHeld && laserKind == LASER_POWER_BEAM) {
+        startBeam();
+    } else if (fireHeld && !beamActive) {
+        // The cooldown runs on the tick of the shot too, so that pairs
+        // leave exactly fireInterval apart.
+        if (fireCooldown <= 0) {
+            playEffect(soundToggle ? SHOT_SOUND_B : SHOT_SOUND_A);
+            soundToggle = !soundToggle;
+            firePair(laserKind);
+            fireCooldown = fireInterval * gTicksPerSecond;
+        }
+        fireCooldown -= gSpeedFactor;
+    }
+}
+
+void CTheHero::firePair(int kind)
+{
+    float z = position[2] - size[2] * 0.5f - GUN_AHEAD;
+    startLaser(kind, position[0] - gunOffset, position[1] - roll / 3, z, true);
+    startLaser(kind, position[0] + gunOffset, position[1] + roll / 3, z, false);
+}
+
+void CTheHero::startBeam()
+{
+    beamActive = true;
+    beamKills = 0;
+    playEffect(BEAM_SOUND);
+    startActivity(ACT_CAMERA_SHAKE, -1, 0);
+    // The halves register themselves; a half the pool could not give stays
+    // empty rather than pointing at a shot from before.
+    leftBeam = rightBeam = nullptr;
+    firePair(LASER_POWER_BEAM);
+    if (!leftBeam) {
+        // Only the first half fades and ends a beam: without it the gun
+        // comes back at once.
+        laserKind = savedLaserKind;
+        beamActive = false;
+    }
+    beamLightPos[0] = position[0];
+    beamLightPos[1] = BEAM_LIGHT_HEIGHT;
+    beamLightPos[2] = gCameraPos.z;
+    beamLight = startLight(beamLightPos[0], beamLightPos[1], beamLightPos[2], gFlashRange,
+                           gFlashSpeed * 0.5f, LIGHT_WHITE);
+}
+
+void CTheHero::keepBeamOnGuns()
+{
+    float z = position[2] - gBeamLength * 0.5f - BEAM_GAP;
+    if (leftBeam) {
+        leftBeam->position[0] = position[0] - gunOffset;
+        leftBeam->position[1] = position[1] - roll / 3;
+        leftBeam->position[2] = z;
+        leftBeam->node->setPosition(leftBeam->position[0], leftBeam->position[1], z);
+    }
+    if (rightBeam) {
+        rightBeam->position[0] = position[0] + gunOffset;
+        rightBeam->position[1] = position[1] + roll / 3;
+        rightBeam->position[2] = z;
+        rightBeam->node->setPosition(rightBeam->position[0], rightBeam->position[1], z);
+    }
+    beamLightPos[0] = position[0];
+    if (beamLight)
+        beamLight->node->setPosition(beamLightPos[0], beamLightPos[1], beamLightPos[2]);
+}
 void CTheHero::deactivate()
 {
     if (node && node->getParent() == gRootNode)
@@ -81,7 +294,7 @@ void CTheHero::rearm(bool keepEnergy)
     fireInterval = 0.2f;
     fireHeld = false;
     smoking = false;
-    state = 0;
+    state = STEER_NONE;
     if (keepEnergy) {
         energy = gProfileStore->current.energy;
         smoking = energy <= 50;

@@ -71,6 +71,16 @@ public:
     bool ownerIsBoss = false;
     CTheEnemyBase* ownerEnemy = nullptr;
     CTheBossBase* ownerBoss = nullptr;
+
+private:
+    bool handleContact();
+    bool burst(int sparkVariant);
+    void flyAsHeroShot();
+    void flyAsEnemyShot();
+    void fadeHeroBeam();
+    void fadeEnemyBeam();
+    void releaseHeroBeam();
+    void releaseOwnersBeam();
 };
 
 // Takes a laser from its pool, starts it and makes it active; null when

@@ -1,7 +1,43 @@
 #include "objects/Missile.h"
+#include "app/GameTime.h"
+#include "app/LevelDefinition.h"
+#include "app/ObjectList.h"
+#include "app/PlayField.h"
+#include "app/World.h"
+#include "audio/SoundTables.h"
+#include "objects/Explosion.h"
+#include "objects/FlashLight.h"
+#include "objects/Hero.h"
+#include "app/ObjectPools.h"
+
+#include <OgreEntity.h>
+#include <OgreMath.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <cmath>
 
 int gActiveMissileCount = 0;
 bool gMissileSoundToggle = false;
+
+namespace {
+
+constexpr float MISSILE_WIDTH = 20;
+constexpr float BOX_MARGIN = 5;
+constexpr float FLAT_HALF_HEIGHT = 5;
+constexpr std::int32_t LAUNCH_ARMOUR = 50;
+constexpr float LAUNCH_YAW = 180; // toward the near edge
+constexpr float HOMING_FROM_CAMERA = 50; // homing starts this far short of the camera's depth
+constexpr float EXPLOSION_DRIFT = 1.0f;
+constexpr int EXPLOSION_SOUND_A = 0, EXPLOSION_SOUND_B = 1;
+
+Ogre::Quaternion yawRotation(float degrees)
+{
+    return Ogre::Quaternion(Ogre::Degree(degrees), Ogre::Vector3::UNIT_Y);
+}
+
+} // namespace
 
 CTheMissile::CTheMissile()
 {
@@ -9,11 +45,187 @@ CTheMissile::CTheMissile()
     damage = 5;
 }
 
-void CTheMissile::reset() {}
-void CTheMissile::update() {}
-void CTheMissile::deactivate() {}
-void CTheMissile::launch(float, float, float, CCollideableObject*) {}
-void CTheMissile::explode() {}
-void CTheMissile::aim() {}
-void CTheMissile::turn() {}
-CTheMissile* launchMissile(float, float, float, CCollideableObject*) { return nullptr; }
+void CTheMissile::reset()
+{
+    if (!node) {
+        node = gSceneManager->createSceneNode();
+        meshNode = node->createChildSceneNode();
+    }
+    if (entity) {
+        entity->detachFromParent();
+        gSceneManager->destroyEntity(entity);
+    }
+    entity = gSceneManager->createEntity("missile.mesh");
+    entity->setMaterialName("missile");
+    meshNode->attachObject(entity);
+    Ogre::Vector3 extent = entity->getBoundingBox().getSize();
+    meshNode->setPosition(0, 0, -extent.z / 2);
+    scale = MISSILE_WIDTH / extent.x;
+    node->setScale(scale, scale, scale);
+    for (int axis = 0; axis < 3; ++axis)
+        size[axis] = extent[axis] * scale;
+    size[0] -= BOX_MARGIN;
+    size[2] -= BOX_MARGIN;
+    for (int axis = 0; axis < 3; ++axis)
+        halfSize[axis] = size[axis] / 2;
+    if (halfSize[1] <= 0)
+        halfSize[1] = FLAT_HALF_HEIGHT;
+}
+
+void CTheMissile::launch(float x, float y, float z, CCollideableObject* from)
+{
+    launcher = from;
+    hitBy = nullptr;
+    dead = false;
+    ++gActiveMissileCount;
+    launching = true;
+    hit = true;
+    straightPhase = true;
+    armour = LAUNCH_ARMOUR;
+    heading = launchHeading;
+    position[0] = x;
+    position[1] = y;
+    position[2] = z;
+    yaw = LAUNCH_YAW;
+    orientation = yawRotation(yaw);
+    node->setOrientation(orientation);
+    node->setPosition(x, y, z);
+    if (!node->getParent())
+        gRootNode->addChild(node);
+}
+
+void CTheMissile::explode()
+{
+    dead = true;
+    playEffect(gMissileSoundToggle ? EXPLOSION_SOUND_A : EXPLOSION_SOUND_B);
+    startEmitter(position[0], position[1], position[2], EXPLOSION_DRIFT);
+}
+
+void CTheMissile::update()
+{
+    Ogre::Vector3 at = node->getPosition();
+    position[0] = at.x;
+    position[1] = at.y;
+    position[2] = at.z;
+    if (launching) {
+        hit = false;
+        if (!launcher || position[2] - halfSize[2] > launcher->position[2] + launcher->halfSize[2])
+            launching = false;
+    } else if (hit) {
+        hit = false;
+        if (hitByCategory == CATEGORY_LASER || hitByCategory == CATEGORY_MISSILE) {
+            armour -= 10 * hitBy->damage;
+            if (armour <= 0) {
+                explode();
+                return;
+            }
+            gMissileSoundToggle = !gMissileSoundToggle;
+        } else if (hitByCategory == CATEGORY_HERO || hitByCategory == CATEGORY_ENEMY) {
+            explode();
+            if (hitByCategory == CATEGORY_ENEMY && hitBy->state != STATE_DYING)
+                showBonus(BONUS_MISSILE, position[0], position[1], position[2]);
+            return;
+        } else {
+            gMissileSoundToggle = !gMissileSoundToggle;
+        }
+    }
+    move();
+    if (position[2] > gOuterZMax || position[2] < gOuterZMin) {
+        dead = true;
+    } else if (position[0] < gShotMinX || position[0] > gShotMaxX) {
+        startEmitter(position[0], position[1], position[2], EXPLOSION_DRIFT);
+        playEffect(EXPLOSION_SOUND_A);
+        dead = true;
+    }
+    if (trailToggle)
+        startParticle(PARTICLE_PUFF, position[0], position[1], position[2], 1);
+    trailToggle = !trailToggle;
+    node->setPosition(position[0], position[1], position[2]);
+}
+
+void CTheMissile::move()
+{
+    if (straightPhase) {
+        if (position[2] >= gCameraPos.z - HOMING_FROM_CAMERA) {
+            straightPhase = false;
+            turning = false;
+            return;
+        }
+        node->translate(heading * gMissileSpeed * gSpeedFactor, Ogre::Node::TS_PARENT);
+    } else {
+        if (turning)
+            turn();
+        else
+            aim();
+        heading = node->getOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+        node->translate(heading * gMissileSpeed * gSpeedFactor, Ogre::Node::TS_PARENT);
+    }
+    Ogre::Vector3 at = node->getPosition();
+    position[0] = at.x;
+    position[1] = at.y;
+    position[2] = at.z;
+}
+
+// Takes the yaw toward the ship, the shorter way round from the current one.
+void CTheMissile::aim()
+{
+    if (yaw < 0)
+        yaw += 360;
+    else if (yaw > 360)
+        yaw -= 360;
+    float dz = gHero->position[2] - position[2];
+    float dx = gHero->position[0] - position[0];
+    float dist = std::sqrt(dx * dx + dz * dz);
+    float target = 0;
+    if (dist != 0) {
+        float a = Ogre::Math::ASin(std::clamp(dz / dist, -1.0f, 1.0f)).valueDegrees();
+        target = dx > 0 ? 270 - a : a + 90;
+    }
+    if (target > 270 && yaw < 135)
+        target -= 360;
+    else if (target < 90 && yaw > 225)
+        target += 360;
+    else if (target < 135 && yaw > 270)
+        target += 360;
+    targetYaw = target;
+    turning = true;
+    turnTimer = gTicksPerSecond;
+}
+
+void CTheMissile::turn()
+{
+    if (turnTimer <= 0)
+        turning = false;
+    else
+        turnTimer -= gSpeedFactor;
+    float step = gMissileTurnRate * gSpeedFactor;
+    float before = yaw;
+    if (yaw > targetYaw)
+        yaw = std::max(yaw - step, targetYaw);
+    else if (yaw < targetYaw)
+        yaw = std::min(yaw + step, targetYaw);
+    if (yaw == targetYaw)
+        turning = false;
+    if (yaw != before) {
+        orientation = yawRotation(yaw);
+        node->setOrientation(orientation);
+    }
+}
+
+void CTheMissile::deactivate()
+{
+    --gActiveMissileCount;
+    if (node->getParent() == gRootNode)
+        gRootNode->removeChild(node);
+}
+
+CTheMissile* launchMissile(float x, float y, float z, CCollideableObject* launcher)
+{
+    CObjectNode* taken = gObjectLists[LIST_MISSILES]->takeNext();
+    if (!taken)
+        return nullptr;
+    CTheMissile* missile = static_cast<CTheMissile*>(taken->collideable());
+    missile->launch(x, y, z, launcher);
+    gActiveCollideables->moveIn(taken);
+    return missile;
+}

@@ -46,6 +46,7 @@ public:
 
 private:
     void explode();
+    void move();
     void aim();
     void turn();
 };

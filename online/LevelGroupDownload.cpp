@@ -1,12 +1,152 @@
 #include "online/LevelGroupDownload.h"
+#include "app/Application.h"
 #include "app/LevelState.h"
+#include "app/TextConversion.h"
+#include "online/Endpoints.h"
+#include "online/HttpClient.h"
+#include "online/InstallationId.h"
 
 #include <OgreLogManager.h>
 
-// Placeholder until the online client lands: nothing is downloaded.
+namespace {
+
+constexpr int LEVEL_GROUPS = 5;
+constexpr int LEVELS_PER_GROUP = 10;
+const char* const WHITE_SPACE = " \t\r\n";
+
+std::string trimmed(const std::string& text)
+{
+    std::string::size_type first = text.find_first_not_of(WHITE_SPACE);
+    if (first == std::string::npos)
+        return "";
+    std::string::size_type last = text.find_last_not_of(WHITE_SPACE);
+    return text.substr(first, last - first + 1);
+}
+
+bool isDigits(const std::string& text)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// One enemy kind, 1 to 9; anything else spoils the reply.
+bool parseKind(const std::string& text, int& kind)
+{
+    if (!isDigits(text))
+        return false;
+    kind = parseInt(text);
+    return kind >= 1 && kind <= 9;
+}
+
+void freeClient()
+{
+    delete gHttpClient;
+    gHttpClient = nullptr;
+}
+
+bool downloadFailed(int group, const char* reason)
+{
+    Ogre::LogManager::getSingleton().logMessage(
+        "Online: level group " + toString(group) + " was not downloaded: " + reason, Ogre::LML_NORMAL);
+    return true;
+}
+
+} // namespace
+
+int firstDownloadedLevel(int group)
+{
+    return group == 1 ? 3 : LEVELS_PER_GROUP * group - 9;
+}
+
+bool parseLevelGroupReply(const std::string& reply, int group, CLevelSequences& out)
+{
+    out.clear();
+    std::string::size_type firstBar = reply.find('|');
+    if (firstBar == std::string::npos)
+        return false;
+    std::string::size_type secondBar = reply.find('|', firstBar + 1);
+    if (secondBar == std::string::npos)
+        return false;
+    std::string lengthField = reply.substr(0, firstBar);
+    if (!isDigits(lengthField))
+        return false;
+    std::string::size_type length = std::string::size_type(parseInt(lengthField));
+    std::string payload = reply.substr(secondBar + 1);
+    // A length beyond what arrived means the reply was cut short.
+    if (length > payload.size())
+        return false;
+    payload.resize(length);
+
+    int lastLevel = LEVELS_PER_GROUP * group;
+    int level = firstDownloadedLevel(group);
+    std::string::size_type start = 0;
+    for (;;) {
+        std::string::size_type bar = payload.find('|', start);
+        std::string levelText = payload.substr(start, bar == std::string::npos ? bar : bar - start);
+        std::vector<int> kinds;
+        std::string::size_type valueStart = 0;
+        for (;;) {
+            std::string::size_type comma = levelText.find(',', valueStart);
+            int kind = 0;
+            if (!parseKind(levelText.substr(valueStart, comma == std::string::npos ? comma : comma - valueStart), kind))
+                return false;
+            kinds.push_back(kind);
+            if (comma == std::string::npos)
+                break;
+            valueStart = comma + 1;
+        }
+        if (level <= lastLevel)
+            out[level] = std::move(kinds);
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+        level++;
+    }
+    return true;
+}
+
+bool isUrlSafeToken(const std::string& token)
+{
+    if (token.empty() || token.size() > MAX_TOKEN_LENGTH)
+        return false;
+    for (char c : token) {
+        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '_' || c == '~' || c == '-';
+        if (!safe)
+            return false;
+    }
+    return true;
+}
+
 bool fetchReinforcementSequences(int levelGroup)
 {
     gLevelGroup = levelGroup;
-    Ogre::LogManager::getSingleton().logMessage("Level-group download is not built yet");
-    return true;
+    if (levelGroup < 1 || levelGroup > LEVEL_GROUPS)
+        return true;
+    if (gReinforcementSequences[LEVELS_PER_GROUP * levelGroup - 1])
+        return false;
+    prepareOnline();
+    if (!isInstallationId(gInstallationId))
+        return downloadFailed(levelGroup, "no installation identifier");
+
+    std::string token = trimmed(fetchGdsToken());
+    if (!isUrlSafeToken(token)) {
+        freeClient();
+        return downloadFailed(levelGroup, "no usable game-data token");
+    }
+    std::string reply = trimmed(gHttpClient->get(gLevelDataUrl + toString(levelGroup) + "/" +
+                                                 gInstallationId + "/" + token));
+    freeClient();
+    CLevelSequences parsed;
+    if (reply.empty() || reply == "-1")
+        return downloadFailed(levelGroup, "the server gave nothing");
+    if (!parseLevelGroupReply(reply, levelGroup, parsed))
+        return downloadFailed(levelGroup, "the reply was malformed");
+    for (auto& [level, kinds] : parsed)
+        gReinforcementSequences[level] = std::make_unique<std::vector<int>>(std::move(kinds));
+    return false;
 }

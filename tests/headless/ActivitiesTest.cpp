@@ -4,6 +4,7 @@
 #include "app/ObjectList.h"
 #include "app/StateFlags.h"
 #include "objects/Hero.h"
+#include "objects/Powerup.h"
 #include "app/ObjectPools.h"
 #include "tests/support/GameWorld.h"
 
@@ -19,6 +20,7 @@ protected:
         ensurePools();
         returnEverythingHome();
         clearActivityFlags();
+        gShield->reset(); // the barrier rises on a level's pools, as in play
         gPaused = false;
         gSpeedFactor = 1;
     }

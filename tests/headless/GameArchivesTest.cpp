@@ -26,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace TestSupport;
@@ -212,9 +213,14 @@ TEST_F(GameArchivesTest, MaterialScriptsParseAndFindTheirTexturesBeside)
 
 TEST_F(GameArchivesTest, FadeOverlayIsAHiddenFullWindowBlackPanel)
 {
-    Ogre::OverlaySystem overlays;
+    // Overlay scripts are only read while the overlay system exists.
+    std::unique_ptr<Ogre::OverlaySystem> overlays;
+    if (!Ogre::OverlayManager::getSingletonPtr())
+        overlays = std::make_unique<Ogre::OverlaySystem>();
     addAllGroups();
+    LogCapture log;
     initialiseAllGroups();
+    EXPECT_EQ(log.count("fade.overlay"), log.count("Parsing script fade.overlay"));
     Ogre::Overlay* fade = Ogre::OverlayManager::getSingleton().getByName("overlay_fade");
     ASSERT_NE(fade, nullptr);
     EXPECT_FALSE(fade->isVisible());

@@ -1,8 +1,12 @@
+#include "app/Activity.h"
 #include "app/Application.h"
+#include "app/LevelState.h"
+#include "app/ObjectList.h"
 #include "audio/AudioDevice.h"
 #include "audio/Sound.h"
 #include "audio/SoundTables.h"
 #include "resources/ResourceCache.h"
+#include "tests/support/GameWorld.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
@@ -86,6 +90,14 @@ std::vector<LoudRun> loudRuns(const std::vector<int>& peaks)
         loud = now;
     }
     return runs;
+}
+
+int runningActivities(int type)
+{
+    int n = 0;
+    for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+        n += static_cast<CActivity*>(node->nonCollideable())->kind == type;
+    return n;
 }
 
 // Where the recording heard a sound that was played `playedAt` seconds
@@ -196,4 +208,52 @@ TEST_F(SoundPlaybackTest, PausedMusicGoesOnWherePausedAndStoppedMusicStartsOver)
     EXPECT_NEAR(runs[1].start - (runs[0].start + runs[0].length), 0.4, 0.15);
     EXPECT_NEAR(runs[0].length + runs[1].length, 1.0, 0.06);
     EXPECT_NEAR(runs[2].length, 0.3, 0.15);
+}
+
+// A level start while a track plays hands the change to a fade; the fade's
+// end calls for the next track again.
+TEST_F(SoundPlaybackTest, ATrackChangeWhileMusicPlaysFadesFirst)
+{
+    ensurePools();
+    gMusicTable[0] = new CSound("tune.oo");
+    gMusicTable[1] = new CSound("zap.oo");
+    gMusicCount = 2;
+    gMusicTable[gMusicCount] = new CSound("zap.oo");
+    gCurrentTrack = -1;
+    gLevel = 1;
+    nextMusicTrack(true);
+    EXPECT_EQ(gCurrentTrack, 0);
+    EXPECT_TRUE(gMusicTable[0]->isPlaying());
+    EXPECT_EQ(gMusicTable[0]->getVolume(), 90);
+
+    gLevel = 2;
+    nextMusicTrack(true);
+    EXPECT_EQ(gCurrentTrack, 0);
+    EXPECT_EQ(runningActivities(ACT_MUSIC_NEXT), 1);
+    fadeOutAndStopMusic();
+    EXPECT_EQ(runningActivities(ACT_MUSIC_STOP), 1);
+
+    gMusicTable[0]->stop();
+    nextMusicTrack(true);
+    EXPECT_EQ(gCurrentTrack, 1);
+    EXPECT_TRUE(gMusicTable[1]->isPlaying());
+    returnEverythingHome();
+    finishRecording();
+}
+
+TEST_F(SoundPlaybackTest, MissingEmptyAndUnreadableFilesAreSilentAndSayNothing)
+{
+    writeScrambledFile(gBaseDir + "res/empty.oo", "");
+    writeScrambledFile(gBaseDir + "res/garbage.oo", std::string(5000, 'g'));
+    LogCapture log;
+    ::testing::internal::CaptureStderr();
+    for (const char* name : {"nothing.oo", "empty.oo", "garbage.oo"}) {
+        CSound sound(name);
+        sound.play(false);
+        EXPECT_FALSE(sound.isPlaying()) << name;
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(std::filesystem::exists(gBaseDir + "res/nothing.oo"));
+    EXPECT_TRUE(finishRecording().empty());
 }

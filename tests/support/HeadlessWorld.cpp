@@ -5,6 +5,7 @@
 #include "resources/ResourceCache.h"
 
 #include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreResourceGroupManager.h>
 
@@ -42,7 +43,15 @@ const StandIn STAND_INS[] = {
     {"rotating_gun.mesh", 2, 1, 3},
     {"legs.mesh", 5, 3, 3},
     {"achievement_shield.mesh", 4.0f / 3, 0.13f, 1.6f},
+    {"logo.mesh", 10, 0.6f, 3},
+    {"piece.mesh", 1, 0.6f, 0.8f},
+    {"missile.mesh", 1, 0.5f, 2},
+    {"shield.mesh", 4, 0.24f, 0.04f},
 };
+
+// Billboard sets refuse a material that does not exist (entities fall back
+// to a default one), so theirs are declared when no archive brings them.
+const char* const STAND_IN_MATERIALS[] = {"two"};
 
 bool provided(const char* mesh)
 {
@@ -80,6 +89,11 @@ void makeStandInMeshes()
     for (const StandIn& standIn : STAND_INS)
         if (!provided(standIn.mesh))
             makeBox(scene, standIn);
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (const char* material : STAND_IN_MATERIALS)
+        if (!materials.resourceExists(material, Ogre::RGN_DEFAULT) &&
+            !Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(material))
+            materials.create(material, Ogre::RGN_DEFAULT);
 }
 
 void ensureWorld()

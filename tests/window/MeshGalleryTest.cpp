@@ -40,7 +40,7 @@ const Shown MESHES[] = {
     {"enemy8.mesh", "enemy8", 50, ""}, {"enemy9.mesh", "enemy9", 50, ""},
     {"enemy9_rotating_gun.mesh", "enemy9", 15, ""}, {"boss1.mesh", "boss1", 250, ""},
     {"missile_tubes.mesh", "boss1", 210, ""}, {"boss2.mesh", "boss2_1", 300, ""},
-    {"weapon_combo.mesh", "boss2_3", 20, ""}, {"engine.mesh", "boss2_1", 80, ""},
+    {"weapon_combo.mesh", "boss2_1", 20, ""}, {"engine.mesh", "boss2_1", 80, ""},
     {"boss3.mesh", "boss3", 165, ""}, {"rotational_engine.mesh", "boss3", 200, ""},
     {"boss4.mesh", "boss4", 200, ""}, {"rotating_gun.mesh", "boss4", 75, ""},
     {"head.mesh", "boss5", 80, "scream"}, {"legs.mesh", "boss5", 250, "walkleft"}};
@@ -108,10 +108,67 @@ TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
         sideNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
         // The game's light hangs close above its objects.
         lightNode->setPosition(m.width * 0.3f, std::min(60.0f, m.width * 0.6f + 20), m.width * 0.4f);
+        if (std::string(m.mesh) == "shield.mesh")
+            node->setOrientation(Ogre::Quaternion(Ogre::Degree(-25), Ogre::Vector3::UNIT_X));
         const std::string path = ogre.screenshot(std::string("meshes/") + m.mesh);
         EXPECT_TRUE(std::filesystem::exists(path));
         node->detachAllObjects();
         scene->destroySceneNode(node);
         scene->destroyEntity(entity);
+    }
+}
+
+// The meshes that several materials share, once in each: the six enemy
+// kinds with the beam kind's charge stages, and the weapon pod's stages.
+TEST(MeshGallery, SharedMeshesInEveryMaterial)
+{
+    REQUIRE_DISPLAY();
+    WindowedOgre ogre("MeshGalleryMaterials", 800, 300);
+    const std::vector<std::string> zips = unscrambleGameArchives("mesh-gallery-materials");
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Gallery", true);
+    for (const std::string& zip : zips)
+        groups.addResourceLocation(zip, "Zip", "Gallery", false);
+    groups.initialiseResourceGroup("Gallery");
+    std::filesystem::create_directories(testOutputPath("meshes"));
+    Ogre::SceneManager* scene = ogre.sceneManager;
+    scene->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    ogre.viewport->setBackgroundColour(Ogre::ColourValue(0.16f, 0.17f, 0.2f));
+    ogre.camera->setAspectRatio(800.0f / 300.0f);
+    ogre.camera->getParentSceneNode()->setOrientation(
+        Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+
+    struct Row {
+        const char* picture;
+        const char* mesh;
+        std::vector<const char*> materials;
+    };
+    const Row rows[] = {
+        {"enemy1.mesh-kinds", "enemy1.mesh",
+         {"enemy1", "enemy2", "enemy3", "enemy4", "enemy5_1", "enemy5_2", "enemy5_3", "enemy6"}},
+        {"weapon_combo.mesh-stages", "weapon_combo.mesh", {"boss2_1", "boss2_2", "boss2_3"}}};
+    for (const Row& row : rows) {
+        std::vector<Ogre::SceneNode*> nodes;
+        const float step = 62;
+        for (size_t i = 0; i < row.materials.size(); ++i) {
+            Ogre::Entity* e = scene->createEntity(row.mesh);
+            e->setMaterialName(row.materials[i]);
+            Ogre::SceneNode* n = scene->getRootSceneNode()->createChildSceneNode();
+            n->attachObject(e);
+            const float s = 50 / e->getBoundingBox().getSize().x;
+            n->setScale(s, s, s);
+            // Turned toward the ship, as the game turns them.
+            n->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y));
+            n->setPosition(step * (float(i) - 0.5f * float(row.materials.size() - 1)), 0, 0);
+            nodes.push_back(n);
+        }
+        ogre.camera->getParentSceneNode()->setPosition(0, 270, 0);
+        const std::string path = ogre.screenshot(std::string("meshes/") + row.picture);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        for (Ogre::SceneNode* n : nodes) {
+            Ogre::MovableObject* e = n->detachObject((unsigned short)0);
+            scene->destroySceneNode(n);
+            scene->destroyMovableObject(e);
+        }
     }
 }

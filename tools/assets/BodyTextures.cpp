@@ -236,7 +236,7 @@ void bossPictures()
         for (float s : {-1.0f, 1.0f}) {
             p.fillRect(61 * s, -6, 79 * s, 34, hexColour(0x6a5030), 3);
             p.glowCircle(20 * s, -78, 1.5f, 4, CColour(1, 0.9f, 0.3f));
-            p.glowCircle(66 * s, -34, 1.5f, 4, CColour(1, 0.9f, 0.3f));
+            p.glowCircle(70 * s, -34, 1.5f, 4, CColour(1, 0.9f, 0.3f));
             p.line(50 * s, -60, 80 * s, -20, 3, hexColour(0xd0d0c0));
         }
         CBodyPainter r(c, "rotational_engine.mesh", 0.75f, 0, 1, 1);

@@ -132,12 +132,10 @@ void wall(int g)
 
 } // namespace
 
-void generateFloorTextures()
+void generateFloorTextures(int g)
 {
-    for (int g = 1; g <= 5; ++g) {
-        for (int i = 1; i <= 10; ++i)
-            numberedFloor(g, i);
-        savePicture("bg_plane" + std::to_string(g) + ".png", deck(g, unsigned(500 + g)), false);
-        wall(g);
-    }
+    for (int i = 1; i <= 10; ++i)
+        numberedFloor(g, i);
+    savePicture("bg_plane" + std::to_string(g) + ".png", deck(g, unsigned(500 + g)), false);
+    wall(g);
 }

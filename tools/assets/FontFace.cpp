@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
+
+// FreeType's library and faces serve one thread at a time.
+std::recursive_mutex gFreeTypeLock;
 
 FT_Library library()
 {
@@ -21,6 +25,7 @@ FT_Library library()
 
 FontFace::FontFace(const std::string& file)
 {
+    std::lock_guard<std::recursive_mutex> lock(gFreeTypeLock);
     const std::string path = std::string(ZELQAR_FONT_DIR) + "/" + file;
     if (FT_New_Face(library(), path.c_str(), 0, &face) != 0)
         throw std::runtime_error("cannot open font " + path);
@@ -33,6 +38,7 @@ FontFace::~FontFace()
 
 float FontFace::measure(const std::string& text, float pixels) const
 {
+    std::lock_guard<std::recursive_mutex> lock(gFreeTypeLock);
     FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(pixels * 64)), 72, 72);
     float width = 0;
     for (unsigned char c : text) {
@@ -45,6 +51,7 @@ float FontFace::measure(const std::string& text, float pixels) const
 void FontFace::render(CMask& mask, const std::string& text, float pixels, float x, float baseline,
                       TextAlign align) const
 {
+    std::lock_guard<std::recursive_mutex> lock(gFreeTypeLock);
     const float width = measure(text, pixels);
     float pen = align == ALIGN_LEFT ? x : align == ALIGN_CENTRE ? x - width * 0.5f : x - width;
     for (unsigned char c : text) {

@@ -108,6 +108,12 @@ CMeshFiles serialiseMesh(const CShapeBuilder& shape, const std::string& meshName
         skel = buildSkeleton(*skeleton);
         mesh->_notifySkeleton(skel);
         Ogre::SubMesh* sub = mesh->getSubMesh(0);
+        // Skinning rewrites positions and normals into copies of their
+        // buffer; the texture coordinates must live in a buffer of their own
+        // or the copies would carry none.
+        Ogre::VertexDeclaration* organised =
+            sub->vertexData->vertexDeclaration->getAutoOrganisedDeclaration(true, false, false);
+        sub->vertexData->reorganiseBuffers(organised);
         for (size_t i = 0; i < shape.vertices().size(); ++i) {
             Ogre::VertexBoneAssignment vba;
             vba.vertexIndex = unsigned(i);

@@ -562,7 +562,7 @@ void boss3()
     b.box(Vector3(0, 14, 44), Vector3(60, 8, 24), 3);                        // robot bay hatch
     b.mirrored([&] {
         b.cylinder(Vector3(20, -4, -60), Vector3(20, -4, -78), 2.6f, 8);    // inner gun
-        b.cylinder(Vector3(66, -6, -24), Vector3(66, -6, -34), 2.6f, 8);    // outer gun
+        b.cylinder(Vector3(70, -6, -24), Vector3(70, -6, -34), 2.6f, 8);    // outer gun
         b.box(Vector3(70, 4, 14), Vector3(18, 14, 40), 3);                   // side armour
     });
     centreAndMap(b, 0, 0, 0.75f, 1);

@@ -128,10 +128,10 @@ void overlayScript()
     storeMember("fade.overlay",
                 "// The full-window black panel of every screen fade; the code\n"
                 "// fades it through the material's first texture unit.\n"
-                "overlay_fade\n"
+                "overlay overlay_fade\n"
                 "{\n"
                 "    zorder 500\n"
-                "    container Panel(overlay_fade/panel)\n"
+                "    overlay_element overlay_fade/panel Panel\n"
                 "    {\n"
                 "        metrics_mode relative\n"
                 "        left 0\n"

@@ -52,11 +52,12 @@ private:
     CMeshBounds bounds;
 };
 
-// The generators of the texture families.
+// The generators of the texture families; they may run side by side.
 void generateEffectTextures();
 void generateInterfaceTextures();
 void generateBodyTextures();
-void generateFloorTextures();
+// The floors, walls and numbered floors of one level group (1 to 5).
+void generateFloorTextures(int group);
 
 // Lines of a section of data/assets/texts.txt.
 std::vector<std::string> textSection(const std::string& name);

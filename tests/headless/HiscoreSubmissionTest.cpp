@@ -1,0 +1,217 @@
+// Hiscore submission and the web pages, against servers on 127.0.0.1 that
+// record what the game sends, and a stand-in xdg-open on PATH that records
+// what the game asks the browser to open.
+
+#include "app/Application.h"
+#include "online/Endpoints.h"
+#include "online/HiscoreSubmission.h"
+#include "online/HttpClient.h"
+#include "resources/ProfileStore.h"
+#include "tests/support/HeadlessOgre.h"
+#include "tests/support/OnlineService.h"
+#include "tests/support/TestPaths.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace TestSupport;
+
+namespace {
+
+const std::string SUFFIX = "S3cr3t-Suff1x!";
+const std::string CHALLENGE = "0123456789abcdef0123456789abcdef";
+const std::string INSTALLATION = "0123456789abcdef0123456789abcdef";
+
+class HiscoreSubmissionTest : public HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        dir = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(makeCertificates(dir + "certs"));
+        servers = std::make_unique<FixtureServers>(dir + "certs");
+        gBaseDir = dir;
+        useOnlineSettings(servers->secureBase(), servers->webBase(), dir + "certs/ca.pem", SUFFIX);
+        gInstallationId = INSTALLATION;
+
+        gProfilesPath = dir + "profiles.dat";
+        gProfileStore = new CProfileStore;
+        gProfileStore->open();
+        ASSERT_TRUE(gProfileStore->create("Ann &Bo"));
+        gProfileStore->current.score = 1200;
+    }
+
+    void TearDown() override
+    {
+        delete gProfileStore;
+        gProfileStore = nullptr;
+    }
+
+    void earnAwards(std::initializer_list<int> awards)
+    {
+        for (int award : awards)
+            gProfileStore->current.awards[award] = 1;
+        gProfileStore->renewGuard();
+    }
+
+    void serveChallenge(const std::string& challenge)
+    {
+        servers->answerText("/comms/announce", challenge, "session=xyz; Path=/");
+        servers->answerText("/comms/ghs/4", "stored");
+    }
+
+    // Puts a stand-in xdg-open first on PATH; it writes its arguments to
+    // the file "opened", one a line.
+    void useRecordingBrowser()
+    {
+        std::string script = dir + "bin/xdg-open";
+        std::filesystem::create_directories(dir + "bin");
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "opened'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        setenv("PATH", (dir + "bin:" + std::getenv("PATH")).c_str(), 1);
+    }
+
+    // What the browser was asked to open, once it has had time to say.
+    std::string opened(int expectedLines)
+    {
+        std::string text;
+        for (int i = 0; i < 500; i++) {
+            std::ifstream in(dir + "opened");
+            text.assign(std::istreambuf_iterator<char>(in), {});
+            if (std::count(text.begin(), text.end(), '\n') >= expectedLines)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return text;
+    }
+
+    std::string dir;
+    std::unique_ptr<FixtureServers> servers;
+};
+
+} // namespace
+
+TEST_F(HiscoreSubmissionTest, SubmissionAnswersTheChallengeOnItsClient)
+{
+    earnAwards({0, 3});
+    serveChallenge(CHALLENGE);
+    EXPECT_TRUE(submitHiscore());
+    EXPECT_EQ(gHttpClient, nullptr);
+
+    std::vector<RecordedRequest> seen = servers->requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].target, "/comms/announce");
+    EXPECT_EQ(seen[0].cookie, "");
+    EXPECT_EQ(seen[1].method, "POST");
+    EXPECT_EQ(seen[1].target, "/comms/ghs/4");
+    EXPECT_EQ(seen[1].cookie, "session=xyz");
+    // MD5 of "1.0" + MD5(challenge + suffix) + "4" + identifier + "1200" + "0,3".
+    EXPECT_EQ(seen[1].body, "v=1.0&game_id=4&sn=" + INSTALLATION +
+                                "&name=Ann%20%26Bo&topscore=1200&awards=0,3"
+                                "&new_hs=5e69d075428056c4ce048a04cdf4e380");
+    EXPECT_EQ(seen[1].body.find(SUFFIX), std::string::npos);
+    EXPECT_EQ(seen[1].body.find("4606a8d3104f8865a0ba1556fad9ad25"), std::string::npos)
+        << "the answer itself is never sent";
+}
+
+TEST_F(HiscoreSubmissionTest, NoAwardsLeavesTheListEmpty)
+{
+    serveChallenge(CHALLENGE);
+    EXPECT_TRUE(submitHiscore());
+    ASSERT_EQ(servers->requests().size(), 2u);
+    std::string body = servers->requests()[1].body;
+    EXPECT_NE(body.find("&topscore=1200&awards=&new_hs=1f9948caecd7521ffc5a63f467fcc5b6"),
+              std::string::npos)
+        << body;
+}
+
+TEST_F(HiscoreSubmissionTest, NothingIsSentWithoutAGoodChallengeOrSecret)
+{
+    for (const std::string& challenge : {CHALLENGE.substr(1), CHALLENGE + "0", std::string()}) {
+        servers->clearRequests();
+        serveChallenge(challenge);
+        EXPECT_FALSE(submitHiscore());
+        EXPECT_EQ(servers->requests().size(), 1u) << "no POST after a challenge of "
+                                                  << challenge.size() << " characters";
+        EXPECT_EQ(gHttpClient, nullptr);
+    }
+
+    // A refused submission reports failure.
+    servers->clearRequests();
+    serveChallenge(CHALLENGE);
+    servers->answer("/comms/ghs/4", [](const httplib::Request&, httplib::Response& r) {
+        r.status = 403;
+    });
+    EXPECT_FALSE(submitHiscore());
+
+    const std::string badSecret = "0123456789abcdefg";
+    useOnlineSettings(servers->secureBase(), servers->webBase(), dir + "certs/ca.pem", badSecret);
+    servers->clearRequests();
+    LogCapture log;
+    EXPECT_FALSE(submitHiscore());
+    EXPECT_TRUE(servers->requests().empty());
+    EXPECT_EQ(log.count("ZELQAR_CHALLENGE_SUFFIX is missing or not 14 printable characters"), 1);
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find(badSecret), std::string::npos);
+}
+
+TEST_F(HiscoreSubmissionTest, NamesAreCutToTheirFieldAndPercentEncoded)
+{
+    struct NameCase {
+        std::string name;
+        const char* encoded;
+    };
+    const NameCase cases[] = {
+        {"Ann99", "Ann99"},
+        {"a-b.c_d~e", "a-b.c_d~e"},
+        {"Ann Bo", "Ann%20Bo"},
+        {"a&topscore=9", "a%26topscore%3D9"},
+        {"../x/y?z#w%", "..%2Fx%2Fy%3Fz%23w%25"},
+        {"\xc3\xa9\x7f", "%C3%A9%7F"},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(percentEncode(c.name), c.encoded) << c.name;
+
+    char field[PROFILE_NAME_LENGTH + 1];
+    std::memset(field, 'x', sizeof field);
+    EXPECT_EQ(recordName(field), std::string(20, 'x')) << "a field without NUL";
+    std::strcpy(field, "Bo");
+    EXPECT_EQ(recordName(field), "Bo");
+}
+
+TEST_F(HiscoreSubmissionTest, PagesOpenOnlyUnderTheWebServer)
+{
+    useRecordingBrowser();
+    std::string players = servers->webBase() + "/games/windows/shooters/zelqar/players/";
+
+    // One at a time: each browser is a process of its own.
+    openHiscorePage("Ann &Bo/2", 1200);
+    std::string expected = players + "Ann%20%26Bo%2F2/1200\n";
+    EXPECT_EQ(opened(1), expected);
+    openHiscorePage("", 0);
+    expected += players + "\n";
+    EXPECT_EQ(opened(2), expected);
+    EXPECT_TRUE(openWebPage(gUpdatesPageUrl));
+    expected += servers->webBase() + "/games/windows/updates/zelqar\n";
+    EXPECT_EQ(opened(3), expected);
+
+    // Anything else never reaches the browser.
+    for (const std::string& url :
+         {std::string("http://elsewhere.example/x"), servers->webBase() + "0/x",
+          servers->webBase() + "/a b", std::string("file:///etc/passwd"), std::string()})
+        EXPECT_FALSE(openWebPage(url)) << url;
+}
+
+TEST_F(HiscoreSubmissionTest, FailedChallengeStillOpensThePage)
+{
+    useRecordingBrowser();
+    serveChallenge("short");
+    EXPECT_FALSE(submitHiscore());
+    openHiscorePage("Ann &Bo", 1200);
+    EXPECT_EQ(opened(1), servers->webBase() + "/games/windows/shooters/zelqar/players/Ann%20%26Bo/1200\n");
+}

@@ -1,0 +1,185 @@
+#include "tests/support/OnlineService.h"
+#include "online/Endpoints.h"
+#include "tests/support/TestPaths.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace TestSupport {
+
+namespace {
+
+std::string serviceSourceDir()
+{
+    return testSourceDir() + "/../service/zelqar-service/";
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+bool makeCertificates(const std::string& dir)
+{
+    return runProgram({"bash", serviceSourceDir() + "make-certificates", dir}) == 0;
+}
+
+void useOnlineSettings(const std::string& secureBase, const std::string& webBase,
+                       const std::string& caFile, const std::string& suffix)
+{
+    setenv("ZELQAR_SECURE_BASE", secureBase.c_str(), 1);
+    setenv("ZELQAR_WEB_BASE", webBase.c_str(), 1);
+    setenv("ZELQAR_CA_FILE", caFile.c_str(), 1);
+    setenv("ZELQAR_CHALLENGE_SUFFIX", suffix.c_str(), 1);
+    prepareOnline();
+    loadOnlineSettings();
+}
+
+LocalService::~LocalService()
+{
+    if (process.running())
+        stop();
+}
+
+bool LocalService::start(const std::string& serviceFolder, const std::string& suffix)
+{
+    folder = serviceFolder;
+    if (!makeCertificates(folder + "certs"))
+        return false;
+    std::string ready = folder + "ready";
+    std::filesystem::remove(ready);
+    if (!process.start({ZELQAR_SERVICE_PROGRAM, "--data-dir", folder, "--cert",
+                        folder + "certs/server.pem", "--key", folder + "certs/server.key",
+                        "--ready-file", ready, "--log-file", folder + "service.log"},
+                       folder, {{"ZELQAR_CHALLENGE_SUFFIX", suffix}}))
+        return false;
+    for (int i = 0; i < 500; i++) {
+        std::ifstream in(ready);
+        if (in >> webPort >> securePort)
+            return true;
+        if (process.waitForExit(10, nullptr))
+            return false;
+    }
+    return false;
+}
+
+bool LocalService::stop()
+{
+    if (!process.running())
+        return false;
+    ::kill(process.processId(), SIGTERM);
+    int status = -1;
+    if (!process.waitForExit(10000, &status)) {
+        process.kill();
+        return false;
+    }
+    return status == 0;
+}
+
+std::string LocalService::secureBase() const
+{
+    return "https://127.0.0.1:" + std::to_string(securePort);
+}
+
+std::string LocalService::webBase() const
+{
+    return "http://127.0.0.1:" + std::to_string(webPort);
+}
+
+std::string LocalService::logText() const
+{
+    return readFile(folder + "service.log");
+}
+
+FixtureServers::FixtureServers(const std::string& certDir)
+    : secure(std::make_unique<httplib::SSLServer>((certDir + "/server.pem").c_str(),
+                                                   (certDir + "/server.key").c_str()))
+{
+    auto any = [this](const httplib::Request& q, httplib::Response& r) { route(q, r); };
+    for (httplib::Server* server : {&web, static_cast<httplib::Server*>(secure.get())}) {
+        server->Get(".*", any);
+        server->Post(".*", any);
+    }
+    webPort = web.bind_to_any_port("127.0.0.1");
+    securePort = secure->bind_to_any_port("127.0.0.1");
+    webThread = std::thread([this] { web.listen_after_bind(); });
+    secureThread = std::thread([this] { secure->listen_after_bind(); });
+    // A server stopped before its loop runs would never stop.
+    while (!web.is_running() || !secure->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FixtureServers::~FixtureServers()
+{
+    web.stop();
+    secure->stop();
+    webThread.join();
+    secureThread.join();
+}
+
+void FixtureServers::answer(const std::string& path, Handler handler)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    handlers.emplace_back(path, std::move(handler));
+}
+
+void FixtureServers::answerText(const std::string& path, const std::string& body,
+                                const std::string& setCookie)
+{
+    answer(path, [body, setCookie](const httplib::Request&, httplib::Response& response) {
+        if (!setCookie.empty())
+            response.set_header("Set-Cookie", setCookie);
+        response.set_content(body, "text/plain");
+    });
+}
+
+void FixtureServers::route(const httplib::Request& request, httplib::Response& response)
+{
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        recorded.push_back({request.method, request.target, request.body,
+                            request.get_header_value("Cookie")});
+        // The latest answer set for a path wins.
+        for (const auto& [path, candidate] : handlers)
+            if (path == request.path)
+                handler = candidate;
+    }
+    if (handler)
+        handler(request, response);
+    else
+        response.status = 404;
+}
+
+std::string FixtureServers::secureBase() const
+{
+    return "https://127.0.0.1:" + std::to_string(securePort);
+}
+
+std::string FixtureServers::webBase() const
+{
+    return "http://127.0.0.1:" + std::to_string(webPort);
+}
+
+std::vector<RecordedRequest> FixtureServers::requests()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return recorded;
+}
+
+void FixtureServers::clearRequests()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    recorded.clear();
+}
+
+} // namespace TestSupport

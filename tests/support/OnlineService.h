@@ -1,0 +1,86 @@
+#pragma once
+// Servers on 127.0.0.1 for the online tests: the real local service as a
+// child process, and small in-process servers whose answers a test sets
+// and which record every request they get.
+
+#include "tests/support/Processes.h"
+
+#include <httplib.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace TestSupport {
+
+// A local CA ("ca.pem") and a certificate for 127.0.0.1 signed by it
+// ("server.pem", "server.key") in `dir`, made by the service's own script
+// when missing.
+bool makeCertificates(const std::string& dir);
+
+// Sets the online client's settings in the environment and reloads them.
+void useOnlineSettings(const std::string& secureBase, const std::string& webBase,
+                       const std::string& caFile, const std::string& suffix);
+
+// The real zelqar-service, on ports it picks itself.
+class LocalService {
+public:
+    ~LocalService();
+    // `folder` keeps the certificates, the database and the log across
+    // restarts.
+    bool start(const std::string& folder, const std::string& suffix);
+    // SIGTERM, then waits; true when it ended by itself with status 0.
+    bool stop();
+    std::string secureBase() const;
+    std::string webBase() const;
+    std::string caFile() const { return folder + "certs/ca.pem"; }
+    std::string logText() const;
+
+private:
+    ChildProcess process;
+    std::string folder;
+    int webPort = 0, securePort = 0;
+};
+
+// One request as a fixture server saw it.
+struct RecordedRequest {
+    std::string method;
+    std::string target;  // path and query as sent
+    std::string body;
+    std::string cookie;  // the Cookie header, empty when none was sent
+};
+
+// An HTTP and an HTTPS server in this process. Answers are set per path;
+// a path without an answer gets 404.
+class FixtureServers {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    // The HTTPS side uses `certDir`'s server certificate.
+    explicit FixtureServers(const std::string& certDir);
+    ~FixtureServers();
+    void answer(const std::string& path, Handler handler);
+    // A 200 reply with `body`, optionally setting a cookie.
+    void answerText(const std::string& path, const std::string& body,
+                    const std::string& setCookie = "");
+    std::string secureBase() const;
+    std::string webBase() const;
+    std::vector<RecordedRequest> requests();
+    void clearRequests();
+
+private:
+    void route(const httplib::Request& request, httplib::Response& response);
+
+    httplib::Server web;
+    std::unique_ptr<httplib::SSLServer> secure;
+    std::thread webThread, secureThread;
+    int webPort = 0, securePort = 0;
+    std::mutex lock;
+    std::vector<std::pair<std::string, Handler>> handlers;
+    std::vector<RecordedRequest> recorded;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,166 @@
+// The ship firing and an explosion on level 1 in the real game window, with
+// the game's own archives.
+
+#include "app/Application.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
+#include "app/ObjectList.h"
+#include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/PlayFrameListener.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "objects/Explosion.h"
+#include "objects/Hero.h"
+#include "objects/Laser.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+#include "resources/ResourceSetLoader.h"
+#include "resources/ScrambledZip.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/X11Session.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OgreArchiveManager.h>
+#include <OgreCamera.h>
+#include <OgreImage.h>
+#include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <Overlay/OgreOverlaySystem.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace TestSupport;
+
+namespace {
+
+void startEngine()
+{
+    gBaseDir = gameDir() + "/";
+    (new Ogre::LogManager())->createLog(testOutputPath("combat-Ogre.log"), true, false);
+    gRoot = new Ogre::Root("", "", "");
+    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
+    gRoot->loadPlugin(plugins + "RenderSystem_GL");
+    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
+    gRoot->loadPlugin(plugins + "Codec_STBI");
+    gOverlaySystem = new Ogre::OverlaySystem();
+    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
+    gRoot->initialise(false);
+    gWindow = gRoot->createRenderWindow("combat", 800, 600, false);
+    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
+    gWindowWidth = 800;
+    gWindowHeight = 600;
+    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Common", true);
+    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
+    gResourceCache = new CResourceCache;
+    gProfileStore = new CProfileStore;
+    gResourceSetLoader = new CResourceSetLoader;
+}
+
+// Level 1 as the loader builds it, played until the intro is over.
+void playLevelOne()
+{
+    gProfileStore->current.level = 1;
+    gProfileStore->current.lives = 3;
+    gProfileStore->current.energy = 100;
+    gIntroDone = true;
+    gInMenu = false;
+    gInGame = true;
+    gKeyboardControl = true; // no device: the test holds the fire button itself
+    gResourceSetLoader->load();
+    buildWorld();
+    gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    gLevel = 1;
+    buildLoadedLevel();
+    gPaused = false;
+    gRoot->addFrameListener(gPlayListener);
+}
+
+void renderTicks(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        OgreBites::WindowEventUtilities::messagePump();
+        gRoot->renderOneFrame(1.0f / 60);
+    }
+}
+
+std::string screenshot(const std::string& name)
+{
+    std::string path = testOutputPath(name + ".png");
+    gWindow->writeContentsToFile(path);
+    return path;
+}
+
+Ogre::Image load(const std::string& path)
+{
+    Ogre::Image image;
+    std::ifstream file(path, std::ios::binary);
+    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
+    image.load(stream, "png");
+    return image;
+}
+
+// The window pixel a point of the world shows at.
+Ogre::Vector2 onScreen(const Ogre::Vector3& world)
+{
+    Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
+    return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
+}
+
+// Mean brightness of the square of side 2 x `half` around a pixel.
+double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = int(centre.y) - half; y <= int(centre.y) + half; ++y)
+        for (int x = int(centre.x) - half; x <= int(centre.x) + half; ++x) {
+            if (x < 0 || y < 0 || x >= int(image.getWidth()) || y >= int(image.getHeight()))
+                continue;
+            Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+            sum += (colour.r + colour.g + colour.b) / 3;
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+} // namespace
+
+TEST(CombatPicture, ShipFiringAndAnExplosion)
+{
+    REQUIRE_DISPLAY();
+    if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
+        GTEST_SKIP() << "the game's archives are not built";
+    startEngine();
+    playLevelOne();
+    renderTicks(260); // the intro's sweep ends looking straight down
+    ASSERT_EQ(gHeroNode->currentListId, LIST_ACTIVE_COLLIDEABLE) << "the ship is in play";
+
+    Ogre::Vector3 ahead(gHero->position[0] - gHero->gunOffset, gPlayHeight, gHero->position[2] - 120);
+    Ogre::Image quiet = load(screenshot("combat-before-firing"));
+    gHero->fireHeld = true;
+    renderTicks(16);
+    Ogre::Image firing = load(screenshot("combat-firing"));
+    EXPECT_GT(brightnessAround(firing, onScreen(ahead), 40), brightnessAround(quiet, onScreen(ahead), 40))
+        << "shots in front of the left gun";
+    gHero->fireHeld = false;
+
+    Ogre::Vector3 blast(gHero->position[0] + 150, gPlayHeight, gHero->position[2] - 250);
+    renderTicks(30);
+    Ogre::Image before = load(screenshot("combat-before-explosion"));
+    ASSERT_NE(startEmitter(blast.x, blast.y, blast.z, 1.7f), nullptr);
+    renderTicks(8);
+    Ogre::Image explosion = load(screenshot("combat-explosion"));
+    EXPECT_GT(brightnessAround(explosion, onScreen(blast), 50),
+              brightnessAround(before, onScreen(blast), 50) + 0.05)
+        << "flashes where the explosion is";
+}

@@ -1,0 +1,373 @@
+// The title menu in a real GL window on the test display: the game's engine
+// set-up, the menu's resource set and world, the game's own input devices
+// (OIS on the window) and the menu state; keys and clicks come from
+// xdotool, pictures go to build/test-output/menu-*.png.
+
+#include "app/Application.h"
+#include "app/AwardDisplay.h"
+#include "app/MenuFrameListener.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "menu/MainMenu.h"
+#include "menu/UiContext.h"
+#include "menu/UiDocument.h"
+#include "menu/UiElement.h"
+#include "menu/UiFrameListener.h"
+#include "menu/UiKeys.h"
+#include "menu/UiRenderInterface.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+#include "resources/ResourceSetLoader.h"
+#include "resources/ScrambledZip.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/WindowedOgre.h"
+#include "tests/support/X11Session.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OIS/OISInputManager.h>
+#include <OIS/OISKeyboard.h>
+#include <OIS/OISMouse.h>
+#include <OgreArchiveManager.h>
+#include <OgreImage.h>
+#include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlaySystem.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace TestSupport;
+
+namespace {
+
+// The game's start-up, as far as the title needs it, in an 800 x 600
+// window named `title`.
+void startGameEngine(const std::string& title)
+{
+    gBaseDir = gameDir() + "/";
+    (new Ogre::LogManager())->createLog(testOutputPath(title + "-Ogre.log"), true, false);
+    gRoot = new Ogre::Root("", "", "");
+    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
+    gRoot->loadPlugin(plugins + "RenderSystem_GL");
+    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
+    gRoot->loadPlugin(plugins + "Codec_STBI");
+    gOverlaySystem = new Ogre::OverlaySystem();
+    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
+    gRoot->initialise(false);
+    gWindow = gRoot->createRenderWindow(title, 800, 600, false);
+    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
+    gWindowWidth = 800;
+    gWindowHeight = 600;
+
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    gUiPath = gBaseDir + "res_rocket/";
+    groups.createResourceGroup("Rocket", true);
+    groups.addResourceLocation(gUiPath, "FileSystem", "Rocket", false);
+    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+    groups.createResourceGroup("Common", true);
+    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
+    gResourceCache = new CResourceCache;
+    gResourceSetLoader = new CResourceSetLoader;
+
+    gProfilesPath = makeScratchDir(title) + "profiles.dat";
+    gProfileStore = new CProfileStore;
+    gProfileStore->open();
+
+    gIntroDone = true;
+    gInMenu = true;
+    gInGame = false;
+    gResourceSetLoader->load();
+    buildWorld();
+}
+
+// The keyboard and the mouse of the window, as the game opens them.
+void openInputDevices()
+{
+    size_t handle = 0;
+    gWindow->getCustomAttribute("WINDOW", &handle);
+    OIS::ParamList params;
+    params.insert({"WINDOW", std::to_string(handle)});
+    params.insert({"x11_keyboard_grab", "false"});
+    params.insert({"x11_mouse_grab", "false"});
+    gInputManager = OIS::InputManager::createInputSystem(params);
+    gKeyboard = static_cast<OIS::Keyboard*>(gInputManager->createInputObject(OIS::OISKeyboard, true));
+    gMouse = static_cast<OIS::Mouse*>(gInputManager->createInputObject(OIS::OISMouse, true));
+    const OIS::MouseState& state = gMouse->getMouseState();
+    state.width = 800;
+    state.height = 600;
+}
+
+void renderFrames(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        OgreBites::WindowEventUtilities::messagePump();
+        gRoot->renderOneFrame(1.0f / 60);
+    }
+}
+
+// The title menu as the loader builds it, in the menu state. The title's
+// fade from black is not what these tests look at: its overlay is put away.
+void openTitleMenu()
+{
+    gMenuMode = MENU_TITLE;
+    gMainMenu = new CMainMenu(MENU_TITLE);
+    gRoot->addFrameListener(gMenuListener);
+    renderFrames(30);
+    gFadeOverlay->hide();
+    renderFrames(2);
+}
+
+Ogre::Image screenshot(const std::string& name)
+{
+    renderFrames(1);
+    const std::string path = testOutputPath(name + ".png");
+    gWindow->writeContentsToFile(path);
+    Ogre::Image image;
+    std::ifstream file(path, std::ios::binary);
+    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
+    image.load(stream, "png");
+    return image;
+}
+
+// Pixels inside the box that are nearly white (text) and nearly the frame's
+// dark blue (the dialog's background).
+void countPixels(const Ogre::Image& image, const UiBox& box, int& light, int& frame)
+{
+    light = frame = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            const Ogre::ColourValue c = image.getColourAt(size_t(x), size_t(y), 0);
+            if (c.r > 0.8f && c.g > 0.8f && c.b > 0.8f)
+                ++light;
+            if (c.r < 0.15f && c.g < 0.2f && c.b > 0.08f && c.b < 0.35f)
+                ++frame;
+        }
+}
+
+UiElement* findInput(UiElement* scope, const std::string& value)
+{
+    if (scope->tag == "input" && scope->attribute("value") == value)
+        return scope;
+    for (std::unique_ptr<UiElement>& child : scope->children)
+        if (UiElement* found = findInput(child.get(), value))
+            return found;
+    return nullptr;
+}
+
+// Clicks the middle of a control of the shown documents with the real
+// pointer. The pointer gets there a few frames before the click, as a hand
+// moves it: OIS reports a frame's button presses before its movement.
+void clickControl(unsigned long window, UiElement* control)
+{
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->placed);
+    const UiBox& box = control->visibleBox;
+    ASSERT_EQ(runProgram({"xdotool", "mousemove", "--window", std::to_string(window),
+                          std::to_string(box.x + box.width / 2), std::to_string(box.y + box.height / 2)}),
+              0);
+    renderFrames(3);
+    ASSERT_EQ(runProgram({"xdotool", "click", "1"}), 0);
+    renderFrames(5);
+}
+
+void typeText(unsigned long window, const std::string& text)
+{
+    for (char c : text) {
+        std::string key(1, c);
+        if (c == ' ')
+            key = "space";
+        ASSERT_TRUE(pressKey(window, key));
+        renderFrames(2);
+    }
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool archivesBuilt()
+{
+    return std::filesystem::exists(gameDir() + "/res/mm.oz") &&
+           std::filesystem::exists(gameDir() + "/res/logo.oz");
+}
+
+} // namespace
+
+TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    startGameEngine("menu-title");
+    gProfileStore->create("Ann");
+    gProfileStore->create("Bob");
+    openTitleMenu();
+    ASSERT_TRUE(gMainMenu->profilesDocument->isVisible());
+
+    Ogre::Image picture = screenshot("menu-title-profiles");
+    UiElement* title = gMainMenu->profilesDocument->elementById("title");
+    int light = 0, frame = 0;
+    countPixels(picture, title->box, light, frame);
+    UiBox panel = title->parent->box; // the dialog's frame
+    int panelLight = 0, panelFrame = 0;
+    countPixels(picture, panel, panelLight, panelFrame);
+    EXPECT_GT(panelFrame, panel.width * panel.height / 3) << "the dialog's background is drawn";
+    UiElement* proceed = findInput(gMainMenu->profilesDocument->root(), "proceed");
+    ASSERT_NE(proceed, nullptr);
+    int buttonLight = 0, buttonFrame = 0;
+    countPixels(picture, proceed->box, buttonLight, buttonFrame);
+    EXPECT_GT(buttonLight, 40) << "the button's label is drawn";
+
+    // A viewport that shows no overlays shows no menu either.
+    gViewport->setOverlaysEnabled(false);
+    picture = screenshot("menu-title-without-overlays");
+    int sceneLight = 0, sceneFrame = 0;
+    countPixels(picture, panel, sceneLight, sceneFrame);
+    EXPECT_LT(sceneFrame, panelFrame / 2);
+    gViewport->setOverlaysEnabled(true);
+
+    gMainMenu->profilesDocument->hide();
+    gMainMenu->showMainMenuForm();
+    renderFrames(2);
+    picture = screenshot("menu-title-mainmenu");
+    UiElement* quit = findInput(gMainMenu->mainMenuDocument->root(), "quit");
+    countPixels(picture, quit->box, buttonLight, buttonFrame);
+    EXPECT_GT(buttonLight, 30) << "Quit is legible";
+
+    gMainMenu->mainMenuDocument->hide();
+    gMainMenu->showControllerForm();
+    gMainMenu->showInstructionsForm();
+    renderFrames(2);
+    picture = screenshot("menu-title-controller-and-instructions");
+    UiElement* keyboard = findInput(gMainMenu->controllerDocument->root(), "keyboard");
+    countPixels(picture, keyboard->box, buttonLight, buttonFrame);
+    EXPECT_GT(buttonLight, 30) << "Keyboard is legible";
+    UiElement* page = gMainMenu->instructionsDocument->elementById("page");
+    countPixels(picture, page->box, light, frame);
+    EXPECT_GT(light, 20) << "the page number is legible";
+    EXPECT_GT(page->box.y, 500) << "a bar at the bottom";
+
+    // After a failed level download: the notice alone.
+    delete gMainMenu;
+    gMainMenu = new CMainMenu(MENU_CONNECTION_ERROR);
+    renderFrames(3);
+    picture = screenshot("menu-connection-error");
+    countPixels(picture, gMainMenu->notificationDocument->elementById("message")->box, light, frame);
+    EXPECT_GT(light, 200) << "the notice's text is drawn";
+
+    // Over a paused level: the quit confirmation alone.
+    delete gMainMenu;
+    gMainMenu = new CMainMenu(MENU_QUIT_CONFIRM);
+    renderFrames(3);
+    picture = screenshot("menu-quit-confirmation");
+    UiElement* message = gMainMenu->messageDocument->elementById("message");
+    countPixels(picture, message->box, light, frame);
+    EXPECT_GT(light, 200) << "the message text is drawn";
+    delete gMainMenu;
+    gMainMenu = nullptr;
+}
+
+TEST(MenuWindow, AProfileIsCreatedByTypingItsNameAndPressingTheButtons)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    startGameEngine("menu-typing");
+    openInputDevices();
+    openTitleMenu();
+    const unsigned long window = waitForWindow("menu-typing", 5000);
+    ASSERT_NE(window, 0u);
+    UiDocument* newProfile = gMainMenu->newProfileDocument;
+    ASSERT_TRUE(newProfile->isVisible());
+
+    typeText(window, "Ace Pilot");
+    ASSERT_TRUE(pressKey(window, "BackSpace"));
+    renderFrames(2);
+    typeText(window, "7");
+    EXPECT_EQ(newProfile->elementById("profilename")->attribute("value"), "Ace Pilo7");
+    screenshot("menu-new-profile-typed");
+
+    clickControl(window, findInput(newProfile->root(), "ok"));
+    ASSERT_EQ(gProfileStore->usedCount, 1);
+    EXPECT_EQ(std::string(gProfileStore->current.name), "Ace Pilo7");
+    UiDocument* list = gMainMenu->profilesDocument;
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_FALSE(newProfile->isVisible());
+    screenshot("menu-profile-list");
+
+    clickControl(window, findInput(list->root(), "0"));
+    EXPECT_TRUE(findInput(list->root(), "0")->checked);
+    clickControl(window, findInput(list->root(), "proceed"));
+    EXPECT_TRUE(gProfileChosen);
+    EXPECT_EQ(gProfileStore->activeIndex, 0);
+    EXPECT_FALSE(list->isVisible());
+
+    // Caps Lock counts while it is on and not held; the second press turns
+    // it off on release.
+    UiFrameListener* listener = gMainMenu->rocketListener;
+    ASSERT_TRUE(pressKey(window, "Caps_Lock"));
+    renderFrames(3);
+    EXPECT_TRUE(listener->currentModifiers() & KM_CAPSLOCK);
+    ASSERT_EQ(runProgram({"xdotool", "keydown", "Caps_Lock"}), 0);
+    renderFrames(3);
+    EXPECT_FALSE(listener->currentModifiers() & KM_CAPSLOCK) << "held down";
+    ASSERT_EQ(runProgram({"xdotool", "keyup", "Caps_Lock"}), 0);
+    renderFrames(3);
+    EXPECT_FALSE(listener->currentModifiers() & KM_CAPSLOCK);
+
+    // Shift with the grave-accent key writes the shown documents to the log.
+    gMainMenu->showMainMenuForm();
+    renderFrames(2);
+    ASSERT_TRUE(pressKey(window, "shift+grave"));
+    renderFrames(3);
+    const std::string log = readFile(testOutputPath("menu-typing-Ogre.log"));
+    EXPECT_NE(log.find("Documents of context main:"), std::string::npos);
+    EXPECT_NE(log.find("mainmenu.rml"), std::string::npos);
+
+    // Quit ends the render loop after the frame.
+    clickControl(window, findInput(gMainMenu->mainMenuDocument->root(), "quit"));
+    EXPECT_FALSE(gRoot->renderOneFrame(1.0f / 60));
+}
+
+// Glyph sheets are textures the menu makes; they are named by a counter
+// that runs through the whole run, and leave the engine with their handle.
+TEST(MenuWindow, GeneratedTexturesAreNumberedAndLeaveWithTheirHandle)
+{
+    REQUIRE_DISPLAY();
+    WindowedOgre engine("menu-textures");
+    Ogre::ResourceGroupManager::getSingleton().createResourceGroup("Rocket", true);
+    UiRenderInterface renderInterface(800, 600);
+    const unsigned char pixels[4 * 4 * 4] = {};
+    UiTexture* first = nullptr;
+    UiTexture* second = nullptr;
+    ASSERT_TRUE(renderInterface.GenerateTexture(first, pixels, 4, 4));
+    ASSERT_TRUE(renderInterface.GenerateTexture(second, pixels, 4, 4));
+    EXPECT_EQ(first->texture->getName(), "1");
+    EXPECT_EQ(second->texture->getName(), "2");
+    EXPECT_EQ(gUiTextureCounter, 3);
+    renderInterface.ReleaseTexture(first);
+    EXPECT_FALSE(Ogre::TextureManager::getSingleton().resourceExists("1", "Rocket"));
+    EXPECT_TRUE(Ogre::TextureManager::getSingleton().resourceExists("2", "Rocket"));
+
+    int width = 0, height = 0;
+    UiTexture* missing = nullptr;
+    EXPECT_FALSE(renderInterface.LoadTexture(missing, width, height, "nosuch.png"));
+    renderInterface.ReleaseTexture(second);
+}
