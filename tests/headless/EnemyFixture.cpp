@@ -1,0 +1,115 @@
+#include "tests/headless/EnemyFixture.h"
+#include "app/Activity.h"
+#include "app/ActivityState.h"
+#include "app/FormationGrid.h"
+#include "app/LevelDefinition.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
+#include "app/ObjectList.h"
+#include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "objects/Bosses.h"
+#include "objects/Enemies.h"
+#include "objects/ExtraEnemies.h"
+#include "objects/Hero.h"
+#include "objects/Laser.h"
+
+#include <OgreSceneNode.h>
+
+#include <algorithm>
+
+namespace EnemyTest {
+
+float cellX(int column) { return column * 80.0f + 40; }
+float cellZ(int row) { return FIRST_ROW_Z + row * 80.0f; }
+
+void EnemyFixture::SetUp()
+{
+    CombatFixture::SetUp();
+    // A level of the last group makes every enemy kind ready; the field is
+    // laid out as level 1's.
+    gLevel = 41;
+    resetPools();
+    gPaused = false;
+    gLevelInGroup = 1;
+    gShotsPerVolley = 3;
+    gShotDelayBound = 150;
+    gEnemyLaserSpeed = 12;
+    gDropMax = 0;
+    gLiveEnemyCount = gSpawnedEnemyCount = 0;
+    std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
+    gReinforcementSpawner->clear();
+    std::fill(std::begin(gExtraSlots), std::end(gExtraSlots), nullptr);
+    gExtraAlive = gExtrasStarted = 0;
+    gFlipDiveActive = gDiveActive = false;
+    gDiveEnemy = nullptr;
+
+    setFieldBoundsAround(FIELD_Z);
+    gCameraNode->setPosition(400, 850, FIELD_Z);
+    gCameraPos = gCameraNode->getPosition();
+    gScrollTargetZ = FIELD_Z;
+    moveShip(400);
+}
+
+void EnemyFixture::moveShip(float x, float z)
+{
+    gHero->placeAt(Ogre::Vector3(x, gPlayHeight, z));
+    gHero->position[0] = x;
+    gHero->position[2] = z;
+}
+
+CTheEnemyBase* EnemyFixture::place(int enemyKind, int row, int column)
+{
+    CObjectNode* node = gObjectLists[LIST_ENEMY1 + enemyKind - 1]->takeNext();
+    CTheEnemyBase* enemy = static_cast<CTheEnemyBase*>(node->collideable());
+    enemy->activate(row, column, true, false);
+    gActiveCollideables->moveIn(node);
+    return enemy;
+}
+
+CTheEnemyBase* EnemyFixture::flyIn(int enemyKind, int row, int column)
+{
+    CObjectNode* node = gObjectLists[LIST_ENEMY1 + enemyKind - 1]->takeNext();
+    CTheEnemyBase* enemy = static_cast<CTheEnemyBase*>(node->collideable());
+    enemy->activate(row, column, false, true);
+    gActiveCollideables->moveIn(node);
+    return enemy;
+}
+
+CTheBossBase* EnemyFixture::bringBoss(int number)
+{
+    gLevel = number * 10;
+    gLevelInGroup = 10;
+    gBossLevel = true;
+    setFieldBoundsAround(BOSS_FIELD_Z);
+    gCameraNode->setPosition(400, 850, BOSS_FIELD_Z);
+    gCameraPos = gCameraNode->getPosition();
+    gScrollTargetZ = BOSS_FIELD_Z;
+    moveShip(400, BOSS_SHIP_Z);
+    CTheBossBase* boss = gBosses[number - 1];
+    boss->reset();
+    boss->activate();
+    gActiveCollideables->moveIn(gBossNodes[number - 1]);
+    return boss;
+}
+
+int EnemyFixture::shotsInFrame()
+{
+    play();
+    int started = 0;
+    std::set<CTheLaser*> now;
+    for (CObjectNode* node = gActiveCollideables->head; node; node = node->next) {
+        if (node->homeListId != LIST_LASERS || node->collideable()->kind != 1)
+            continue;
+        CTheLaser* laser = static_cast<CTheLaser*>(node->collideable());
+        now.insert(laser);
+        if (!seenShots.count(laser))
+            ++started;
+    }
+    seenShots = now;
+    return started;
+}
+
+} // namespace EnemyTest
