@@ -53,9 +53,12 @@ void EnemyFixture::SetUp()
     moveShip(400);
 }
 
+// Placing the ship rearms it; a protected ship stays protected here.
 void EnemyFixture::moveShip(float x, float z)
 {
+    bool invulnerable = gHero->invulnerable;
     gHero->placeAt(Ogre::Vector3(x, gPlayHeight, z));
+    gHero->invulnerable = invulnerable;
     gHero->position[0] = x;
     gHero->position[2] = z;
 }
