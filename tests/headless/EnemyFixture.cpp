@@ -16,6 +16,7 @@
 #include "objects/Hero.h"
 #include "objects/Laser.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -25,9 +26,27 @@ namespace EnemyTest {
 float cellX(int column) { return column * 80.0f + 40; }
 float cellZ(int row) { return FIRST_ROW_Z + row * 80.0f; }
 
+namespace {
+
+// The bodies' materials come with the level groups' archives; the enemies
+// switch some of them by name, so plain ones stand in here.
+void makeBodyMaterials()
+{
+    static const char* const names[] = {
+        "enemy1", "enemy2", "enemy3", "enemy4", "enemy5_1", "enemy5_2", "enemy5_3", "enemy6", "enemy7",
+        "enemy8", "enemy9", "boss1", "boss2_1", "boss2_2", "boss2_3", "boss3", "boss4", "boss5",
+    };
+    for (const char* name : names)
+        if (!Ogre::MaterialManager::getSingleton().resourceExists(name))
+            Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
+}
+
+} // namespace
+
 void EnemyFixture::SetUp()
 {
     CombatFixture::SetUp();
+    makeBodyMaterials();
     // A level of the last group makes every enemy kind ready; the field is
     // laid out as level 1's.
     gLevel = 41;
