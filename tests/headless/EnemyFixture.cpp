@@ -82,6 +82,13 @@ void EnemyFixture::moveShip(float x, float z)
     gHero->position[2] = z;
 }
 
+CTheLaser* EnemyFixture::idleShot(int laserKind)
+{
+    CTheLaser* laser = static_cast<CTheLaser*>(gObjectLists[LIST_LASERS]->takeNext()->collideable());
+    laser->start(laserKind, 0, gPlayHeight, 0, true);
+    return laser;
+}
+
 CTheEnemyBase* EnemyFixture::place(int enemyKind, int row, int column)
 {
     CObjectNode* node = gObjectLists[LIST_ENEMY1 + enemyKind - 1]->takeNext();

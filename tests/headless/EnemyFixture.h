@@ -36,6 +36,8 @@ protected:
     // on its level's field.
     static CTheBossBase* bringBoss(int number);
     static void moveShip(float x, float z = SHIP_Z);
+    // A shot that is not in play: only its partner sees the contact.
+    static CTheLaser* idleShot(int laserKind);
 
     // Counts the enemy shots (or beam halves) that went out in one frame.
     int shotsInFrame();

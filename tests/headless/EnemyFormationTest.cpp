@@ -31,14 +31,6 @@ namespace {
 
 class EnemyFormation : public EnemyFixture {
 protected:
-    // A shot of the ship that is not in play: only the enemy sees the contact.
-    static CTheLaser* idleShot(int laserKind)
-    {
-        CTheLaser* laser = static_cast<CTheLaser*>(gObjectLists[LIST_LASERS]->takeNext()->collideable());
-        laser->start(laserKind, 0, gPlayHeight, 0, true);
-        return laser;
-    }
-
     static void shoot(CTheEnemyBase* enemy, int laserKind = LASER_PLAIN)
     {
         touch(enemy, idleShot(laserKind));
