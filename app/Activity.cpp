@@ -2,12 +2,17 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/GameTime.h"
-#include "app/LevelFlowSteps.h"
 #include "app/AwardDisplay.h"
+#include "app/AwardSteps.h"
 #include "app/Awards.h"
+#include "app/CombatSteps.h"
+#include "app/FadeSteps.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelLifeCycle.h"
+#include "app/LevelFlowSteps.h"
 #include "app/LevelState.h"
+#include "app/MenuAnimationSteps.h"
+#include "app/MusicSteps.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
@@ -75,19 +80,27 @@ void setUpAdvance(CActivity& a)
         armAchievement(AWARD_POINTS_HARVEST);
     gLevelAdvancing = true;
     int next = gLevel + 1;
-    if (next % 10 != 0)
+    if (next % 10 != 0) {
         startActivity(ACT_PLACE_FORMATION, -1, 0, &next);
-    else
+    } else {
         defineLevel(next); // a boss level places no formation
+        // What is brought in during the advance belongs to the next level.
+        gNextLevel = next;
+        gNextLevelInGroup = gLevelInGroup + 1;
+    }
     startActivity(ACT_EXTRA_ENEMIES, -1, 0);
 }
 
+// Extras of an earlier run may still be in play: they keep their slots and
+// are counted, so that the count falls to 0 exactly when the last of them
+// leaves and no newer enemy is put into a slot still in use.
 void setUpExtraEnemies(const bool* bossAfterwards)
 {
     gExtraBossNext = bossAfterwards ? *bossAfterwards : false;
     gExtraAlive = 0;
-    for (CTheEnemyBase*& slot : gExtraSlots)
-        slot = nullptr;
+    for (CTheEnemyBase* slot : gExtraSlots)
+        if (slot)
+            gExtraAlive += 1;
     gExtraFirstAidDropped = false;
     gExtraLifeDropped = false;
     gExtrasStarted = 0;
@@ -334,6 +347,9 @@ void CActivity::setUp(const void* parameter)
         setUpSavingIndicator(*this);
         break;
     case ACT_GAME_OVER:
+        // The game is over from here on: no in-game menu may cut its end
+        // (hiscore, profile reset) short.
+        gGameOverPending = true;
         if (gKeyboard)
             gKeyboard->setEventCallback(nullptr);
         if (gJoystick)
@@ -350,6 +366,24 @@ void CActivity::setUp(const void* parameter)
     case ACT_PLACE_FORMATION:
         setUpPlaceFormation(*this, static_cast<const int*>(parameter));
         break;
+    case ACT_HERO_REENTRY:
+        setUpHeroReentry(*this);
+        break;
+    case ACT_TITLE_LOGO:
+        setUpTitleLogo(*this);
+        break;
+    case ACT_LOGO_HOVER:
+        setUpLogoHover(*this, static_cast<const CHoverParameter*>(parameter));
+        break;
+    case ACT_BILLBOARD_FADE_IN:
+        setUpBillboardFadeIn(*this);
+        break;
+    case ACT_MENU_CAMERA_SWAY:
+        setUpMenuCameraSway(*this);
+        break;
+    case ACT_PAGE_SWAP:
+        setUpPageSwap(*this);
+        break;
     default:
         break;
     }
@@ -364,8 +398,89 @@ void CActivity::runStep()
     case ACT_PLACE_FORMATION:
         stepPlaceFormation(*this);
         break;
-    default:
+    case ACT_DIVE:
+        stepDive(*this);
         break;
+    case ACT_ADVANCE:
+        stepAdvance(*this);
+        break;
+    case ACT_REINFORCE:
+        stepReinforce(*this);
+        break;
+    case ACT_HERO_BLINK:
+        stepHeroBlink(*this);
+        break;
+    case ACT_EXTRA_ENEMIES:
+        stepExtraEnemies(*this);
+        break;
+    case ACT_LEVEL_TIMER:
+        stepLevelTimer(*this);
+        break;
+    case ACT_MUSIC_NEXT:
+        stepMusicNext(*this);
+        break;
+    case ACT_MUSIC_PAUSE:
+        stepMusicPause(*this);
+        break;
+    case ACT_MUSIC_RESUME:
+        stepMusicResume(*this);
+        break;
+    case ACT_MUSIC_STOP:
+        stepMusicStop(*this);
+        break;
+    case ACT_CAMERA_SHAKE:
+        stepCameraShake(*this);
+        break;
+    case ACT_BOSS_ENTRY:
+        stepBossEntry(*this);
+        break;
+    case ACT_HERO_REENTRY:
+        stepHeroReentry(*this);
+        break;
+    case ACT_RAPID_FIRE:
+        stepRapidFire(*this);
+        break;
+    case ACT_SHIELD:
+        stepShield(*this);
+        break;
+    case ACT_LEVEL_COMPLETE:
+        stepLevelComplete(*this);
+        break;
+    case ACT_FADE_OUT:
+        stepFadeOut(*this);
+        break;
+    case ACT_FADE_IN:
+        stepFadeIn(*this);
+        break;
+    case ACT_GAME_OVER:
+        stepGameOver(*this);
+        break;
+    case ACT_AWARD_DISPLAY:
+        stepAwardDisplay(*this);
+        break;
+    case ACT_SAVING_INDICATOR:
+        stepSavingIndicator(*this);
+        break;
+    case ACT_AWARD_SWEEP:
+        stepAwardSweep(*this);
+        break;
+    case ACT_TITLE_LOGO:
+        stepTitleLogo(*this);
+        break;
+    case ACT_LOGO_HOVER:
+        stepLogoHover(*this);
+        break;
+    case ACT_BILLBOARD_FADE_IN:
+        stepBillboardFadeIn(*this);
+        break;
+    case ACT_MENU_CAMERA_SWAY:
+        stepMenuCameraSway(*this);
+        break;
+    case ACT_PAGE_SWAP:
+        stepPageSwap(*this);
+        break;
+    default:
+        break; // ACT_SAVE_CAMERA and ACT_SCROLL_ACCELERATE have no step
     }
 }
 

@@ -1,16 +1,231 @@
 #include "app/IntroFrameListener.h"
+#include "app/Activity.h"
+#include "app/Application.h"
+#include "app/GameTime.h"
+#include "app/InputState.h"
+#include "app/LoaderFrameListener.h"
+#include "app/ObjectList.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "audio/SoundTables.h"
+#include "resources/ResourceSetLoader.h"
 
-#include <OgreLogManager.h>
+#include <OIS/OISKeyboard.h>
+#include <OIS/OISMouse.h>
+#include <OgreBillboard.h>
+#include <OgreBillboardSet.h>
+#include <OgreEntity.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <algorithm>
 
 CIntroFrameListener* gIntroListener = nullptr;
 
-// The start-up screens are not built yet.
-void CIntroFrameListener::setUp()
+namespace {
+
+constexpr float SPLASH_TICKS = 330;        // 5.5 s
+constexpr float SAVING_SCREEN_TICKS = 600; // 10 s
+constexpr float SKIP_AFTER = 60;           // ticks before a skip counts
+constexpr float GLOW_STILL = 132;          // ticks before the splash's glow appears
+constexpr float GLOW_FADE = 0.01f;         // alpha per tick, up to half
+constexpr float GLOW_HALF = 0.5f;
+constexpr float GLOW_FULL_AFTER = 60;      // ticks of the glow's fade
+constexpr float SPIN_SPEED = 20;           // degrees per tick
+constexpr float PICTURE_WIDTH = 600;
+
+const Ogre::ColourValue CLEAR_WHITE(1, 1, 1, 0);
+
+void scaleToWidth(Ogre::SceneNode* node, float width, float extent)
 {
-    Ogre::LogManager::getSingleton().logMessage("Start-up screens are not built yet");
+    node->setScale(Ogre::Vector3(width / extent));
 }
 
-bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent&)
+void destroyNode(Ogre::SceneNode*& node)
 {
+    if (!node)
+        return;
+    if (node->getParent())
+        node->getParent()->removeChild(node);
+    gSceneManager->destroySceneNode(node);
+    node = nullptr;
+}
+
+void destroySet(Ogre::BillboardSet*& set)
+{
+    if (!set)
+        return;
+    set->detachFromParent();
+    set->clear();
+    gSceneManager->destroyBillboardSet(set);
+    set = nullptr;
+}
+
+} // namespace
+
+CIntroFrameListener::CIntroFrameListener()
+{
+    gCameraNode->setPosition(400, 800, 300);
+    gCameraNode->setOrientation(Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
+}
+
+CIntroFrameListener::~CIntroFrameListener()
+{
+    teardown();
+}
+
+void CIntroFrameListener::setUp()
+{
+    if (savingMode)
+        setUpSavingScreen();
+    else
+        setUpSplash();
+    clock = 0;
+    finishing = false;
+    animating = true;
+}
+
+void CIntroFrameListener::setUpSplash()
+{
+    planeEntity = gSceneManager->createEntity("Rect11_XZ");
+    planeEntity->setMaterialName("vexo");
+    planeNode = gSceneManager->createSceneNode();
+    scaleToWidth(planeNode, PICTURE_WIDTH, planeEntity->getBoundingBox().getSize().x);
+    planeNode->setPosition(400, 0, 300);
+    planeNode->attachObject(planeEntity);
+
+    firstSet = gSceneManager->createBillboardSet(20);
+    firstSet->setMaterialName("love");
+    billboard = firstSet->createBillboard(Ogre::Vector3::ZERO, CLEAR_WHITE);
+    billboardAlpha = 0;
+    setNode = gSceneManager->createSceneNode();
+    scaleToWidth(setNode, 1000, firstSet->getBoundingBox().getSize().x);
+    setNode->setPosition(450, 70, 340);
+    setNode->attachObject(firstSet);
+
+    gRootNode->addChild(planeNode);
+    gRootNode->addChild(setNode);
+}
+
+// The saving screen reuses the splash's picture and billboard set.
+void CIntroFrameListener::setUpSavingScreen()
+{
+    if (!planeNode)
+        setUpSplash();
+    planeEntity->setMaterialName("saveinfo");
+    planeNode->setPosition(400, 0, 300);
+    firstSet->clear();
+    firstSet->setMaterialName("saving");
+    billboard = firstSet->createBillboard(Ogre::Vector3::ZERO, Ogre::ColourValue::White);
+    if (!secondSet) {
+        secondSet = gSceneManager->createBillboardSet(20);
+        secondSet->setMaterialName("floppy");
+        secondSet->createBillboard(Ogre::Vector3::ZERO, Ogre::ColourValue::White);
+        setNode->attachObject(secondSet);
+    }
+    scaleToWidth(setNode, 300, firstSet->getBoundingBox().getSize().x);
+    setNode->setPosition(400, 0, 450);
+    duration = SAVING_SCREEN_TICKS;
+}
+
+bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
+{
+    inFrame = true;
+    gSpeedFactor = ticksFor(event.timeSinceLastFrame);
+    if (gKeyboard)
+        gKeyboard->capture();
+    if (gMouse)
+        gMouse->capture();
+    // A screen's time runs from its set-up: before the splash is shown
+    // there is nothing to skip or to close.
+    if (planeNode) {
+        if (finishing)
+            clock += gSpeedFactor;
+        else if (clock > duration)
+            finish();
+        else if (clock > SKIP_AFTER && skipAsked())
+            finish();
+        else
+            clock += gSpeedFactor;
+    }
+    if (animating)
+        animate();
+    walkNonCollideables();
+    inFrame = false;
+    if (retired)
+        delete this; // the intro ended in this frame's walk; nothing of it is used any more
     return true;
+}
+
+bool CIntroFrameListener::skipAsked()
+{
+    return takeKey(OIS::KC_ESCAPE) || takeKey(OIS::KC_SPACE) || takeMouseButton(OIS::MB_Left);
+}
+
+void CIntroFrameListener::animate()
+{
+    if (savingMode) {
+        billboard->setRotation(Ogre::Degree(spin));
+        spin -= SPIN_SPEED * gSpeedFactor;
+        return;
+    }
+    if (clock <= GLOW_STILL)
+        return;
+    if (fadeClock < GLOW_FULL_AFTER) {
+        billboardAlpha = std::min(GLOW_HALF, billboardAlpha + GLOW_FADE * gSpeedFactor);
+        fadeClock += gSpeedFactor;
+    } else {
+        billboardAlpha = 1;
+    }
+    billboard->setColour(Ogre::ColourValue(1, 1, 1, billboardAlpha));
+}
+
+void CIntroFrameListener::finish()
+{
+    finishing = true;
+    animating = false;
+    int action = FADE_INTRO_DONE;
+    if (!savingMode) {
+        stopEffect(0); // the jingle ends with its screen
+        action = FADE_SHOW_SAVE_INFO;
+    }
+    startActivity(ACT_FADE_OUT, -1, 0, &action);
+}
+
+void CIntroFrameListener::teardown()
+{
+    if (planeEntity)
+        planeEntity->detachFromParent();
+    destroySet(firstSet);
+    destroySet(secondSet);
+    billboard = nullptr;
+    destroyNode(planeNode);
+    destroyNode(setNode);
+    if (planeEntity) {
+        gSceneManager->destroyEntity(planeEntity);
+        planeEntity = nullptr;
+    }
+}
+
+void endIntro()
+{
+    if (gKeyboard)
+        gKeyboard->setEventCallback(nullptr);
+    if (gMouse)
+        gMouse->setEventCallback(nullptr);
+    CIntroFrameListener* intro = gIntroListener;
+    gIntroListener = nullptr;
+    gIntroDone = true;
+    if (intro) {
+        gRoot->removeFrameListener(intro);
+        // Its pictures go before the menu's resources replace theirs.
+        intro->teardown();
+        if (intro->inFrame)
+            intro->retired = true;
+        else
+            delete intro;
+    }
+    gResourceSetLoader->load();
+    gRoot->addFrameListener(gLoaderListener);
 }

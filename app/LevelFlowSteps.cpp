@@ -1,6 +1,8 @@
 #include "app/LevelFlowSteps.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/Application.h"
+#include "app/AwardDisplay.h"
 #include "app/Awards.h"
 #include "app/FormationGrid.h"
 #include "app/GameTime.h"
@@ -10,13 +12,24 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/PlayFrameListener.h"
+#include "app/TextConversion.h"
 #include "app/World.h"
+#include "audio/SoundTables.h"
+#include "hud/Layer.h"
+#include "hud/Rectangle.h"
+#include "hud/Screen.h"
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
-#include "audio/SoundTables.h"
+#include "online/HiscoreSubmission.h"
+#include "resources/ProfileStore.h"
 
+#include <OgreBillboard.h>
+#include <OgreLogManager.h>
 #include <OgreSceneNode.h>
+
+#include <algorithm>
 
 bool gGameOverPending = false;
 
@@ -27,6 +40,14 @@ constexpr float INTRO_RISE = 700;
 constexpr float INTRO_ADVANCE = -350;
 constexpr float INTRO_TURN = -25; // degrees, from 65 to 90 down
 constexpr float GAME_OVER_DELAY = 120;
+constexpr float INDICATOR_FADE = 0.05f; // alpha per tick
+constexpr float INDICATOR_SPIN = 20;    // degrees per tick
+constexpr float PLANE_FADE = 0.05f;
+constexpr float EXIT_ROLL_TICKS = 180;
+constexpr float EXIT_CENTRING_TICKS = 240;
+constexpr float EXIT_LEG_TICKS = 120;
+constexpr float EXIT_DASH_TICKS = 60;
+constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
 
 void setCameraPose(float y, float z, float pitch)
 {
@@ -40,23 +61,235 @@ void armUnlessHeld(int award)
         armAchievement(award);
 }
 
-void beginPlay()
+void armLevelAwards()
 {
     armUnlessHeld(AWARD_QUICK_LEVEL);
     armUnlessHeld(AWARD_ALL_POWERUPS);
     if (gLevel % 10 == 0)
         armUnlessHeld(AWARD_QUICK_BOSS);
+}
+
+// The boss of a tenth level comes in from beyond the far edge; level 50
+// has none.
+void bringInBoss()
+{
+    if (gLevel % 10 != 0 || gLevel == FINAL_LEVEL)
+        return;
+    int boss = (gLevel + 1) / 10 - 1;
+    gBosses[boss]->activate();
+    gActiveCollideables->moveIn(gBossNodes[boss]);
+}
+
+void beginPlay()
+{
+    armLevelAwards();
     setFieldBoundsAround(gCameraPos.z);
     if (gHeroNode->currentListId == LIST_HERO)
         gActiveCollideables->moveIn(gHeroNode);
     nextMusicTrack(true);
-    if (gLevel % 10 == 0 && gLevel != FINAL_LEVEL) {
-        int boss = (gLevel + 1) / 10 - 1;
-        gBosses[boss]->activate();
-        gActiveCollideables->moveIn(gBossNodes[boss]);
-    }
+    bringInBoss();
     if (gLevel >= FINAL_LEVEL)
         finishGame();
+}
+
+void placeCameraDepth(float z)
+{
+    gCameraPos.z = z;
+    gCameraNode->setPosition(gCameraPos);
+}
+
+// The next level's formation may have been shot down while the camera was
+// still scrolling, its end held back until now; or the level came without
+// its enemy data and has nothing that could ever end it. Queued entries
+// come in only for a fallen enemy or a running reinforcement activity.
+void endLevelIfAlreadyCleared()
+{
+    bool placing = gFormationCursor < int(gFormation.size());
+    if (gLevel % 10 == 0 || placing || gLiveEnemyCount > 0 || gReinforceRunning)
+        return;
+    if (levelDataMissing(gLevel))
+        Ogre::LogManager::getSingleton().logMessage(
+            "Level " + toString(gLevel) + " came without its enemy data; it ends at once", Ogre::LML_NORMAL);
+    startAwardSweep();
+    startLevelEnd();
+}
+
+void arriveAtNextLevel(CActivity& activity)
+{
+    // The camera's depth must be the scroll target before the streak
+    // awards look at it.
+    placeCameraDepth(gScrollTargetZ);
+    gLevel += 1;
+    gLevelInGroup += 1;
+    // The ship's line moves on with the camera: a lost life flies the ship
+    // back to where it now plays.
+    gHeroLineZ -= 2 * gSectionLength;
+    awardAchievement(AWARD_POINTS_HARVEST);
+    awardAchievement(AWARD_STREAK_3);
+    awardAchievement(AWARD_STREAK_10);
+    startActivity(ACT_AWARD_DISPLAY, -1, 60);
+    setFieldBoundsAround(gScrollTargetZ);
+    armLevelAwards();
+    startActivity(ACT_SAVING_INDICATOR, -1, 0);
+    nextMusicTrack(true);
+    bringInBoss();
+    gLevelAdvancing = false;
+    activity.finished = true;
+    if (gLevel >= FINAL_LEVEL)
+        finishGame();
+    else
+        endLevelIfAlreadyCleared();
+}
+
+void setPlaneAlpha(float alpha)
+{
+    setUnitAlpha(gCompletionPlaneUnit, alpha);
+}
+
+// The first frame of the completion: the ship leaves play for its scripted
+// exit and the "area completed" plane appears over the field.
+void beginExit(CActivity& activity)
+{
+    gLevel += 1;
+    startActivity(ACT_SAVING_INDICATOR, -1, 0);
+    returnHome(gHeroNode);
+    gHero->state = STEER_NONE;
+    Ogre::SceneNode* ship = gHero->node;
+    activity.origin = ship->getPosition();
+    activity.delta.x = gCorridorWidth / 2 - activity.origin.x;
+    activity.delta.z = (gCameraPos.z - 200) - activity.origin.z;
+    activity.delta.y = 7 * gPlayHeight - activity.origin.y;
+    activity.clock = activity.clock2 = activity.clock3 = 0;
+    playEffect(45);
+    gCompletionPlaneNode->setPosition(gCorridorWidth / 2, 1, gCameraPos.z);
+    if (!gCompletionPlaneNode->getParent())
+        gRootNode->addChild(gCompletionPlaneNode);
+    activity.phase[0] = true;
+}
+
+// One full roll in three seconds while the ship glides to the centre.
+void rollAndCentre(CActivity& activity)
+{
+    Ogre::SceneNode* ship = gHero->node;
+    activity.clock = std::min(activity.clock, EXIT_CENTRING_TICKS);
+    float roll = easeInOut(std::min(activity.clock, EXIT_ROLL_TICKS) / (EXIT_ROLL_TICKS / 2), 360);
+    ship->setOrientation(Ogre::Quaternion(Ogre::Degree(roll), Ogre::Vector3::UNIT_X));
+    Ogre::Vector3 at = ship->getPosition();
+    at.x = activity.origin.x + easeInOut(activity.clock / (EXIT_CENTRING_TICKS / 2), activity.delta.x);
+    ship->setPosition(at);
+    for (int axis = 0; axis < 3; ++axis)
+        gHero->position[axis] = at[axis];
+    activity.clock += gSpeedFactor;
+}
+
+// Height and depth eased from the leg's origin by its distances.
+void flyLeg(const CActivity& activity, float u)
+{
+    Ogre::SceneNode* ship = gHero->node;
+    Ogre::Vector3 at = ship->getPosition();
+    at.y = activity.origin.y + easeInOut(u, activity.delta.y);
+    at.z = activity.origin.z + easeInOut(u, activity.delta.z);
+    ship->setPosition(at);
+}
+
+// Climb and pull forward.
+void exitLegOne(CActivity& activity)
+{
+    flyLeg(activity, activity.clock2 / (EXIT_LEG_TICKS / 2));
+    if (activity.clock2 >= EXIT_LEG_TICKS) {
+        Ogre::SceneNode* ship = gHero->node;
+        Ogre::Vector3 end = ship->getPosition();
+        end.y = activity.origin.y + activity.delta.y;
+        end.z = activity.origin.z + activity.delta.z;
+        ship->setPosition(end);
+        activity.origin.y = end.y;
+        activity.origin.z = end.z;
+        activity.delta.z = (gCameraPos.z + 290) - end.z;
+        activity.delta.y = gPlayHeight - end.y;
+        activity.clock3 = 0;
+        activity.phase[2] = true;
+    }
+    activity.clock2 += gSpeedFactor;
+}
+
+// Drop back to the play height and swoop back past the camera.
+void exitLegTwo(CActivity& activity)
+{
+    flyLeg(activity, activity.clock3 / (EXIT_LEG_TICKS / 2));
+    if (activity.clock3 >= EXIT_LEG_TICKS) {
+        playEffect(46);
+        activity.origin.z = gHero->node->getPosition().z;
+        activity.delta.z = (gCameraPos.z - 800) - activity.origin.z;
+        activity.clock2 = 0;
+        activity.phase[3] = true;
+    }
+    activity.clock3 += gSpeedFactor;
+}
+
+// Dash away while the plane fades out; then the screen fades to the build
+// of the next level.
+void exitLegThree(CActivity& activity)
+{
+    activity.alpha = std::max(0.0f, activity.alpha - PLANE_FADE * gSpeedFactor);
+    setPlaneAlpha(activity.alpha);
+    Ogre::SceneNode* ship = gHero->node;
+    Ogre::Vector3 at = ship->getPosition();
+    at.z = activity.origin.z + easeInOut(activity.clock2 / (EXIT_DASH_TICKS / 2), activity.delta.z);
+    ship->setPosition(at);
+    if (activity.clock2 >= EXIT_DASH_TICKS) {
+        int action = FADE_NEXT_LEVEL;
+        startActivity(ACT_FADE_OUT, -1, 240, &action);
+        activity.finished = true;
+    }
+    activity.clock2 += gSpeedFactor;
+}
+
+void showGameOverPicture()
+{
+    if (!gHudScreen)
+        return; // no HUD without a window
+    gOverlayLayer = gHudScreen->createLayer(0);
+    Hud::Rectangle* picture = gOverlayLayer->createRectangle(gHalfWidth - 256, gHalfHeight - 50, 512, 450);
+    picture->setBackgroundImage("gameover");
+}
+
+// The finished game's awards and score go into the profile record, whose
+// guard must confirm them before the hiscore table is sent the list.
+void commitFinalResults()
+{
+    CProfileRecord& record = gProfileStore->current;
+    for (int award = 0; award < COMMITTED_AWARDS; ++award) {
+        if (gLevelAwards[award]) {
+            record.awards[award] = 1;
+            gLevelAwards[award] = false;
+        }
+    }
+    record.score += gLevelScore;
+    gLevelScore = 0;
+    gProfileStore->renewGuard();
+}
+
+void endGame(CActivity& activity)
+{
+    commitFinalResults();
+    gLastPlayerName = recordName(gProfileStore->current.name);
+    gLastScore = gProfileStore->current.score;
+    submitHiscore();
+    // The lives given since the last save are not committed: the reset
+    // replaces them.
+    gProfileStore->resetCurrent(true);
+    gProfileStore->save(gProfileStore->activeIndex);
+    openHiscorePage(gLastPlayerName, gLastScore);
+    int action = FADE_GAME_OVER;
+    startActivity(ACT_FADE_OUT, -1, 0, &action);
+    activity.finished = true;
+}
+
+void setIndicatorAlpha(float alpha)
+{
+    const Ogre::ColourValue colour(1, 1, 1, alpha);
+    gSavingBillboard->setColour(colour);
+    gFloppyBillboard->setColour(colour);
 }
 
 // Formation cells are filled from level 3 on only when the download
@@ -86,6 +319,11 @@ float easeInOut(float u, float c)
     if (u < 1)
         return c / 2 * u * u;
     return -c / 2 * ((u - 1) * (u - 3) - 1);
+}
+
+float arrive(float d, float c)
+{
+    return c * d * (2 - d);
 }
 
 void setUpPlaceFormation(CActivity&, const int* level)
@@ -133,6 +371,79 @@ void stepPlaceFormation(CActivity& activity)
     gFormationCursor += 1;
     if (gFormationCursor >= int(gFormation.size()))
         activity.finished = true;
+}
+
+void stepAdvance(CActivity& activity)
+{
+    const Ogre::Vector3& camera = gCameraNode->getPosition();
+    gCameraPos.x = camera.x;
+    gCameraPos.y = camera.y;
+    if (gCameraPos.z > gScrollTargetZ) {
+        float step = gScrollSpeed * gSpeedFactor;
+        placeCameraDepth(gCameraPos.z - step);
+        Ogre::Vector3 light = gMainLightNode->getPosition();
+        gMainLightNode->setPosition(light.x, light.y, light.z - step);
+        setFieldBoundsAround(gCameraPos.z);
+        return;
+    }
+    arriveAtNextLevel(activity);
+}
+
+void stepLevelComplete(CActivity& activity)
+{
+    if (!activity.phase[0]) {
+        beginExit(activity);
+    } else if (!activity.phase[1]) {
+        activity.alpha = std::min(1.0f, activity.alpha + PLANE_FADE * gSpeedFactor);
+        setPlaneAlpha(activity.alpha);
+        if (activity.alpha >= 1)
+            activity.phase[1] = true;
+    }
+    rollAndCentre(activity);
+    if (!activity.phase[2])
+        exitLegOne(activity);
+    else if (!activity.phase[3])
+        exitLegTwo(activity);
+    else
+        exitLegThree(activity);
+}
+
+void stepGameOver(CActivity& activity)
+{
+    if (!activity.phase[0]) {
+        showGameOverPicture();
+        activity.phase[0] = true;
+    } else if (activity.countdown > 0) {
+        activity.countdown -= gSpeedFactor;
+    } else {
+        endGame(activity);
+    }
+}
+
+void stepSavingIndicator(CActivity& activity)
+{
+    if (gSaveFinished) {
+        gSavingAlpha -= INDICATOR_FADE * gSpeedFactor;
+        if (gSavingAlpha <= 0) {
+            gSavingAlpha = 0;
+            setIndicatorAlpha(0);
+            gSavingIndicatorRunning = false;
+            activity.finished = true;
+            return;
+        }
+        setIndicatorAlpha(gSavingAlpha);
+    }
+    if (activity.phase[0]) {
+        gSavingAlpha += INDICATOR_FADE * gSpeedFactor;
+        if (gSavingAlpha >= 1) {
+            gSavingAlpha = 1;
+            activity.phase[0] = false;
+        }
+        setIndicatorAlpha(gSavingAlpha);
+    }
+    gSavingBillboard->setRotation(Ogre::Degree(activity.value));
+    activity.value -= INDICATOR_SPIN * gSpeedFactor;
+    gSavingNode->setPosition(gCameraPos.x + 380, 120, gCameraPos.z + 275);
 }
 
 void finishGame()

@@ -1,6 +1,8 @@
 #pragma once
-// The per-frame steps of the level intro and of the formation placement,
-// and the end of the game on its last level.
+// The per-frame steps that carry a level from its start to its end: the
+// intro, the formation placement, the in-place advance, the completion
+// after a boss, game over and the saving indicator; and the end of the game
+// on its last level.
 
 class CActivity;
 
@@ -11,6 +13,9 @@ extern bool gGameOverPending;
 
 // The quadratic ease-in-out of a distance c, for u from 0 (0) to 2 (c).
 float easeInOut(float u, float c);
+
+// The quadratic arrival of a distance c, for d from 0 (0) to 1 (c).
+float arrive(float d, float c);
 
 // Set-up of ACT_PLACE_FORMATION: a level parameter is the level that an
 // in-place advance goes on to; without one the current level is placed.
@@ -24,6 +29,22 @@ void stepLevelIntro(CActivity& activity);
 
 // One frame of ACT_PLACE_FORMATION: one formation entry goes into its cell.
 void stepPlaceFormation(CActivity& activity);
+
+// One frame of ACT_ADVANCE: the camera scrolls two sections on, and on
+// arrival the next level begins in place.
+void stepAdvance(CActivity& activity);
+
+// One frame of ACT_LEVEL_COMPLETE: the ship's exit flight under the "area
+// completed" plane, then the fade to the next level's build.
+void stepLevelComplete(CActivity& activity);
+
+// One frame of ACT_GAME_OVER: the picture, a pause, then the game's results
+// go to the profile and the hiscore table and the fade to the title starts.
+void stepGameOver(CActivity& activity);
+
+// One frame of ACT_SAVING_INDICATOR: the spinning disk fades in, turns
+// while the profile is written and fades out once the save is done.
+void stepSavingIndicator(CActivity& activity);
 
 // Arriving at the last level completes the game: it ends through the
 // game-over sequence (hiscore, profile reset, hiscore page, title).

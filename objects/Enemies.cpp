@@ -641,9 +641,9 @@ void CTheEnemyBase::fall()
 
 void startLevelEnd()
 {
-    // A formation cleared while the camera still scrolls to it ends on
-    // arrival (endLevelIfCleared): moving the scroll target now would send
-    // the camera past the section and start no advance.
+    // A formation cleared while the camera still scrolls to it ends on the
+    // advance's arrival: moving the scroll target now would send the camera
+    // past the section and start no advance.
     if (gLevelAdvancing)
         return;
     if (gLevel % 10 == 0) {
@@ -652,14 +652,4 @@ void startLevelEnd()
     }
     gScrollTargetZ = gCameraPos.z - 2 * gSectionLength;
     startActivity(ACT_ADVANCE, -1, 0);
-}
-
-void endLevelIfCleared()
-{
-    // Only a formation that was there and has fallen counts as cleared.
-    if (gLevelAdvancing || gLevel % 10 == 0 || gSpawnedEnemyCount == 0 || gLiveEnemyCount != 0
-        || !gReinforcementQueue.empty())
-        return;
-    startAwardSweep();
-    startLevelEnd();
 }

@@ -214,7 +214,3 @@ private:
 // The last formation enemy fell: the award display on a tenth level, the
 // in-place advance to the next level otherwise.
 void startLevelEnd();
-
-// Ends the level of a formation that was cleared while the camera was still
-// scrolling to it; the advance calls it on its arrival.
-void endLevelIfCleared();

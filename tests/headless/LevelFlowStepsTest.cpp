@@ -1,0 +1,449 @@
+#include "tests/headless/LevelFixture.h"
+#include "tests/headless/TitleArchives.h"
+#include "app/Activity.h"
+#include "app/ActivityState.h"
+#include "app/Application.h"
+#include "app/AwardDisplay.h"
+#include "app/Awards.h"
+#include "app/FormationGrid.h"
+#include "app/GameTime.h"
+#include "app/LevelDefinition.h"
+#include "app/LevelFlowSteps.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
+#include "app/LoaderFrameListener.h"
+#include "app/ObjectList.h"
+#include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/PlayFrameListener.h"
+#include "app/ReinforcementSequences.h"
+#include "app/SaveFrameListener.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "objects/Bosses.h"
+#include "objects/Enemies.h"
+#include "objects/Hero.h"
+#include "audio/AudioDevice.h"
+#include "audio/Sound.h"
+#include "audio/SoundTables.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+#include "tests/support/OnlineService.h"
+#include "tests/support/ScrambledFiles.h"
+#include "tests/support/TestPaths.h"
+
+#include <OgreBillboard.h>
+#include <OgreMaterialManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneNode.h>
+#include <OgreTextureUnitState.h>
+#include <Overlay/OgreOverlay.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace LevelTest;
+using namespace TestSupport;
+
+namespace {
+
+float fadeAlpha() { return gFadeUnit->getAlphaBlendMode().alphaArg1; }
+
+class LevelFlowSteps : public HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        ensureWorld();
+        // The indicator's pictures come with the game's archives.
+        for (const char* material : {"saving", "floppy"})
+            if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))
+                Ogre::MaterialManager::getSingleton().create(material, Ogre::RGN_DEFAULT);
+        gProfilesPath = makeScratchDir(std::string("level-flow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "profiles.dat";
+        delete gProfileStore;
+        gProfileStore = new CProfileStore;
+        gProfileStore->open();
+        ASSERT_TRUE(gProfileStore->create("Ada"));
+        ASSERT_TRUE(gProfileStore->select(0));
+        gProfileStore->current.lives = 3;
+        gProfileStore->current.energy = 100;
+        gSpeedFactor = 1;
+        gPaused = false;
+        gIntroDone = true;
+        gInGame = true;
+        gInMenu = false;
+    }
+
+    void TearDown() override
+    {
+        for (Ogre::FrameListener* listener :
+             {static_cast<Ogre::FrameListener*>(gLoaderListener), static_cast<Ogre::FrameListener*>(gSaveListener),
+              static_cast<Ogre::FrameListener*>(gAchievementsListener)})
+            gRoot->removeFrameListener(listener);
+        stopPlaying();
+        deactivateAll();
+        clearActivityFlags();
+        endAchievementDisplay();
+        gGameOverPending = false;
+        gLevelOver = false;
+    }
+
+    // A level whose formation is placed and whose intro is over.
+    static void playingLevel(int level)
+    {
+        giveSequence(level, {1, 2, 1});
+        buildLevel(level);
+        play(260);
+        ASSERT_TRUE(running(ACT_LEVEL_INTRO).empty());
+    }
+
+    // The player has shot the formation down.
+    static void clearFormation()
+    {
+        std::vector<CObjectNode*> enemies;
+        for (CObjectNode* node = gActiveCollideables->head; node; node = node->next)
+            if (node->collideable()->category == CATEGORY_ENEMY)
+                enemies.push_back(node);
+        for (CObjectNode* node : enemies) {
+            node->collideable()->deactivate();
+            returnHome(node);
+        }
+        std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
+        gLiveEnemyCount = 0;
+    }
+
+    // The level end of a cleared formation: two sections on, in place.
+    static CActivity* startAdvance()
+    {
+        clearFormation();
+        gScrollTargetZ = gCameraPos.z - 2 * gSectionLength;
+        return startActivity(ACT_ADVANCE, -1, 0);
+    }
+
+    // Plays fast frames until the advance has arrived at the next level.
+    static void scrollToArrival()
+    {
+        int from = gLevel;
+        for (int frame = 0; frame < 1000 && gLevel == from; ++frame)
+            stepFrame(10);
+        ASSERT_EQ(gLevel, from + 1);
+    }
+
+    static int updatesUntilFinished(CActivity* activity, int limit = 2000)
+    {
+        for (int n = 1; n <= limit; ++n) {
+            activity->update();
+            if (activity->finished)
+                return n;
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+// Twenty ticks to black, one black frame drawn, then the action.
+TEST_F(LevelFlowSteps, AFadeOutDrawsOneBlackFrameBeforeItsActionAndAFadeInTakesTwentyTicks)
+{
+    int action = FADE_NEXT_LEVEL;
+    gResumePlay = true;
+    CActivity* out = startActivity(ACT_FADE_OUT, -1, 0, &action);
+    EXPECT_TRUE(gFadeOverlay->isVisible());
+    EXPECT_FLOAT_EQ(fadeAlpha(), 0);
+    for (int tick = 1; tick <= 19; ++tick)
+        out->update();
+    EXPECT_LT(fadeAlpha(), 1);
+    out->update();
+    EXPECT_FLOAT_EQ(fadeAlpha(), 1) << "black after 20 ticks";
+    EXPECT_FALSE(out->holdBlack);
+    EXPECT_TRUE(gResumePlay) << "the black frame is drawn before the action";
+    out->update();
+    EXPECT_TRUE(out->finished);
+    EXPECT_FALSE(gResumePlay) << "the next level is built by the loader";
+
+    struct Case {
+        int action;
+        bool handsOver;
+    } cases[] = {{FADE_SHOW_INTRO, false}, {FADE_TO_TITLE, true}};
+    for (const Case& c : cases) {
+        // A hand-over into a game clears the resume flag.
+        gIntroDone = gInGame = gResumePlay = true;
+        gInMenu = false;
+        CActivity* in = startActivity(ACT_FADE_IN, -1, 0, &c.action);
+        EXPECT_EQ(updatesUntilFinished(in), 20) << c.action;
+        EXPECT_FALSE(gFadeOverlay->isVisible());
+        EXPECT_EQ(gResumePlay, !c.handsOver) << c.action;
+        gRoot->removeFrameListener(gPlayListener);
+    }
+    gInGame = false;
+}
+
+TEST_F(LevelFlowSteps, AnAdvanceOntoATenthLevelPlacesNoFormationAndBringsTheBossOnArrival)
+{
+    playingLevel(19);
+    float lineBefore = gHeroLineZ;
+    float target = gCameraPos.z - 2 * gSectionLength;
+    CActivity* advance = startAdvance();
+    EXPECT_TRUE(running(ACT_PLACE_FORMATION).empty());
+    EXPECT_TRUE(gBossLevel) << "level 20 is defined at the start";
+    EXPECT_EQ(gNextLevel, 20);
+    EXPECT_EQ(gNextLevelInGroup, 10);
+    EXPECT_EQ(running(ACT_EXTRA_ENEMIES).size(), 1u);
+
+    advance->update();
+    EXPECT_FLOAT_EQ(gCameraNode->getPosition().z, target + 2 * gSectionLength - gScrollSpeed);
+    EXPECT_FLOAT_EQ(gFieldZMax, gCameraPos.z + 300);
+
+    scrollToArrival();
+    EXPECT_EQ(gLevel, 20);
+    EXPECT_EQ(gLevelInGroup, 10);
+    EXPECT_FLOAT_EQ(gCameraNode->getPosition().z, target) << "stops on the target exactly";
+    EXPECT_FLOAT_EQ(gCameraPos.z, target);
+    EXPECT_FLOAT_EQ(gHeroLineZ, lineBefore - 2 * gSectionLength);
+    EXPECT_FLOAT_EQ(gHeroLineZ, gCameraPos.z + 280) << "a lost life brings the ship back to where it plays";
+    EXPECT_FLOAT_EQ(gOuterZMin, target - 400);
+    EXPECT_EQ(gBossNodes[1]->currentListId, LIST_ACTIVE_COLLIDEABLE);
+    EXPECT_EQ(gBosses[1]->state, STATE_FLYING_IN);
+    EXPECT_FALSE(gSaveFinished) << "the level is being saved";
+    EXPECT_TRUE(gSavingIndicatorRunning);
+    EXPECT_EQ(running(ACT_AWARD_DISPLAY).size(), 1u);
+    EXPECT_TRUE(running(ACT_ADVANCE).empty());
+}
+
+TEST_F(LevelFlowSteps, ArrivingAtTheLastLevelEndsTheGameThroughGameOver)
+{
+    playingLevel(49);
+    startAdvance();
+    scrollToArrival();
+    EXPECT_EQ(gLevel, 50);
+    EXPECT_TRUE(gGameOverPending);
+    ASSERT_EQ(running(ACT_GAME_OVER).size(), 1u);
+    EXPECT_EQ(activeCount(CATEGORY_ENEMY, KIND_BOSS), 0);
+    EXPECT_EQ(gHero->state, 0) << "steering has stopped";
+}
+
+// During the advance from 2 to 3 the formation being placed is level 3's,
+// and the enemies it needs come only with that level's downloaded sequence.
+TEST_F(LevelFlowSteps, TheAdvanceIntoLevelThreePlacesItsFormationOnlyWithItsSequence)
+{
+    for (bool downloaded : {false, true}) {
+        SCOPED_TRACE(downloaded ? "sequence downloaded" : "no sequence");
+        buildLevel(2);
+        play(260);
+        gReinforcementSequences[3].reset();
+        if (downloaded)
+            giveSequence(3, {1, 1, 2});
+        startAdvance();
+        play(45);
+        EXPECT_EQ(gLiveEnemyCount > 0, downloaded) << "formation enemies; the side enemies are not counted";
+        EXPECT_EQ(gFormationCursor, int(gFormation.size())) << "the cursor runs through either way";
+        stopPlaying();
+        deactivateAll();
+        clearActivityFlags();
+    }
+}
+
+// The player may shoot the next level's formation down while the camera
+// still scrolls; the level end it held back comes on arrival.
+TEST_F(LevelFlowSteps, AFormationClearedDuringTheScrollEndsItsLevelOnArrival)
+{
+    playingLevel(4);
+    giveSequence(5, {1});
+    startAdvance();
+    play(45);
+    gLiveEnemyCount = 0; // every enemy of level 5 has fallen, and nothing more came
+    float arrival = gScrollTargetZ;
+    scrollToArrival();
+    EXPECT_EQ(gLevel, 5);
+    EXPECT_EQ(running(ACT_AWARD_SWEEP).size(), 1u);
+    ASSERT_EQ(running(ACT_ADVANCE).size(), 1u) << "level 5 ends and the next advance begins";
+    EXPECT_FLOAT_EQ(gScrollTargetZ, arrival - 2 * gSectionLength);
+
+    // A level that came without its data has nothing that could end it.
+    gReinforcementSequences[6].reset();
+    LogCapture log;
+    scrollToArrival();
+    EXPECT_EQ(gLevel, 6);
+    EXPECT_EQ(running(ACT_ADVANCE).size(), 1u);
+    EXPECT_TRUE(log.contains("Level 6 came without its enemy data; it ends at once"));
+}
+
+TEST_F(LevelFlowSteps, TheLevelCompletionFliesTheShipOutAndFadesToTheNextBuild)
+{
+    playingLevel(10);
+    CActivity* complete = startActivity(ACT_LEVEL_COMPLETE, -1, 0);
+    EXPECT_TRUE(gLevelOver);
+    EXPECT_EQ(running(ACT_MUSIC_STOP).size(), 1u);
+    complete->update();
+    EXPECT_EQ(gLevel, 11);
+    EXPECT_EQ(gHeroNode->currentListId, LIST_HERO) << "the ship leaves play";
+    EXPECT_EQ(gHero->node->getParent(), gRootNode) << "but stays in the scene";
+    EXPECT_EQ(gCompletionPlaneNode->getParent(), gRootNode);
+    EXPECT_TRUE(gSavingIndicatorRunning);
+
+    int updates = 1 + updatesUntilFinished(complete);
+    // Climb, swoop back and dash away: 120 + 120 + 60 ticks and their last frames.
+    EXPECT_GE(updates, 300);
+    EXPECT_LE(updates, 305);
+    EXPECT_NEAR(gHero->node->getPosition().x, gCorridorWidth / 2, 1e-3) << "centred";
+    EXPECT_NEAR(gHero->node->getPosition().z, gCameraPos.z - 800, 1e-2) << "gone beyond the far edge";
+    EXPECT_FLOAT_EQ(complete->alpha, 0) << "the plane has faded out again";
+    std::vector<CActivity*> fades = running(ACT_FADE_OUT);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_FLOAT_EQ(fades[0]->delay, 240);
+    EXPECT_EQ(fades[0]->fadeAction, FADE_NEXT_LEVEL);
+
+    complete->deactivate();
+    EXPECT_EQ(gCompletionPlaneNode->getParent(), nullptr);
+}
+
+// The finished game goes to the hiscore table with the awards and points of
+// its last level, before the profile is made ready for a new game.
+TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfile)
+{
+    std::string dir = makeScratchDir("game-over-online");
+    ASSERT_TRUE(makeCertificates(dir + "certs"));
+    FixtureServers servers(dir + "certs");
+    useOnlineSettings(servers.secureBase(), servers.webBase(), dir + "certs/ca.pem", "S3cr3t-Suff1x!");
+    gInstallationId = "0123456789abcdef0123456789abcdef";
+    servers.answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
+    servers.answerText("/comms/ghs/4", "stored");
+    // A stand-in browser that writes down what it was asked to open.
+    std::filesystem::create_directories(dir + "bin");
+    std::ofstream(dir + "bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "opened'\n";
+    std::filesystem::permissions(dir + "bin/xdg-open", std::filesystem::perms::owner_all);
+    setenv("PATH", (dir + "bin:" + std::getenv("PATH")).c_str(), 1);
+
+    playingLevel(7);
+    gProfileStore->current.score = 12000;
+    gProfileStore->setNoLossStreak(2);
+    gLevelScore = 450;
+    gLevelAwards[AWARD_QUICK_LEVEL] = true;
+    gLevelLivesDelta = -3;
+    CActivity* gameOver = startActivity(ACT_GAME_OVER, -1, 0);
+    EXPECT_TRUE(gGameOverPending) << "no in-game menu may cut the ending short";
+    gameOver->update(); // the picture
+    for (int tick = 0; tick < 120; ++tick)
+        gameOver->update();
+    EXPECT_FALSE(gameOver->finished) << "a two-second pause";
+    EXPECT_EQ(gLastScore, 0);
+    gameOver->update();
+    EXPECT_TRUE(gameOver->finished);
+
+    EXPECT_EQ(gLastPlayerName, "Ada");
+    EXPECT_EQ(gLastScore, 12450) << "the level's points count";
+    EXPECT_EQ(gLevelScore, 0);
+    EXPECT_FALSE(gLevelAwards[AWARD_QUICK_LEVEL]);
+    CProfileStore reader;
+    reader.open();
+    ASSERT_TRUE(reader.load(0));
+    EXPECT_STREQ(reader.current.name, "Ada");
+    EXPECT_EQ(reader.current.score, 0) << "reset for a new game";
+    EXPECT_EQ(reader.current.level, 1);
+    EXPECT_EQ(reader.current.lives, 3);
+    EXPECT_EQ(reader.current.awards[AWARD_QUICK_LEVEL], 0) << "a new game starts without awards";
+    EXPECT_EQ(reader.noLossStreak(), 2) << "the streak carries over";
+    std::vector<CActivity*> fades = running(ACT_FADE_OUT);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ(fades[0]->fadeAction, FADE_GAME_OVER);
+
+    std::vector<RecordedRequest> seen = servers.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[1].body.find("&name=Ada&topscore=12450&awards=2&"), std::string::npos) << seen[1].body;
+    std::string opened;
+    for (int wait = 0; wait < 500 && opened.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(dir + "opened");
+        opened.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(opened.find("/players/Ada/12450"), std::string::npos) << opened;
+}
+
+// A display still running when the game ends would go on over the title
+// and resume the level's track there.
+TEST_F(LevelFlowSteps, TheFadeAfterGameOverEndsARunningAwardDisplay)
+{
+    TitleTest::useTitleArchives("game-over-fade");
+    playingLevel(3);
+    gRoot->addFrameListener(gPlayListener);
+    awardAchievement(AWARD_QUICK_LEVEL);
+    ASSERT_TRUE(gLevelAwards[AWARD_QUICK_LEVEL]);
+    stepAchievementDisplay(); // the display takes the award and its listener
+    ASSERT_TRUE(gAwardListenerAdded);
+    int action = FADE_GAME_OVER;
+    CActivity* fade = startActivity(ACT_FADE_OUT, -1, 0, &action);
+    updatesUntilFinished(fade);
+    EXPECT_FALSE(gAwardListenerAdded);
+    EXPECT_TRUE(gAwardReady);
+    EXPECT_TRUE(gAwardQueue.empty());
+    int delayBefore = gAwardDelayFrames;
+    stepFrames(3);
+    EXPECT_EQ(gAwardDelayFrames, delayBefore) << "the award listener no longer runs";
+    EXPECT_EQ(gAwardShieldNode->getParent(), nullptr);
+}
+
+// The fade's action sends every activity home, the fade included, and the
+// title's music fade-out takes an activity from the pool again: when that is
+// the fade's own object, the fade must not finish it afterwards, or the
+// title music would never fade out.
+TEST_F(LevelFlowSteps, AFadeReusedByItsOwnActionStaysWhatTheActionMadeIt)
+{
+    TitleTest::useTitleArchives("fade-reused");
+    writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
+                                               + "heard.wav\n");
+    setenv("ALSOFT_CONF", (gBaseDir + "openal.conf").c_str(), 1);
+    writeScrambledFile(gBaseDir + "res/tune.oo", sineWave(2.0, 330, 8000));
+    delete gResourceCache;
+    gResourceCache = new CResourceCache;
+    ASSERT_TRUE(openAudioDevice());
+    CSound* tune = new CSound("tune.oo");
+    gMusicTable[0] = tune;
+    gCurrentTrack = 0;
+    tune->play(true);
+    ASSERT_TRUE(tune->isPlaying());
+
+    gInGame = false;
+    gInMenu = true;
+    int action = FADE_TO_TITLE;
+    CActivity* fade = startActivity(ACT_FADE_OUT, -1, 0, &action);
+    gObjectLists[LIST_ACTIVITIES]->cursor = nullptr; // the pool's next take wraps to its head
+    for (int tick = 0; tick < 21; ++tick)
+        fade->update();
+    ASSERT_EQ(fade->kind, ACT_MUSIC_STOP) << "the title's fade-out got the fade's object";
+    EXPECT_FALSE(fade->finished);
+    for (int tick = 0; tick < 46; ++tick)
+        fade->update();
+    EXPECT_TRUE(fade->finished);
+    EXPECT_FALSE(tune->isPlaying());
+    EXPECT_EQ(gCurrentTrack, -1);
+    shutdownAudio();
+}
+
+TEST_F(LevelFlowSteps, TheSavingIndicatorShowsWhileTheProfileIsWrittenAndASecondAfter)
+{
+    CActivity* indicator = startActivity(ACT_SAVING_INDICATOR, -1, 0);
+    ASSERT_TRUE(gSavingIndicatorRunning);
+    EXPECT_EQ(gSavingNode->getParent(), gRootNode);
+    gCameraPos = Ogre::Vector3(400, 850, 5000);
+    int frames = 0;
+    while (!indicator->finished && frames < 400) {
+        stepFrame(); // the save listener runs beside it
+        indicator->update();
+        ++frames;
+        if (frames == 20) {
+            EXPECT_FLOAT_EQ(gSavingAlpha, 1) << "faded in after 20 ticks";
+        }
+    }
+    EXPECT_TRUE(gSaveFinished);
+    EXPECT_FALSE(gSavingIndicatorRunning);
+    // The write in the first frame, a second of showing, 20 ticks of fading out.
+    EXPECT_NEAR(frames, 1 + 61 + 20, 2);
+    EXPECT_EQ(gSavingNode->getPosition(), Ogre::Vector3(780, 120, 5275));
+    EXPECT_FLOAT_EQ(gSavingBillboard->getColour().a, 0);
+    indicator->deactivate();
+    EXPECT_EQ(gSavingNode->getParent(), nullptr);
+}

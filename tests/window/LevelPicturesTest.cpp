@@ -1,0 +1,143 @@
+// The loading and game-over pictures of the HUD in the game's own window:
+// each shows while its step wants it and is gone again afterwards.
+
+#include "app/Activity.h"
+#include "app/Application.h"
+#include "app/AwardDisplay.h"
+#include "app/GameTime.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LoadingIndicator.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
+#include "resources/ResourceSetLoader.h"
+#include "resources/ScrambledZip.h"
+#include "tests/support/Processes.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/X11Session.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OgreArchiveManager.h>
+#include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlaySystem.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace TestSupport;
+
+namespace {
+
+// The game's engine set-up in an 800 x 600 window with the game's archives
+// and its world, on the title phase's resources.
+void startGame(const std::string& name)
+{
+    gBaseDir = gameDir() + "/";
+    (new Ogre::LogManager())->createLog(testOutputPath(name + "-Ogre.log"), true, false);
+    gRoot = new Ogre::Root("", "", "");
+    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
+    gRoot->loadPlugin(plugins + "RenderSystem_GL");
+    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
+    gRoot->loadPlugin(plugins + "Codec_STBI");
+    gOverlaySystem = new Ogre::OverlaySystem();
+    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
+    gRoot->initialise(false);
+    gWindow = gRoot->createRenderWindow(name, 800, 600, false);
+    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
+    gWindowWidth = 800;
+    gWindowHeight = 600;
+    gHalfWidth = 400;
+    gHalfHeight = 300;
+    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Common", true);
+    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
+    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
+    gResourceCache = new CResourceCache;
+    gProfilesPath = makeScratchDir(name) + "profiles.dat";
+    gProfileStore = new CProfileStore;
+    gProfileStore->open();
+    gResourceSetLoader = new CResourceSetLoader;
+    gIntroDone = true;
+    gInMenu = true;
+    gResourceSetLoader->load();
+    buildWorld();
+}
+
+std::string screenshot(const std::string& name)
+{
+    OgreBites::WindowEventUtilities::messagePump();
+    gRoot->renderOneFrame(1.0f / 60);
+    std::string path = testOutputPath(name + ".png");
+    gWindow->writeContentsToFile(path);
+    return path;
+}
+
+// Share of lit pixels inside a box of the picture.
+double litShare(const std::string& png, int left, int top, int width, int height)
+{
+    std::string output;
+    runProgram({"convert", png, "-crop",
+                std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) + "+"
+                    + std::to_string(top),
+                "+repage", "-colorspace", "Gray", "-threshold", "15%", "-format", "%[fx:mean]", "info:"},
+               &output);
+    return std::atof(output.c_str());
+}
+
+// The screen as a fade leaves it: black.
+void blackScreen()
+{
+    setUnitAlpha(gFadeUnit, 1);
+    gFadeOverlay->show();
+}
+
+} // namespace
+
+TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
+{
+    REQUIRE_DISPLAY();
+    if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
+        GTEST_SKIP() << "the game's archives are not built";
+    startGame("level-pictures");
+
+    blackScreen();
+    showLoadingIndicator();
+    std::string loading = screenshot("loading-picture");
+    EXPECT_GT(litShare(loading, 50, 475, 150, 50), 0.1) << "LOADING at the lower left";
+    EXPECT_LT(litShare(loading, 300, 100, 400, 300), 0.01) << "nothing else";
+    hideLoadingIndicator();
+    std::string black = screenshot("loading-picture-gone");
+    EXPECT_LT(litShare(black, 0, 0, 800, 600), 0.01);
+    EXPECT_EQ(gLoadingLayer, nullptr);
+
+    gFadeOverlay->hide();
+    CActivity* gameOver = startActivity(ACT_GAME_OVER, -1, 0);
+    gPaused = false;
+    gSpeedFactor = 1;
+    gameOver->update();
+    ASSERT_NE(gOverlayLayer, nullptr);
+    std::string picture = screenshot("game-over-picture");
+    EXPECT_GT(litShare(picture, 144, 250, 512, 450 - 100), 0.02) << "GAME OVER in the middle";
+    EXPECT_LT(litShare(picture, 0, 0, 140, 200), 0.01);
+
+    // The fade after game over takes the picture down, and a later new
+    // game finds nothing left to take down.
+    int action = FADE_GAME_OVER;
+    CActivity* fade = startActivity(ACT_FADE_OUT, -1, 0, &action);
+    for (int tick = 0; tick < 21; ++tick)
+        fade->update();
+    EXPECT_EQ(gOverlayLayer, nullptr);
+    resetGameState();
+    gFadeOverlay->hide();
+    std::string gone = screenshot("game-over-picture-gone");
+    EXPECT_LT(litShare(gone, 144, 250, 512, 350), 0.01);
+}
