@@ -364,16 +364,6 @@ bool CTheBossBase::shipInGunRange() const
 
 bool CTheBossBase::shipAhead() const { return ship().position[2] > position[2]; }
 
-bool CTheBossBase::shipNearWide() const
-{
-    return ship().position[2] < position[2] + 600 && std::fabs(ship().position[0] - position[0]) < 300;
-}
-
-bool CTheBossBase::shipNearNarrow() const
-{
-    return ship().position[2] < position[2] + 600 && std::fabs(ship().position[0] - position[0]) < 200;
-}
-
 // A gun fires on the tick its timer runs out, when the ship is in range;
 // otherwise it waits and tests again every tick.
 void CTheBossBase::fireGuns()

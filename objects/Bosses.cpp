@@ -46,8 +46,6 @@ Ogre::Quaternion yawOf(float degrees) { return Ogre::Quaternion(Ogre::Degree(deg
 
 } // namespace
 
-int bossIndexForLevel(int level) { return std::clamp((level - 1) / 10, 0, BOSS_COUNT - 1); }
-
 CTheBossBase::CTheBossBase()
 {
     category = CATEGORY_ENEMY;

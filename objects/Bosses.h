@@ -34,9 +34,6 @@ extern bool gBossDestructionToggle;
 constexpr int BOSS_ENERGY = 8000;
 constexpr int BOSS_POINTS = 5000;
 
-// The index in gBosses of the boss of a level's group (levels 1 to 50).
-int bossIndexForLevel(int level);
-
 class CTheBossBase : public CCollideableObject {
 public:
     CTheBossBase();
@@ -76,8 +73,6 @@ public:
     void levelOff();
     bool shipInGunRange() const;
     bool shipAhead() const;
-    bool shipNearWide() const;
-    bool shipNearNarrow() const;
     void fireGuns();
     bool fireMissiles();
     void fireBeam();

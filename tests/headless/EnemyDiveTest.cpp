@@ -159,6 +159,17 @@ TEST_F(EnemyDive, TheBladeRobotRushesAtTheShipEveryFiveSeconds)
     play(181);
     EXPECT_NEAR(robot->position[0], 650, 1e-2f) << "and rushes again";
     EXPECT_TRUE(isActive(robot)) << "it never leaves by itself";
+
+    // Meanwhile another enemy dives; the robot's fall leaves that dive alone.
+    CTheEnemyBase* diver = place(1, 0, 0);
+    diver->startDive(DIVE_MULTI_PASS);
+    gHero->invulnerable = false;
+    robot->energy = 10;
+    touch(robot, idleShot(LASER_PLAIN));
+    play();
+    EXPECT_EQ(robot->state, STATE_DYING);
+    EXPECT_TRUE(gDiveActive);
+    EXPECT_EQ(gDiveEnemy, diver);
 }
 
 TEST_F(EnemyDive, TheHopperRisesHopsOntoTheShipAndLandsWithAShake)
