@@ -12,4 +12,13 @@ std::string makeScratchDir(const std::string& name)
     return dir.string() + "/";
 }
 
+std::string privateGameFolder(const std::string& name)
+{
+    std::string dir = makeScratchDir(name);
+    std::filesystem::copy_file(gameDir() + "/zelqar", dir + "zelqar");
+    for (const char* data : {"res", "res_hud", "res_rocket"})
+        std::filesystem::create_directory_symlink(gameDir() + "/" + data, dir + data);
+    return dir;
+}
+
 } // namespace TestSupport

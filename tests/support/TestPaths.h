@@ -20,4 +20,9 @@ inline std::string testOutputPath(const std::string& name)
 // A fresh, empty scratch folder under build/test-output/scratch/.
 std::string makeScratchDir(const std::string& name);
 
+// A private copy of the game folder in a fresh scratch folder: the
+// executable itself (its own folder is where it keeps its files) and links
+// to the data folders. Returns the folder with a trailing '/'.
+std::string privateGameFolder(const std::string& name);
+
 } // namespace TestSupport

@@ -17,6 +17,7 @@
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
+#include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
@@ -38,34 +39,6 @@
 using namespace TestSupport;
 
 namespace {
-
-void startEngine()
-{
-    gBaseDir = gameDir() + "/";
-    (new Ogre::LogManager())->createLog(testOutputPath("combat-Ogre.log"), true, false);
-    gRoot = new Ogre::Root("", "", "");
-    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
-    gRoot->loadPlugin(plugins + "RenderSystem_GL");
-    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
-    gRoot->loadPlugin(plugins + "Codec_STBI");
-    gOverlaySystem = new Ogre::OverlaySystem();
-    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
-    gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow("combat", 800, 600, false);
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    gWindowWidth = 800;
-    gWindowHeight = 600;
-    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
-    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup("Common", true);
-    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
-    gResourceCache = new CResourceCache;
-    gProfileStore = new CProfileStore;
-    gResourceSetLoader = new CResourceSetLoader;
-}
 
 // Level 1 as the loader builds it, played until the intro is over.
 void playLevelOne()
@@ -101,15 +74,6 @@ std::string screenshot(const std::string& name)
     return path;
 }
 
-Ogre::Image load(const std::string& path)
-{
-    Ogre::Image image;
-    std::ifstream file(path, std::ios::binary);
-    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
-    image.load(stream, "png");
-    return image;
-}
-
 // The window pixel a point of the world shows at.
 Ogre::Vector2 onScreen(const Ogre::Vector3& world)
 {
@@ -140,26 +104,26 @@ TEST(CombatPicture, ShipFiringAndAnExplosion)
     REQUIRE_DISPLAY();
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
         GTEST_SKIP() << "the game's archives are not built";
-    startEngine();
+    startGameInWindow("combat");
     playLevelOne();
     renderTicks(260); // the intro's sweep ends looking straight down
     ASSERT_EQ(gHeroNode->currentListId, LIST_ACTIVE_COLLIDEABLE) << "the ship is in play";
 
     Ogre::Vector3 ahead(gHero->position[0] - gHero->gunOffset, gPlayHeight, gHero->position[2] - 120);
-    Ogre::Image quiet = load(screenshot("combat-before-firing"));
+    Ogre::Image quiet = loadPicture(screenshot("combat-before-firing"));
     gHero->fireHeld = true;
     renderTicks(16);
-    Ogre::Image firing = load(screenshot("combat-firing"));
+    Ogre::Image firing = loadPicture(screenshot("combat-firing"));
     EXPECT_GT(brightnessAround(firing, onScreen(ahead), 40), brightnessAround(quiet, onScreen(ahead), 40))
         << "shots in front of the left gun";
     gHero->fireHeld = false;
 
     Ogre::Vector3 blast(gHero->position[0] + 150, gPlayHeight, gHero->position[2] - 250);
     renderTicks(30);
-    Ogre::Image before = load(screenshot("combat-before-explosion"));
+    Ogre::Image before = loadPicture(screenshot("combat-before-explosion"));
     ASSERT_NE(startEmitter(blast.x, blast.y, blast.z, 1.7f), nullptr);
     renderTicks(8);
-    Ogre::Image explosion = load(screenshot("combat-explosion"));
+    Ogre::Image explosion = loadPicture(screenshot("combat-explosion"));
     EXPECT_GT(brightnessAround(explosion, onScreen(blast), 50),
               brightnessAround(before, onScreen(blast), 50) + 0.05)
         << "flashes where the explosion is";

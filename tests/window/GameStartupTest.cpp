@@ -15,17 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private copy of the game folder: the executable itself (its own folder
-// is where it keeps its files) and links to the data folders.
-std::string privateGameFolder(const std::string& name)
-{
-    std::string dir = makeScratchDir(name);
-    fs::copy_file(gameDir() + "/zelqar", dir + "zelqar");
-    for (const char* data : {"res", "res_hud", "res_rocket"})
-        fs::create_directory_symlink(gameDir() + "/" + data, dir + data);
-    return dir;
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path);

@@ -20,15 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string privateGameFolder(const std::string& name)
-{
-    std::string dir = makeScratchDir(name);
-    fs::copy_file(gameDir() + "/zelqar", dir + "zelqar");
-    for (const char* data : {"res", "res_hud", "res_rocket"})
-        fs::create_directory_symlink(gameDir() + "/" + data, dir + data);
-    return dir;
-}
-
 // A number ImageMagick works out for a picture, e.g. its mean brightness.
 double imageValue(const std::vector<std::string>& arguments)
 {
@@ -102,7 +93,9 @@ TEST(IntroScreensInTheGame, SplashAndSavingScreenAreSkippedWithSpace)
 
     std::string saving = waitForSteadyPicture(window, "intro-saving", splash, 20000);
     ASSERT_FALSE(saving.empty()) << "the saving screen did not follow";
-    EXPECT_LT(Clock::now() - splashSeen, std::chrono::milliseconds(5000))
+    // Unskipped, the saving screen could not stand before the splash's 5.5
+    // seconds and two fades had passed.
+    EXPECT_LT(Clock::now() - splashSeen, std::chrono::milliseconds(5500))
         << "Space ended the splash before its 5.5 seconds were up";
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     ASSERT_TRUE(holdKey(window, "space", 300));

@@ -11,6 +11,7 @@
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
+#include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
@@ -31,36 +32,6 @@
 using namespace TestSupport;
 
 namespace {
-
-// The game's engine set-up in an 800 x 600 window, with the game's own
-// archives: the Common group, the level's resource set and the world.
-void startEngine(const std::string& name)
-{
-    gBaseDir = gameDir() + "/";
-    (new Ogre::LogManager())->createLog(testOutputPath(name + "-Ogre.log"), true, false);
-    gRoot = new Ogre::Root("", "", "");
-    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
-    gRoot->loadPlugin(plugins + "RenderSystem_GL");
-    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
-    gRoot->loadPlugin(plugins + "Codec_STBI");
-    gOverlaySystem = new Ogre::OverlaySystem();
-    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
-    gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow(name, 800, 600, false);
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    gWindowWidth = 800;
-    gWindowHeight = 600;
-    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
-    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup("Common", true);
-    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
-    gResourceCache = new CResourceCache;
-    gProfileStore = new CProfileStore;
-    gResourceSetLoader = new CResourceSetLoader;
-}
 
 // What the loader does for a level: its resource set, then the build.
 void buildLevelInWindow(int level)
@@ -135,7 +106,7 @@ void showLevel(int level)
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
         GTEST_SKIP() << "the game's archives are not built";
     const std::string name = "level-" + std::to_string(level);
-    startEngine(name);
+    startGameInWindow(name);
     buildLevelInWindow(level);
 
     renderTicks(1);

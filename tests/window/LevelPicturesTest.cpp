@@ -14,6 +14,7 @@
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 #include "tests/support/Processes.h"
+#include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
@@ -34,38 +35,10 @@ using namespace TestSupport;
 
 namespace {
 
-// The game's engine set-up in an 800 x 600 window with the game's archives
-// and its world, on the title phase's resources.
+// The game's engine set-up and its world, on the title phase's resources.
 void startGame(const std::string& name)
 {
-    gBaseDir = gameDir() + "/";
-    (new Ogre::LogManager())->createLog(testOutputPath(name + "-Ogre.log"), true, false);
-    gRoot = new Ogre::Root("", "", "");
-    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
-    gRoot->loadPlugin(plugins + "RenderSystem_GL");
-    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
-    gRoot->loadPlugin(plugins + "Codec_STBI");
-    gOverlaySystem = new Ogre::OverlaySystem();
-    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
-    gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow(name, 800, 600, false);
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    gWindowWidth = 800;
-    gWindowHeight = 600;
-    gHalfWidth = 400;
-    gHalfHeight = 300;
-    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
-    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup("Common", true);
-    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
-    gResourceCache = new CResourceCache;
-    gProfilesPath = makeScratchDir(name) + "profiles.dat";
-    gProfileStore = new CProfileStore;
-    gProfileStore->open();
-    gResourceSetLoader = new CResourceSetLoader;
+    startGameInWindow(name);
     gIntroDone = true;
     gInMenu = true;
     gResourceSetLoader->load();

@@ -20,6 +20,7 @@
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 #include "tests/support/Processes.h"
+#include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowedOgre.h"
 #include "tests/support/X11Session.h"
@@ -54,38 +55,7 @@ namespace {
 // window named `title`.
 void startGameEngine(const std::string& title)
 {
-    gBaseDir = gameDir() + "/";
-    (new Ogre::LogManager())->createLog(testOutputPath(title + "-Ogre.log"), true, false);
-    gRoot = new Ogre::Root("", "", "");
-    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
-    gRoot->loadPlugin(plugins + "RenderSystem_GL");
-    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
-    gRoot->loadPlugin(plugins + "Codec_STBI");
-    gOverlaySystem = new Ogre::OverlaySystem();
-    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
-    gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow(title, 800, 600, false);
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    gWindowWidth = 800;
-    gWindowHeight = 600;
-
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    gUiPath = gBaseDir + "res_rocket/";
-    groups.createResourceGroup("Rocket", true);
-    groups.addResourceLocation(gUiPath, "FileSystem", "Rocket", false);
-    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
-    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
-    groups.createResourceGroup("Common", true);
-    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
-    gResourceCache = new CResourceCache;
-    gResourceSetLoader = new CResourceSetLoader;
-
-    gProfilesPath = makeScratchDir(title) + "profiles.dat";
-    gProfileStore = new CProfileStore;
-    gProfileStore->open();
-
+    startGameInWindow(title);
     gIntroDone = true;
     gInMenu = true;
     gInGame = false;
@@ -135,11 +105,7 @@ Ogre::Image screenshot(const std::string& name)
     renderFrames(1);
     const std::string path = testOutputPath(name + ".png");
     gWindow->writeContentsToFile(path);
-    Ogre::Image image;
-    std::ifstream file(path, std::ios::binary);
-    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
-    image.load(stream, "png");
-    return image;
+    return loadPicture(path);
 }
 
 // Pixels inside the box that are nearly white (text) and nearly the frame's

@@ -1,0 +1,21 @@
+#pragma once
+// The game's own engine set-up in a real window, for tests that look at what
+// the game draws without running its whole start-up.
+
+#include <OgreImage.h>
+
+#include <string>
+
+namespace TestSupport {
+
+// An 800 x 600 window titled `name` over the built game folder: plug-ins,
+// overlay system, the "Rocket" and "Common" locations with the game's
+// archives, the archive type, the sound-file cache, the resource-set loader
+// and a profile store opened over a fresh scratch file. The engine log goes
+// to build/test-output/<name>-Ogre.log.
+void startGameInWindow(const std::string& name);
+
+// A written PNG read back for pixel checks.
+Ogre::Image loadPicture(const std::string& path);
+
+} // namespace TestSupport
