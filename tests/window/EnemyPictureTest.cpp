@@ -14,61 +14,27 @@
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
 #include "resources/ProfileStore.h"
-#include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
-#include "resources/ScrambledZip.h"
+#include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
-#include <OgreArchiveManager.h>
 #include <OgreCamera.h>
 #include <OgreImage.h>
-#include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
-#include <Overlay/OgreOverlaySystem.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 using namespace TestSupport;
 
 namespace {
-
-void startEngine(const std::string& name)
-{
-    gBaseDir = gameDir() + "/";
-    (new Ogre::LogManager())->createLog(testOutputPath(name + "-Ogre.log"), true, false);
-    gRoot = new Ogre::Root("", "", "");
-    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
-    gRoot->loadPlugin(plugins + "RenderSystem_GL");
-    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
-    gRoot->loadPlugin(plugins + "Codec_STBI");
-    gOverlaySystem = new Ogre::OverlaySystem();
-    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
-    gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow(name, 800, 600, false);
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    gWindowWidth = 800;
-    gWindowHeight = 600;
-    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
-    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup("Common", true);
-    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
-    gResourceCache = new CResourceCache;
-    gProfileStore = new CProfileStore;
-    gResourceSetLoader = new CResourceSetLoader;
-}
 
 // The level as the loader builds it, played until the intro is over.
 void playLevel(int level)
@@ -101,11 +67,7 @@ Ogre::Image shoot(const std::string& name)
 {
     std::string path = testOutputPath(name + ".png");
     gWindow->writeContentsToFile(path);
-    Ogre::Image image;
-    std::ifstream file(path, std::ios::binary);
-    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
-    image.load(stream, "png");
-    return image;
+    return loadPicture(path);
 }
 
 Ogre::Vector2 onScreen(const Ogre::Vector3& world)
@@ -156,7 +118,7 @@ void showBoss(int number, int level)
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
     const std::string name = "enemies-boss" + std::to_string(number);
-    startEngine(name);
+    startGameInWindow(name);
     playLevel(level);
     renderTicks(260);
     CTheBossBase* boss = gBosses[number - 1];
@@ -178,7 +140,7 @@ TEST(EnemyPicture, AFormationInPlay)
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    startEngine("enemies-formation");
+    startGameInWindow("enemies-formation");
     playLevel(2);
     renderTicks(260);
     std::vector<Ogre::SceneNode*> nodes;
