@@ -1,13 +1,22 @@
 #include "objects/Enemies.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/Awards.h"
 #include "app/FormationGrid.h"
 #include "app/GameTime.h"
 #include "app/LevelDefinition.h"
+#include "app/LevelFlowSteps.h"
+#include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
+#include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/World.h"
+#include "audio/SoundTables.h"
+#include "objects/Explosion.h"
 #include "objects/ExtraEnemies.h"
+#include "objects/FlashLight.h"
+#include "objects/Hero.h"
+#include "objects/Powerup.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -20,48 +29,42 @@ bool gDiveActive = false;
 CTheEnemyBase* gDiveEnemy = nullptr;
 bool gFlipDiveActive = false;
 bool gEnemySoundToggle = false;
+bool gEnemyFallSoundToggle = false;
 
 namespace {
 
 constexpr float ENEMY_WIDTH = 50;
+constexpr float CELL_SPACING = 80;
+constexpr float WOBBLE_AMPLITUDE = 3;
+constexpr float WOBBLE_ROLL = 7; // degrees
+constexpr float FLY_IN_HEIGHT = 500;
+constexpr float WALL_BOUNCE_SPEED = 4;
+constexpr int FRESH_ENERGY = 50;
+constexpr int SMOKING_ENERGY = 30;
 
-struct EnemyBody {
-    const char* mesh;
-    const char* material;
-    int laserKind;
-};
-
-// By kind 1 to 9.
-const EnemyBody BODIES[9] = {
-    {"enemy1.mesh", "enemy1", LASER_YELLOW},
-    {"enemy1.mesh", "enemy2", LASER_BLUE},
-    {"enemy1.mesh", "enemy3", LASER_RED},
-    {"enemy1.mesh", "enemy4", LASER_AIMED_GREEN},
-    {"enemy1.mesh", "enemy5_1", LASER_ENEMY_BEAM},
-    {"enemy1.mesh", "enemy6", LASER_ORANGE},
-    {"enemy7.mesh", "enemy7", LASER_YELLOW},
-    {"enemy8.mesh", "enemy8", LASER_YELLOW},
-    {"enemy9.mesh", "enemy9", LASER_AIMED_GREEN},
-};
+// The hover's channels. Times and periods are kept x, y, z, roll; offsets
+// and direction flags x, z, y, roll.
+enum Channel { CH_X, CH_Y, CH_Z, CH_ROLL };
+constexpr int OFFSET_INDEX[4] = {0, 2, 1, 3};
 
 bool randomBit() { return (std::rand() & 1) != 0; }
 
+void playPair(int first, bool toggle) { playEffect(toggle ? first : first + 1); }
+
 } // namespace
 
-CTheEnemyBase::CTheEnemyBase(int enemyKind)
+CTheEnemyBase::CTheEnemyBase()
 {
     category = CATEGORY_ENEMY;
-    kind = enemyKind;
-    laserKind = BODIES[enemyKind - 1].laserKind;
     depthSpeedMax = float(std::rand() % 4 + 1);
     tumbles = randomBit();
     extraTurnX = float(std::rand() % 450 + 250);
     extraEntryHeight = float(std::rand() % 300 + 500);
     voice = std::rand() % 7;
     entersFromRight = std::rand() % 2;
-    if (enemyKind == 9)
-        gunOffset = 7;
 }
+
+bool CTheEnemyBase::charge(bool) { return false; }
 
 void CTheEnemyBase::resetCommon()
 {
@@ -81,15 +84,15 @@ void CTheEnemyBase::resetCommon()
     depthSpeedMaxFast = 8;
     depthAccelFast = 0.4f;
 
-    for (int channel = 0; channel < 3; ++channel)
+    for (int channel = CH_X; channel <= CH_Z; ++channel)
         wobblePeriod[channel] = gTicksPerSecond + float(std::rand() % int(3 * gTicksPerSecond));
-    wobblePeriod[3] = wobblePeriod[0];
+    wobblePeriod[CH_ROLL] = wobblePeriod[CH_X];
     for (float& offset : wobbleOffset)
         offset = 0;
-    // The direction flags are x, z, y and roll; z keeps its value.
-    wobbleNegative[0] = randomBit();
-    wobbleNegative[2] = randomBit();
-    wobbleNegative[3] = randomBit();
+    // x, y and roll are drawn; z keeps its direction.
+    wobbleNegative[OFFSET_INDEX[CH_X]] = randomBit();
+    wobbleNegative[OFFSET_INDEX[CH_Y]] = randomBit();
+    wobbleNegative[OFFSET_INDEX[CH_ROLL]] = randomBit();
 
     if (!node)
         node = gSceneManager->createSceneNode();
@@ -101,12 +104,11 @@ void CTheEnemyBase::resetCommon()
     onReset();
 }
 
-void CTheEnemyBase::buildBody()
+void CTheEnemyBase::buildBody(const char* mesh, const char* material)
 {
-    const EnemyBody& body = BODIES[kind - 1];
     gunOffset = kind == 9 ? 7 : 18;
-    entity = gSceneManager->createEntity(body.mesh);
-    entity->setMaterialName(body.material);
+    entity = gSceneManager->createEntity(mesh);
+    entity->setMaterialName(material);
     node->attachObject(entity);
     Ogre::Vector3 extent = entity->getBoundingBox().getSize();
     scale = ENEMY_WIDTH / extent.x;
@@ -117,26 +119,31 @@ void CTheEnemyBase::buildBody()
     node->setScale(scale, scale, scale);
 }
 
-void CTheEnemyBase::reset()
+// The guns sit in front of the body (its forward is -z). Their positions
+// are kept in world units: the shots are placed from them directly.
+void CTheEnemyBase::buildGunNodes()
 {
-    resetCommon();
-    buildBody();
+    if (!gunNodeA)
+        gunNodeA = node->createChildSceneNode();
+    if (!gunNodeB)
+        gunNodeB = node->createChildSceneNode();
+    float front = -(size[2] / 2 + 20);
+    gunNodeA->setPosition(-gunOffset, 0, front);
+    gunNodeB->setPosition(gunOffset, 0, front);
 }
-
-// Formation flight, dives, weapons and damage come with the enemies'
-// combat behaviour.
-void CTheEnemyBase::update() {}
 
 void CTheEnemyBase::deactivate()
 {
     if (node && node->getParent() == gRootNode)
         gRootNode->removeChild(node);
-    // An extra-enemy activity may have given this slot to a newer enemy:
-    // only the slot's own enemy frees it and is counted out, or the count
-    // would go below the enemies really in play.
-    if (extra && sideSlot >= 0 && sideSlot < EXTRA_SLOTS && gExtraSlots[sideSlot] == this) {
-        gExtraSlots[sideSlot] = nullptr;
-        gExtraAlive -= 1;
+    if (extra) {
+        // A newer extra may hold the slot by now (a new run of extra enemies
+        // empties the slots): only this enemy's own entry goes, and the count
+        // follows the slots, so that the boss's return is never waited for
+        // in vain.
+        if (sideSlot >= 0 && sideSlot < EXTRA_SLOTS && gExtraSlots[sideSlot] == this)
+            gExtraSlots[sideSlot] = nullptr;
+        gExtraAlive = extrasInSlots();
     }
     onDeactivate();
 }
@@ -152,89 +159,16 @@ void CTheEnemyBase::prepareActivation()
     beforeFirstFlip = true;
 }
 
-void CTheEnemyBase::activateExtra(int slot)
-{
-    prepareActivation();
-    extra = true;
-    sideSlot = slot;
-    if (!gLevelAdvancing && gBossLevel) {
-        const int bossDrops[EXTRA_SLOTS] = {POWERUP_POINTS, POWERUP_FIRST_AID,
-                                            std::rand() & 1 ? POWERUP_WIDE_LASER : POWERUP_RAPID_FIRE};
-        dropKind = bossDrops[slot];
-    } else if (slot == 2 && gExtrasStarted > 8 && !gExtraFirstAidDropped) {
-        dropKind = POWERUP_FIRST_AID;
-        gExtraFirstAidDropped = true;
-    } else if (slot == 2 && gExtrasStarted > 14 && !gExtraLifeDropped) {
-        dropKind = POWERUP_EXTRA_LIFE;
-        gExtraLifeDropped = true;
-    } else {
-        dropKind = POWERUP_POINTS;
-    }
-    gPowerupsDropped += 1;
-
-    smoking = dead = hit = false;
-    bouncesOffWalls = false;
-    wobbleSettling = false;
-    shotTimer = std::min(shotTimer, gShotDelayBound);
-    energy = 50;
-    fallSpeed = fallDrift = depthSpeed = sideSpeed = 0;
-    position[0] = entersFromRight ? 900.0f : -100.0f;
-    position[1] = extraEntryHeight;
-    position[2] = gCameraPos.z - 50 - slot * 120.0f;
-    // The swoop itself comes with the enemies' dive behaviour.
-    diveType = DIVE_EXTRA;
-    state = STATE_DIVING;
-    phaseTime = 0;
-    node->setPosition(position[0], position[1], position[2]);
-    node->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y));
-    baseOrientation = node->getOrientation();
-    bank = 0;
-    if (!node->getParent())
-        gRootNode->addChild(node);
-}
-
-// The patterns of the dives come with the enemies' dive behaviour; this is
-// the part the formation and the dive scheduling rely on.
-void CTheEnemyBase::startDive(int type)
-{
-    if (type == DIVE_FLIP) {
-        if (gFlipDiveActive)
-            return;
-        gFlipDiveActive = true;
-    }
-    if (row >= 0 && row < FORMATION_ROWS && column >= 0 && column < FORMATION_COLUMNS
-        && gFormationGrid[row * FORMATION_COLUMNS + column] == this)
-        gFormationGrid[row * FORMATION_COLUMNS + column] = nullptr;
-    gDiveActive = true;
-    gDiveEnemy = this;
-    state = STATE_DIVING;
-    diveType = type;
-    depthSpeed = sideSpeed = 0;
-    reinforcementCalled = false;
-    wobbleSettling = wobbleRestart = true;
-    if (type == DIVE_BLADE)
-        trigger();
-}
-
-void startLevelEnd()
-{
-    // During an in-place advance the next level's formation is already in
-    // play; the advance itself looks again when it arrives.
-    if (gLevelAdvancing)
-        return;
-    if (gLevel % 10 == 0) {
-        startActivity(ACT_AWARD_DISPLAY, -1, 0.2f * gTicksPerSecond);
-        return;
-    }
-    gScrollTargetZ = gCameraPos.z - 2 * gSectionLength;
-    startActivity(ACT_ADVANCE, -1, 0);
-}
-
+// The level whose section the cell lies in: while the camera scrolls on,
+// the one it scrolls to.
 float CTheEnemyBase::cellDepth() const
 {
-    int slot = 10 - (gLevelAdvancing ? gNextLevelInGroup : gLevelInGroup);
-    return slot * gSectionLength * 2 + 130 + row * 80;
+    int levelInGroup = gLevelAdvancing ? gLevelInGroup + 1 : gLevelInGroup;
+    int slot = 10 - levelInGroup;
+    return slot * gSectionLength * 2 + 130 + row * CELL_SPACING;
 }
+
+float CTheEnemyBase::facingYaw() const { return kind == 9 ? 0.0f : 180.0f; }
 
 void CTheEnemyBase::activate(int cellRow, int cellColumn, bool isPlaced, bool flyIn)
 {
@@ -257,11 +191,13 @@ void CTheEnemyBase::activate(int cellRow, int cellColumn, bool isPlaced, bool fl
     if (kind == 5)
         shotTimer = 2 * gShotDelayBound;
 
-    energy = 50;
+    energy = FRESH_ENERGY;
     fallSpeed = fallDrift = depthSpeed = sideSpeed = 0;
 
     // Every gDropStride-th enemy carries a power-up, up to gDropMax a level.
-    if (gDropStride > 0 && gPowerupsDropped < gDropMax && gSpawnedEnemyCount % gDropStride == 0) {
+    // After the entry at gDropWrap the cursor goes on at entry 1.
+    if (gDropStride > 0 && gPowerupsDropped < gDropMax && gSpawnedEnemyCount % gDropStride == 0
+        && gDropCursor >= 0 && gDropCursor < DROP_LIST_SLOTS) {
         dropKind = gDropList[gDropCursor];
         if (gDropCursor == gDropWrap)
             gDropCursor = 0;
@@ -272,17 +208,17 @@ void CTheEnemyBase::activate(int cellRow, int cellColumn, bool isPlaced, bool fl
     extra = false;
     row = cellRow;
     column = cellColumn;
-    float cellX = column * 80.0f + 40;
+    float cellX = column * CELL_SPACING + 40;
     float cellZ = cellDepth();
     if (flyIn) {
         state = STATE_FLYING_IN;
-        float startY = gPlayHeight + 500;
+        float startY = gPlayHeight + FLY_IN_HEIGHT;
         float startZ = gLevelAdvancing ? gScrollTargetZ - 500 : gFieldZMin - 200;
         phaseTime = 0;
         flyInStartZ = startZ;
         flyInDepth = cellZ - startZ;
         flyInStartY = startY;
-        flyInDrop = -500;
+        flyInDrop = -FLY_IN_HEIGHT;
         anchor[0] = position[0] = cellX;
         anchor[1] = position[1] = startY;
         anchor[2] = position[2] = startZ;
@@ -294,8 +230,7 @@ void CTheEnemyBase::activate(int cellRow, int cellColumn, bool isPlaced, bool fl
     }
 
     node->setPosition(position[0], position[1], position[2]);
-    // Enemies face the ship; kind 9's body faces away, its turret turns.
-    float turn = kind == 9 ? 0 : 180;
+    float turn = facingYaw();
     yaw = aimYaw = aimYawTarget = turn;
     node->setOrientation(Ogre::Quaternion(Ogre::Degree(turn), Ogre::Vector3::UNIT_Y));
     baseOrientation = node->getOrientation();
@@ -306,4 +241,415 @@ void CTheEnemyBase::activate(int cellRow, int cellColumn, bool isPlaced, bool fl
         gRootNode->addChild(node);
     gFormationGrid[row * FORMATION_COLUMNS + column] = this;
     onActivate();
+}
+
+void CTheEnemyBase::activateExtra(int slot)
+{
+    prepareActivation();
+    extra = true;
+    sideSlot = slot;
+
+    if (!gLevelAdvancing && gBossLevel) {
+        if (slot == 2)
+            dropKind = (std::rand() & 1) == 1 ? POWERUP_WIDE_LASER : POWERUP_RAPID_FIRE;
+        else
+            dropKind = slot == 1 ? POWERUP_FIRST_AID : POWERUP_POINTS;
+    } else if (slot == 2 && gExtrasStarted > 8 && !gExtraFirstAidDropped) {
+        dropKind = POWERUP_FIRST_AID;
+        gExtraFirstAidDropped = true;
+    } else if (slot == 2 && gExtrasStarted > 14 && !gExtraLifeDropped) {
+        dropKind = POWERUP_EXTRA_LIFE;
+        gExtraLifeDropped = true;
+    } else {
+        dropKind = POWERUP_POINTS;
+    }
+    gPowerupsDropped += 1;
+
+    smoking = dead = hit = false;
+    bouncesOffWalls = false;
+    wobbleSettling = false;
+    shotTimer = std::min(shotTimer, gShotDelayBound);
+    energy = FRESH_ENERGY;
+    fallSpeed = fallDrift = depthSpeed = sideSpeed = 0;
+
+    headingNegative = entersFromRight != 0;
+    position[0] = entersFromRight ? 900.0f : -100.0f;
+    position[1] = extraEntryHeight;
+    tweenBegin[1] = extraEntryHeight;
+    tweenChange[0] = gPlayHeight - extraEntryHeight;
+    position[2] = gCameraPos.z - 50 - slot * 120.0f;
+    tweenBegin[2] = position[2];
+    tweenChange[2] = 0;
+
+    diveType = DIVE_EXTRA;
+    state = STATE_DIVING;
+    phaseDone[0] = phaseDone[1] = false;
+    phaseTime = 0;
+    node->setPosition(position[0], position[1], position[2]);
+
+    if (aimsByYaw)
+        aimYaw = 180;
+    node->setOrientation(Ogre::Quaternion(Ogre::Degree(180), Ogre::Vector3::UNIT_Y));
+    baseOrientation = node->getOrientation();
+    if (!aimsByYaw) {
+        bank = 0;
+        node->setOrientation(baseOrientation * Ogre::Quaternion(Ogre::Degree(0), Ogre::Vector3::UNIT_Z));
+    }
+    if (!node->getParent())
+        gRootNode->addChild(node);
+}
+
+// ---------------------------------------------------------------- hover --
+
+void CTheEnemyBase::hoverStart()
+{
+    float* begins[4] = {&tweenBegin[0], &tweenBegin[1], &tweenBegin[2], &rollBegin};
+    float* changes[4] = {&tweenChange[1], &tweenChange[0], &tweenChange[2], &rollChange};
+    for (int channel = CH_X; channel <= CH_ROLL; ++channel) {
+        *begins[channel] = wobbleOffset[OFFSET_INDEX[channel]];
+        wobbleTime[channel] = 0;
+    }
+    if (wobbleSettling) {
+        for (int channel = CH_X; channel <= CH_ROLL; ++channel)
+            *changes[channel] = -*begins[channel];
+    } else {
+        // The roll takes the x flag but the opposite target, so it holds its
+        // first target for one more swing before it alternates.
+        bool xNegative = wobbleNegative[OFFSET_INDEX[CH_X]];
+        wobbleNegative[OFFSET_INDEX[CH_ROLL]] = xNegative;
+        *changes[CH_X] = (xNegative ? -WOBBLE_AMPLITUDE : WOBBLE_AMPLITUDE) - *begins[CH_X];
+        *changes[CH_ROLL] = (xNegative ? WOBBLE_ROLL : -WOBBLE_ROLL) - *begins[CH_ROLL];
+        for (int channel : {CH_Y, CH_Z}) {
+            bool negative = wobbleNegative[OFFSET_INDEX[channel]];
+            *changes[channel] = (negative ? -WOBBLE_AMPLITUDE : WOBBLE_AMPLITUDE) - *begins[channel];
+        }
+    }
+    wobbleRestart = false;
+}
+
+// Glides every channel back to 0 within a third of its period; true once
+// all four are there.
+bool CTheEnemyBase::hoverSettle()
+{
+    const float begins[4] = {tweenBegin[0], tweenBegin[1], tweenBegin[2], rollBegin};
+    const float changes[4] = {tweenChange[1], tweenChange[0], tweenChange[2], rollChange};
+    bool settled = true;
+    for (int channel = CH_X; channel <= CH_ROLL; ++channel) {
+        float& offset = wobbleOffset[OFFSET_INDEX[channel]];
+        float third = wobblePeriod[channel] / 3;
+        if (wobbleTime[channel] < third) {
+            float e = wobbleTime[channel] / (wobblePeriod[channel] / 6);
+            offset = begins[channel] + easeInOut(e, changes[channel]);
+            wobbleTime[channel] += gSpeedFactor;
+            if (wobbleTime[channel] >= third)
+                offset = 0;
+        }
+        settled = settled && offset == 0;
+    }
+    return settled;
+}
+
+void CTheEnemyBase::hoverSwing()
+{
+    float* begins[4] = {&tweenBegin[0], &tweenBegin[1], &tweenBegin[2], &rollBegin};
+    float* changes[4] = {&tweenChange[1], &tweenChange[0], &tweenChange[2], &rollChange};
+    for (int channel = CH_X; channel <= CH_ROLL; ++channel) {
+        int index = OFFSET_INDEX[channel];
+        float period = wobblePeriod[channel];
+        float& time = wobbleTime[channel];
+        float e = time / (period / 2);
+        wobbleOffset[index] = *begins[channel] + easeInOut(e, *changes[channel]);
+        time += gSpeedFactor;
+        if (time < period)
+            continue;
+        *begins[channel] += *changes[channel];
+        wobbleOffset[index] = *begins[channel];
+        wobbleNegative[index] = !wobbleNegative[index];
+        float amplitude = channel == CH_ROLL ? WOBBLE_ROLL : WOBBLE_AMPLITUDE;
+        *changes[channel] = (wobbleNegative[index] ? -amplitude : amplitude) - *begins[channel];
+        time = 0;
+    }
+}
+
+void CTheEnemyBase::hover()
+{
+    if (wobbleRestart) {
+        hoverStart();
+    } else if (wobbleSettling) {
+        if (hoverSettle()) {
+            wobbleSettling = false;
+            return;
+        }
+    } else {
+        hoverSwing();
+    }
+    position[0] = anchor[0] + wobbleOffset[OFFSET_INDEX[CH_X]];
+    position[1] = anchor[1] + wobbleOffset[OFFSET_INDEX[CH_Y]];
+    position[2] = anchor[2] + wobbleOffset[OFFSET_INDEX[CH_Z]];
+    node->setOrientation(baseOrientation
+                         * Ogre::Quaternion(Ogre::Degree(wobbleOffset[OFFSET_INDEX[CH_ROLL]]), Ogre::Vector3::UNIT_Z));
+}
+
+// --------------------------------------------------------------- fly-in --
+
+void CTheEnemyBase::flyIn()
+{
+    float duration = flyInSeconds * gTicksPerSecond;
+    float t = phaseTime / duration;
+    float arrive = t * (2 - t);
+    position[2] = flyInStartZ + flyInDepth * arrive;
+    position[1] = flyInStartY + flyInDrop * arrive;
+
+    if (flyInTurn != 0) {
+        float turn;
+        if (kind == 9)
+            turn = flyInTurn == 1 ? 180 - 180 * arrive : 180 * arrive - 180;
+        else
+            turn = flyInTurn == 1 ? 180 * arrive : 360 - 180 * arrive;
+        node->setOrientation(Ogre::Quaternion(Ogre::Degree(turn), Ogre::Vector3::UNIT_Y));
+    }
+
+    phaseTime += gSpeedFactor;
+    if (phaseTime <= duration)
+        return;
+    node->setOrientation(Ogre::Quaternion(Ogre::Degree(facingYaw()), Ogre::Vector3::UNIT_Y));
+    baseOrientation = node->getOrientation();
+    yaw = facingYaw();
+    if (kind == 9)
+        onActivate();
+    bank = 0;
+    state = STATE_IN_FORMATION;
+    gCellReserved[row * FORMATION_COLUMNS + column] = false;
+    gColumnReserved[column] = false;
+    position[1] = gPlayHeight;
+    position[2] = cellDepth();
+    std::copy(position, position + 3, anchor);
+    wobbleRestart = true;
+}
+
+// ---------------------------------------------------------- shared tick --
+
+void CTheEnemyBase::readPosition()
+{
+    const Ogre::Vector3& at = node->getPosition();
+    position[0] = at.x;
+    position[1] = at.y;
+    position[2] = at.z;
+}
+
+void CTheEnemyBase::writePosition() { node->setPosition(position[0], position[1], position[2]); }
+
+void CTheEnemyBase::takeHits()
+{
+    if (state != STATE_DYING && hit) {
+        switch (hitByCategory) {
+        case CATEGORY_HERO: // a ram
+            if (!gHero->invulnerable) {
+                energy -= 25;
+                checkDamage();
+            }
+            break;
+        case CATEGORY_ENEMY: // a crash
+            energy -= 50;
+            fallDrift = sideSpeed / 2;
+            checkDamage();
+            break;
+        case CATEGORY_LASER:
+        case CATEGORY_MISSILE:
+            if (hitBy && !hitBy->launching) {
+                energy -= 10 * hitBy->damage;
+                fallDrift = sideSpeed / 2;
+                checkDamage();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    hit = false;
+}
+
+void CTheEnemyBase::emitSmoke()
+{
+    if (!smoking)
+        return;
+    smokeTimer -= gSpeedFactor;
+    if (smokeTimer > 0)
+        return;
+    bool still = state == STATE_IN_FORMATION;
+    emitTrailSmoke(position[0], position[1], position[2], still);
+    smokeTimer = still ? 3.0f : 1.0f;
+}
+
+void CTheEnemyBase::keepInField()
+{
+    if (bouncesOffWalls && (position[0] < minX || position[0] > maxX)) {
+        bool left = position[0] < minX;
+        position[0] = left ? minX : maxX;
+        headingNegative = !left;
+        sideSpeed = left ? WALL_BOUNCE_SPEED : -WALL_BOUNCE_SPEED;
+        fallDrift = left ? 1.0f : -1.0f;
+        playEffect(gEnemyFallSoundToggle ? 9 : 10);
+    }
+    if (position[2] > gOuterZMax)
+        leaveField();
+}
+
+void CTheEnemyBase::playShotSound()
+{
+    playEffect(gEnemySoundToggle ? 15 : 16);
+    gEnemySoundToggle = !gEnemySoundToggle;
+}
+
+void CTheEnemyBase::updateCommon()
+{
+    takeHits();
+    emitSmoke();
+    switch (state) {
+    case STATE_IN_FORMATION:
+        hover();
+        fire();
+        break;
+    case STATE_FLYING_IN:
+        flyIn();
+        break;
+    case STATE_DIVING:
+        dive();
+        break;
+    case STATE_DYING:
+        fall();
+        break;
+    default:
+        break;
+    }
+    keepInField();
+}
+
+// Gone past an edge: a live formation enemy comes back later by its kind.
+void CTheEnemyBase::leaveField()
+{
+    if (dead)
+        return;
+    dead = true;
+    if (state == STATE_DYING || extra)
+        return;
+    if (gDiveEnemy == this) {
+        gDiveActive = false;
+        gDiveEnemy = nullptr;
+    }
+    gLiveEnemyCount -= 1;
+    gReinforcementSpawner->enqueue(kind);
+    if (gLiveEnemyCount == 0)
+        startActivity(ACT_REINFORCE, -1, 0);
+}
+
+// ---------------------------------------------------------- destruction --
+
+void CTheEnemyBase::checkDamage()
+{
+    if (state == STATE_DYING)
+        return;
+    if (energy >= 1) {
+        if (energy <= SMOKING_ENERGY)
+            smoking = true;
+        return;
+    }
+
+    playPair(0, gEnemySoundToggle);
+    if (gHero->beamActive)
+        gHero->beamKills += 1;
+
+    if (hitByCategory == CATEGORY_ENEMY && hitBy && hitBy->state == STATE_DYING && state == STATE_DIVING) {
+        showBonus(BONUS_CRASH, position[0], position[1], position[2]);
+        gBonusEvents += 1;
+        awardAchievement(AWARD_FIVE_BONUSES);
+        if (gLevelAwards[AWARD_FIVE_BONUSES])
+            startActivity(ACT_AWARD_DISPLAY, -1, gTicksPerSecond);
+    }
+
+    int cell = row * FORMATION_COLUMNS + column;
+    if (state == STATE_DIVING) {
+        if (gDiveEnemy == this) {
+            gDiveActive = false;
+            gDiveEnemy = nullptr;
+        }
+    } else if (state == STATE_FLYING_IN) {
+        gCellReserved[cell] = false;
+        gColumnReserved[column] = false;
+        if (gFormationGrid[cell] == this)
+            gFormationGrid[cell] = nullptr;
+    } else if (state == STATE_IN_FORMATION && gFormationGrid[cell] == this) {
+        gFormationGrid[cell] = nullptr;
+    }
+
+    gLevelScore += 100;
+    updateHud();
+    startEmitter(position[0], position[1], position[2], 1.0f);
+    if (dropKind >= 0)
+        dropPowerup(dropKind, position[0], position[1], position[2], lastRollPositive);
+
+    state = STATE_DYING;
+    bouncesOffWalls = true;
+    playPair(4, gEnemyFallSoundToggle);
+    if (voice == 2)
+        playEffect(26);
+    else if (voice == 6)
+        playEffect(27);
+    gEnemyFallSoundToggle = !gEnemyFallSoundToggle;
+
+    if (!extra) {
+        gLiveEnemyCount -= 1;
+        callReinforcement();
+    }
+}
+
+// The freed cell calls the next queued enemy in. Entries that can bring no
+// enemy are dropped by the spawner; while nothing has come and no formation
+// enemy is left, the next entries are tried, so that a queue that can still
+// bring an enemy never counts as a cleared formation.
+void CTheEnemyBase::callReinforcement()
+{
+    std::size_t tries = gReinforcementQueue.size();
+    bool brought = gReinforcementSpawner->spawnInto(row, column) && gReinforcementSpawner->broughtEnemy;
+    while (!brought && gLiveEnemyCount == 0 && tries > 1 && !gReinforcementQueue.empty()) {
+        --tries;
+        brought = gReinforcementSpawner->spawnInto(row, column) && gReinforcementSpawner->broughtEnemy;
+    }
+    if (brought || gLiveEnemyCount != 0)
+        return;
+    if (!gReinforcementQueue.empty()) {
+        // Enemies whose pool is momentarily empty come in later.
+        startActivity(ACT_REINFORCE, -1, 0);
+        return;
+    }
+    startAwardSweep();
+    startLevelEnd();
+}
+
+void CTheEnemyBase::fall()
+{
+    position[0] += fallDrift * gSpeedFactor;
+    float spin = spinNegative ? -gSpeedFactor : gSpeedFactor;
+    node->yaw(Ogre::Degree(spin), Ogre::Node::TS_LOCAL);
+    if (tumbles)
+        node->pitch(Ogre::Degree(-0.7f * gSpeedFactor), Ogre::Node::TS_LOCAL);
+    fallSpeed += 0.2f * gSpeedFactor;
+    position[2] += fallSpeed * gSpeedFactor;
+}
+
+// ------------------------------------------------------------ level end --
+
+void startLevelEnd()
+{
+    // A formation cleared while the camera still scrolls to it ends on the
+    // advance's arrival: moving the scroll target now would send the camera
+    // past the section and start no advance.
+    if (gLevelAdvancing)
+        return;
+    if (gLevel % 10 == 0) {
+        startActivity(ACT_AWARD_DISPLAY, -1, 0.2f * gTicksPerSecond);
+        return;
+    }
+    gScrollTargetZ = gCameraPos.z - 2 * gSectionLength;
+    startActivity(ACT_ADVANCE, -1, 0);
 }

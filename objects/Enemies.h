@@ -1,5 +1,7 @@
 #pragma once
-// The formation's enemies: a shared base and the nine kinds.
+// The formation's enemies: the base that every kind shares (formation
+// hover, fly-in, extra enemies from the sides, damage, destruction and
+// fall), its dives and its weapons. The nine kinds are in EnemyKinds.h.
 
 #include "objects/ObjectBase.h"
 
@@ -12,8 +14,8 @@ class Entity;
 
 class CTheEnemyBase;
 class CTheLaser;
+class CTheLight;
 
-// The dive patterns; kinds 7, 8 and 9 dive with their own number.
 enum DiveType {
     DIVE_SWEEP = 0,
     DIVE_WEAVE = 1,
@@ -29,34 +31,71 @@ enum DiveType {
 extern bool gDiveActive;
 extern CTheEnemyBase* gDiveEnemy;
 extern bool gFlipDiveActive;
+// Pick one sound of the pairs 0/1, 15/16, 35/36, and 4/5 and 9/10.
 extern bool gEnemySoundToggle;
+extern bool gEnemyFallSoundToggle;
 
 class CTheEnemyBase : public CCollideableObject {
 public:
-    explicit CTheEnemyBase(int enemyKind);
-    void reset() override;
-    void update() override;
+    CTheEnemyBase();
+
     void deactivate() override;
 
     virtual void onReset() {}
     virtual void onActivate() {}
     virtual void onDeactivate() {}
+    // The kind's weapon step.
+    virtual void fire() = 0;
+    // Kind 5 charges its beam: true while the charge still runs.
+    virtual bool charge(bool restart);
 
     // The common first step of every kind's reset at a level start.
     void resetCommon();
     // Brings this pooled enemy into a formation cell, placed there at once
     // or flying in; the caller moves it into gActiveCollideables.
     void activate(int row, int column, bool placed, bool flyIn);
-    // Brings this pooled enemy in from a side as the extra enemy of side
-    // slot 0 to 2; the caller records it and moves it into gActiveCollideables.
+    // Brings this pooled enemy in from a side as the extra of slot 0 to 2;
+    // the caller records it in gExtraSlots and makes it active.
     void activateExtra(int slot);
     void prepareActivation();
-    // Leaves the formation cell on a dive of the given DiveType.
+
+    void updateCommon();
+    void checkDamage();
+    void hover();
+    void flyIn();
+    void fall();
+
+    // Dives.
     void startDive(int type);
+    void dive();
+    void rollPositive();
+    void rollNegative();
+    void rollLevel();
+    void diveSweep();
+    void diveWeave();
+    void diveMultiPass();
+    void diveBlade();
+    void diveHop();
+    void diveFlip();
+    void diveExtra();
+
+    // Weapons and their gates.
+    bool lineOfFireClear() const;
+    bool heroInSights() const;
+    bool heroInWideSights() const;
+    bool beamInRange() const;
+    bool canLaunchMissile() const;
+    bool hasClearView() const;
+    void fireTwinLasers();
+    bool fireMissiles(bool single);
+    void fireAimed();
+    void firePowerBeam();
 
     std::int32_t energy = 0;
     float depthAccel = 0.1f;
     float depthSpeedMax = 0;
+    bool pastDepthTarget = false;
+    bool missileLaunched = false;
     bool tumbles = false;
     float fallSpeed = 0;
     float sideSpeed = 0;
@@ -70,64 +109,108 @@ public:
     bool beamFiring = false;
     CTheLaser* beamHalfA = nullptr; // the halves of its power beam, registered by the laser
     CTheLaser* beamHalfB = nullptr;
+    CTheLight* beamLight = nullptr;
+    float beamLightPos[3] = {};
+    bool aimsByYaw = false;
+    bool beforeFirstFlip = false;
     bool narrowSights = false;
     float fallDrift = 0;
     std::int32_t passes = 0;
+    std::int32_t passCount = 0;
     std::int32_t laserKind = 1;
     bool wobbleRestart = false, wobbleSettling = false;
-    float wobblePeriod[4] = {};
-    float wobbleOffset[4] = {};
-    bool wobbleNegative[4] = {};
+    float angleBegin = 0, rollBegin = 0, angleChange = 0, rollChange = 0;
+    float wobbleTime[4] = {};     // x, y, z, roll
+    float wobblePeriod[4] = {};   // x, y, z, roll
+    float wobbleOffset[4] = {};   // x, z, y, roll (degrees)
+    bool wobbleNegative[4] = {};  // x, z, y, roll
+    float missileOffset = 0;
     Ogre::Quaternion baseOrientation = Ogre::Quaternion::IDENTITY;
     float bank = 0, yaw = 0, pitch = 0;
+    float tweenBegin[3] = {};  // x, y, z
+    float tweenChange[3] = {}; // y, x, z
     float minX = 0, maxX = 0;
-    float phaseTime = 0;
+    float phaseTime = 0, phaseTime2 = 0;
+    float waitTime = 0;
     float shotTimer = 0;
     std::int32_t flyInSeconds = 1;
     float extraTurnX = 0;
     float extraEntryHeight = 0;
+    std::int32_t sideSlot = 0;
     float anchor[3] = {};
+    std::int32_t diveType = 0;
     bool extra = false;
+    bool phaseDone[4] = {};
+    bool headingNegative = false;
     bool smoking = false;
+    float smokeTimer = 0;
     float gunOffset = 18;
     std::int32_t volleyCount = 0;
     float scale = 1;
     Ogre::SceneNode* node = nullptr;
     Ogre::Entity* entity = nullptr;
+    bool twinGuns = false;
+    Ogre::SceneNode* gunNodeA = nullptr;
+    Ogre::SceneNode* gunNodeB = nullptr;
     std::int32_t voice = 0;
     std::int32_t dropKind = -1;
     std::int32_t flyInTurn = 0;
     float flyInStartZ = 0, flyInDepth = 0, flyInStartY = 0, flyInDrop = 0;
+    bool sweepDiving = false;
     std::int32_t entersFromRight = 0;
     bool placed = false;
+    bool lastRollPositive = false;
+    bool turning = false;
+    float turnTime = 0;
     float aimYaw = 0, aimYawTarget = 0;
     bool reinforcementCalled = false;
-    bool beforeFirstFlip = false;
+    bool flipped = false, riseFirst = false;
     bool bouncesOffWalls = false;
-    std::int32_t diveType = DIVE_SWEEP;
-    std::int32_t sideSlot = 0;
+    bool holdsFlipSlot = false; // this enemy's flip dive holds gFlipDiveActive
+
+protected:
+    ~CTheEnemyBase() = default;
+
+    // The node's position into `position` before a tick, and back after it.
+    void readPosition();
+    void writePosition();
+    // Parts of the shared tick that the shielded kinds use around their own
+    // hit rules.
+    void takeHits();
+    void emitSmoke();
+    void keepInField();
+    void playShotSound();
+
+    // Every kind's body: its mesh, scaled to 50 units wide.
+    void buildBody(const char* mesh, const char* material);
+    // The two gun nodes of kinds 4 and 9, in front of the body.
+    void buildGunNodes();
+    // One tick of the aim turn of the body (kind 4) or the turret (kind 9).
+    void aimTurn(Ogre::SceneNode* turned, float degreesPerTick, bool frontOnly);
+    // The volley rhythm after a shot or pair went out.
+    void countVolley();
+    // The beam halves and their light follow the body.
+    void moveBeam();
+    // Leaving the field alive, over the near or the far edge.
+    void leaveField();
+    // The turn of the body that faces the ship: 180 degrees, kind 9's 0.
+    float facingYaw() const;
+    float cellDepth() const;
 
 private:
-    void buildBody();
-    float cellDepth() const;
+    void callReinforcement();
+    void hoverStart();
+    bool hoverSettle();
+    void hoverSwing();
+    bool sideRun(float accel);
+    void sideSlowDown();
+    void depthHold(float target, float accel, float limit);
+    void growDepthSpeed(float step, float limit);
+    void moveBySpeeds();
+    void applyBank();
+    void aimSpacing();
 };
 
-template <int Kind>
-class CTheEnemy : public CTheEnemyBase {
-public:
-    CTheEnemy() : CTheEnemyBase(Kind) {}
-};
-
-// The last formation enemy of the level has fallen: a tenth level shows its
-// awards (its boss ends it), any other level advances in place.
+// The last formation enemy fell: the award display on a tenth level, the
+// in-place advance to the next level otherwise.
 void startLevelEnd();
-
-using CTheEnemy1 = CTheEnemy<1>;
-using CTheEnemy2 = CTheEnemy<2>;
-using CTheEnemy3 = CTheEnemy<3>;
-using CTheEnemy4 = CTheEnemy<4>;
-using CTheEnemy5 = CTheEnemy<5>;
-using CTheEnemy6 = CTheEnemy<6>;
-using CTheEnemy7 = CTheEnemy<7>;
-using CTheEnemy8 = CTheEnemy<8>;
-using CTheEnemy9 = CTheEnemy<9>;

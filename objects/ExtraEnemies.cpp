@@ -6,3 +6,12 @@ int gExtrasStarted = 0;
 int gExtraLimit = 3;
 bool gExtraFirstAidDropped = false;
 bool gExtraLifeDropped = false;
+
+int extrasInSlots()
+{
+    int count = 0;
+    for (CTheEnemyBase* slot : gExtraSlots)
+        if (slot)
+            ++count;
+    return count;
+}

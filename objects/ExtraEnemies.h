@@ -12,3 +12,6 @@ extern int gExtrasStarted; // brought in by the running extra-enemy activity
 extern int gExtraLimit;    // most extra enemies in play at once
 extern bool gExtraFirstAidDropped;
 extern bool gExtraLifeDropped;
+
+// The extra enemies recorded in the slots: what gExtraAlive counts.
+int extrasInSlots();

@@ -136,9 +136,10 @@ TEST_F(LevelLifeCycle, FormationIsPlacedOneEntryPerFrameAndTheIntroHandsOverToPl
     CTheEnemyBase* corner = gFormationGrid[0];
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner->state, STATE_IN_FORMATION);
-    // 130 into the numbered floor of level 1, which starts at 18 x 600.
-    EXPECT_EQ(corner->node->getPosition(), Ogre::Vector3(40, 50, 10930));
-    EXPECT_EQ(gFormationGrid[29]->node->getPosition(), Ogre::Vector3(760, 50, 11090));
+    // 130 into the numbered floor of level 1, which starts at 18 x 600; the
+    // enemies hover about their cells.
+    EXPECT_EQ(Ogre::Vector3(corner->anchor), Ogre::Vector3(40, 50, 10930));
+    EXPECT_EQ(Ogre::Vector3(gFormationGrid[29]->anchor), Ogre::Vector3(760, 50, 11090));
     EXPECT_EQ(gHeroNode->currentListId, LIST_HERO) << "the ship waits for the intro";
 
     play(240);

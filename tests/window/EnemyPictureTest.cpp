@@ -1,0 +1,168 @@
+// A formation in play and each boss in the real game window, with the
+// game's own archives.
+
+#include "app/Application.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
+#include "app/ObjectList.h"
+#include "app/ObjectPools.h"
+#include "app/PlayField.h"
+#include "app/PlayFrameListener.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
+#include "objects/Bosses.h"
+#include "objects/Enemies.h"
+#include "objects/Hero.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceSetLoader.h"
+#include "tests/support/GameWindow.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/X11Session.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OgreCamera.h>
+#include <OgreImage.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+using namespace TestSupport;
+
+namespace {
+
+// The level as the loader builds it, played until the intro is over.
+void playLevel(int level)
+{
+    gProfileStore->current.level = level;
+    gProfileStore->current.lives = 3;
+    gProfileStore->current.energy = 100;
+    gIntroDone = true;
+    gInMenu = false;
+    gInGame = true;
+    gKeyboardControl = true;
+    gResourceSetLoader->load();
+    buildWorld();
+    gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    gLevel = level;
+    buildLoadedLevel();
+    gPaused = false;
+    gRoot->addFrameListener(gPlayListener);
+}
+
+void renderTicks(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        OgreBites::WindowEventUtilities::messagePump();
+        gRoot->renderOneFrame(1.0f / 60);
+    }
+}
+
+Ogre::Image shoot(const std::string& name)
+{
+    std::string path = testOutputPath(name + ".png");
+    gWindow->writeContentsToFile(path);
+    return loadPicture(path);
+}
+
+Ogre::Vector2 onScreen(const Ogre::Vector3& world)
+{
+    Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
+    return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
+}
+
+// Mean colour difference of two pictures in the square of side 2 x `half`.
+double differenceAround(const Ogre::Image& a, const Ogre::Image& b, const Ogre::Vector2& centre, int half)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = int(centre.y) - half; y <= int(centre.y) + half; ++y)
+        for (int x = int(centre.x) - half; x <= int(centre.x) + half; ++x) {
+            if (x < 0 || y < 0 || x >= int(a.getWidth()) || y >= int(a.getHeight()))
+                continue;
+            Ogre::ColourValue p = a.getColourAt(x, y, 0), q = b.getColourAt(x, y, 0);
+            sum += (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b)) / 3;
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+// How much the nodes change the picture around `where`: the same frame
+// drawn again with them hidden, nothing moving in between.
+double showsAt(const std::vector<Ogre::SceneNode*>& nodes, const Ogre::Vector3& where, const std::string& name)
+{
+    gRoot->removeFrameListener(gPlayListener);
+    renderTicks(1);
+    Ogre::Image shown = shoot(name);
+    for (Ogre::SceneNode* node : nodes)
+        node->setVisible(false, true);
+    renderTicks(1);
+    Ogre::Image hidden = shoot(name + "-hidden");
+    for (Ogre::SceneNode* node : nodes)
+        node->setVisible(true, true);
+    std::filesystem::remove(testOutputPath(name + "-hidden.png"));
+    gRoot->addFrameListener(gPlayListener);
+    return differenceAround(shown, hidden, onScreen(where), 20);
+}
+
+bool archivesBuilt() { return std::filesystem::exists(gameDir() + "/res/common.oz"); }
+
+void showBoss(int number, int level)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    const std::string name = "enemies-boss" + std::to_string(number);
+    startGameInWindow(name);
+    playLevel(level);
+    renderTicks(260);
+    CTheBossBase* boss = gBosses[number - 1];
+    if (number == 5) { // no level brings it in: the walk-in as its activation starts it
+        boss->activate();
+        gActiveCollideables->moveIn(gBossNodes[4]);
+    }
+    ASSERT_EQ(gBossNodes[number - 1]->currentListId, LIST_ACTIVE_COLLIDEABLE);
+    renderTicks(number == 5 ? 30 : 300);
+    EXPECT_NE(boss->state, STATE_FLYING_IN);
+    Ogre::Vector3 at(boss->position[0], boss->position[1], boss->position[2]);
+    EXPECT_GT(showsAt({boss->node}, at, name), 0.05) << "the boss shows where it is";
+}
+
+} // namespace
+
+TEST(EnemyPicture, AFormationInPlay)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    startGameInWindow("enemies-formation");
+    playLevel(2);
+    renderTicks(260);
+    std::vector<Ogre::SceneNode*> nodes;
+    CTheEnemyBase* sample = nullptr;
+    for (CObjectNode* node = gActiveCollideables->head; node; node = node->next)
+        if (node->collideable()->category == CATEGORY_ENEMY) {
+            sample = static_cast<CTheEnemyBase*>(node->collideable());
+            nodes.push_back(sample->node);
+        }
+    ASSERT_GT(nodes.size(), 5u) << "the formation is placed";
+    Ogre::Vector3 cell(sample->position[0], sample->position[1], sample->position[2]);
+    EXPECT_GT(showsAt(nodes, cell, "enemies-formation"), 0.05) << "an enemy shows in its cell";
+
+    // One of them on a dive toward the ship.
+    sample->startDive(DIVE_SWEEP);
+    renderTicks(90);
+    Ogre::Vector3 diver(sample->position[0], sample->position[1], sample->position[2]);
+    EXPECT_GT(showsAt({sample->node}, diver, "enemies-dive"), 0.05) << "the diver shows on its way";
+}
+
+TEST(EnemyPicture, BossOne) { showBoss(1, 10); }
+TEST(EnemyPicture, BossTwo) { showBoss(2, 20); }
+TEST(EnemyPicture, BossThree) { showBoss(3, 30); }
+TEST(EnemyPicture, BossFour) { showBoss(4, 40); }
+TEST(EnemyPicture, BossFive) { showBoss(5, 41); }
