@@ -102,9 +102,12 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
     std::string title = screenshotWindow(window, "main-road-title");
     ASSERT_GT(difference(title, profiles), 0.02);
 
+    // Play never stands still, so the level is looked at after its build
+    // and its four-second intro.
     click(window, START);
-    std::string level = waitForSteadyPicture(window, "main-road-level-1", title, 30000);
-    ASSERT_FALSE(level.empty()) << "level 1 did not start";
+    pause(12000);
+    std::string level = screenshotWindow(window, "main-road-level-1");
+    ASSERT_GT(difference(level, title), 0.02) << "level 1 did not start";
     EXPECT_GT(litShare(level), 0.2) << "the corridor is lit";
     EXPECT_NE(service.logText().find("/gds/ld/4/1/"), std::string::npos)
         << "level 1 downloaded its group's enemy sequences";
@@ -113,9 +116,9 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
     std::string confirm = waitForSteadyPicture(window, "main-road-quit-confirmation", level, 10000);
     ASSERT_FALSE(confirm.empty()) << "Escape brought no quit confirmation";
     click(window, NO);
-    std::string resumed = waitForSteadyPicture(window, "main-road-resumed", confirm, 10000);
-    ASSERT_FALSE(resumed.empty());
-    EXPECT_LT(difference(resumed, level), 0.05) << "No goes back to the same level";
+    pause(1500);
+    std::string resumed = screenshotWindow(window, "main-road-resumed");
+    EXPECT_LT(difference(resumed, level), difference(confirm, level)) << "No goes back to the same level";
 
     press(window, "Escape");
     confirm = waitForSteadyPicture(window, "main-road-quit-confirmation-2", resumed, 10000);
