@@ -2,6 +2,7 @@
 // modes, the roll that goes with their sideways motion, the guns in
 // volleys, the missile tubes, the beam pair and boss 4's turret gun.
 
+#include "objects/Banking.h"
 #include "objects/Bosses.h"
 #include "app/Activity.h"
 #include "app/GameTime.h"
@@ -67,32 +68,23 @@ void CTheBossBase::applyRoll()
 void CTheBossBase::bankPositive()
 {
     rollingPositive = true;
-    if (roll == ROLL_LIMIT)
-        return;
-    roll = std::min(roll + ROLL_STEP * gSpeedFactor, ROLL_LIMIT);
-    applyRoll();
+    if (bankToward(roll, ROLL_LIMIT, ROLL_STEP * gSpeedFactor))
+        applyRoll();
 }
 
 void CTheBossBase::bankNegative()
 {
     rollingPositive = false;
-    if (roll == -ROLL_LIMIT)
-        return;
-    roll = std::max(roll - ROLL_STEP * gSpeedFactor, -ROLL_LIMIT);
-    applyRoll();
+    if (bankToward(roll, -ROLL_LIMIT, ROLL_STEP * gSpeedFactor))
+        applyRoll();
 }
 
 // Levels out in the direction of the motion: a roll of the other sign
 // snaps to level at once.
 void CTheBossBase::levelOff()
 {
-    if (roll == 0)
-        return;
-    if (movingLeft)
-        roll = std::min(roll + ROLL_STEP * gSpeedFactor, 0.0f);
-    else
-        roll = std::max(roll - ROLL_STEP * gSpeedFactor, 0.0f);
-    applyRoll();
+    if (levelToward(roll, movingLeft, ROLL_STEP * gSpeedFactor))
+        applyRoll();
 }
 
 // ----------------------------------------------------------------- modes --

@@ -1,6 +1,7 @@
 // The dives of CTheEnemyBase: how a dive starts, the diving tick, the bank
 // steps and the seven patterns.
 
+#include "objects/Banking.h"
 #include "objects/Enemies.h"
 #include "app/Activity.h"
 #include "app/FormationGrid.h"
@@ -148,32 +149,23 @@ void CTheEnemyBase::applyBank()
 void CTheEnemyBase::rollPositive()
 {
     lastRollPositive = true;
-    if (bank == BANK_LIMIT)
-        return;
-    bank = std::min(bank + BANK_STEP * gSpeedFactor, BANK_LIMIT);
-    applyBank();
+    if (bankToward(bank, BANK_LIMIT, BANK_STEP * gSpeedFactor))
+        applyBank();
 }
 
 void CTheEnemyBase::rollNegative()
 {
     lastRollPositive = false;
-    if (bank == -BANK_LIMIT)
-        return;
-    bank = std::max(bank - BANK_STEP * gSpeedFactor, -BANK_LIMIT);
-    applyBank();
+    if (bankToward(bank, -BANK_LIMIT, BANK_STEP * gSpeedFactor))
+        applyBank();
 }
 
 // Levels out in the direction of the heading: a bank of the other sign
 // snaps to level at once.
 void CTheEnemyBase::rollLevel()
 {
-    if (bank == 0)
-        return;
-    if (!headingNegative)
-        bank = std::max(bank - BANK_STEP * gSpeedFactor, 0.0f);
-    else
-        bank = std::min(bank + BANK_STEP * gSpeedFactor, 0.0f);
-    applyBank();
+    if (levelToward(bank, headingNegative, BANK_STEP * gSpeedFactor))
+        applyBank();
 }
 
 // ---------------------------------------------------------- common moves --

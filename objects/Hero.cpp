@@ -12,6 +12,7 @@
 #include "app/PlayFrameListener.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
+#include "objects/Banking.h"
 #include "objects/Explosion.h"
 #include "objects/FlashLight.h"
 #include "objects/Laser.h"
@@ -178,11 +179,8 @@ void CTheHero::steer()
         position[2] -= step;
     else if (steersBack(state))
         position[2] += step;
-    if (state == STEER_NONE && roll != 0) {
-        float level = BANK_RATE * gSpeedFactor;
-        roll = roll > 0 ? std::max(roll - level, 0.0f) : std::min(roll + level, 0.0f);
+    if (state == STEER_NONE && levelToward(roll, roll < 0, BANK_RATE * gSpeedFactor))
         applyRoll();
-    }
     if (!gHeroScripted)
         position[2] = std::min(position[2], gFieldZMax);
     position[2] = std::max(position[2], gFieldZMin);
@@ -190,18 +188,14 @@ void CTheHero::steer()
 
 void CTheHero::bankLeft()
 {
-    if (roll == BANK_LIMIT)
-        return;
-    roll = std::min(roll + BANK_RATE * gSpeedFactor, BANK_LIMIT);
-    applyRoll();
+    if (bankToward(roll, BANK_LIMIT, BANK_RATE * gSpeedFactor))
+        applyRoll();
 }
 
 void CTheHero::bankRight()
 {
-    if (roll == -BANK_LIMIT)
-        return;
-    roll = std::max(roll - BANK_RATE * gSpeedFactor, -BANK_LIMIT);
-    applyRoll();
+    if (bankToward(roll, -BANK_LIMIT, BANK_RATE * gSpeedFactor))
+        applyRoll();
 }
 
 void CTheHero::applyRoll()
