@@ -432,9 +432,7 @@ void CTheEnemyBase::flyIn()
 void CTheEnemyBase::readPosition()
 {
     const Ogre::Vector3& at = node->getPosition();
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
 }
 
 void CTheEnemyBase::writePosition() { node->setPosition(position[0], position[1], position[2]); }

@@ -325,9 +325,7 @@ void CTheEnemy6::blockedHit()
     else if (position[0] > shot->position[0])
         turn = 180 - dx / 2 - spread;
     Ogre::Vector3 heading = Ogre::Quaternion(Ogre::Degree(turn), Ogre::Vector3::UNIT_Y) * Ogre::Vector3::NEGATIVE_UNIT_Z;
-    deflection[0] = heading.x;
-    deflection[1] = heading.y;
-    deflection[2] = heading.z;
+    storePoint(deflection, heading);
 
     float clearance = state == STATE_DIVING ? gEnemyLaserSpeed : 1.0f;
     shot->position[2] = position[2] + halfSize[2] + shot->halfSize[2] + clearance;

@@ -374,9 +374,7 @@ void CTheParticle::update()
         colour.a = alpha;
         billboard->setColour(colour);
     }
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
     node->setPosition(at);
     node->setScale(scale, scale, scale);
 }
@@ -445,9 +443,7 @@ void CThePiece::update()
         node->yaw(turn);
     if (at.z > gOuterZMax)
         finished = true;
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
     node->setPosition(at);
     startParticle(PARTICLE_PUFF, at.x, at.y, at.z, 1);
 }

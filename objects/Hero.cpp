@@ -101,9 +101,7 @@ void CTheHero::reset()
 void CTheHero::update()
 {
     Ogre::Vector3 at = node->getPosition();
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
     if (hit)
         takeHit();
     smoke();
@@ -309,9 +307,7 @@ void CTheHero::placeAt(const Ogre::Vector3& where)
     roll = 0;
     node->setVisible(true, true);
     node->setPosition(where);
-    position[0] = where.x;
-    position[1] = where.y;
-    position[2] = where.z;
+    storePoint(position, where);
     if (!node->getParent())
         gRootNode->addChild(node);
 }

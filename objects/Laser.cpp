@@ -228,9 +228,7 @@ bool CTheLaser::handleContact()
 void CTheLaser::update()
 {
     Ogre::Vector3 at = node->getPosition();
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
     if (hit && handleContact())
         return;
     if (kind == 0)
@@ -257,9 +255,7 @@ void CTheLaser::flyAsHeroShot()
         const Ogre::Vector3& dir = firstOfPair ? gWideLeftDir : gWideRightDir;
         node->translate(dir * gHeroLaserSpeed * gSpeedFactor, Ogre::Node::TS_PARENT);
         Ogre::Vector3 at = node->getPosition();
-        position[0] = at.x;
-        position[1] = at.y;
-        position[2] = at.z;
+        storePoint(position, at);
     }
 }
 

@@ -104,9 +104,7 @@ void CTheMissile::explode()
 void CTheMissile::update()
 {
     Ogre::Vector3 at = node->getPosition();
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
     if (launching) {
         hit = false;
         if (!launcher || position[2] - halfSize[2] > launcher->position[2] + launcher->halfSize[2])
@@ -161,9 +159,7 @@ void CTheMissile::move()
         node->translate(heading * gMissileSpeed * gSpeedFactor, Ogre::Node::TS_PARENT);
     }
     Ogre::Vector3 at = node->getPosition();
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
 }
 
 // Takes the yaw toward the ship, the shorter way round from the current one.

@@ -1,6 +1,8 @@
 #pragma once
 // The two abstract bases of every object of play, and the codes they carry.
 
+#include <OgreVector.h>
+
 #include <cstdint>
 
 enum CollisionCategory {
@@ -46,6 +48,15 @@ enum LaserKind {
     LASER_ORANGE = 6,
     LASER_AIMED_RED = 7,
 };
+
+// Copies a point into an object's x, y, z fields (objects keep their
+// position beside their scene node's).
+inline void storePoint(float (&to)[3], const Ogre::Vector3& at)
+{
+    to[0] = at.x;
+    to[1] = at.y;
+    to[2] = at.z;
+}
 
 extern std::int32_t gNextCollideableId;
 extern std::int32_t gNextNonCollideableId;

@@ -153,9 +153,7 @@ void CThePowerup::takeEffect()
 void CThePowerup::update()
 {
     Ogre::Vector3 at = node->getPosition();
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
     if (hit) {
         if (hitByCategory == CATEGORY_HERO) {
             dead = true;
@@ -246,9 +244,7 @@ void CTheShield::activate()
     applyFade();
     node->setPosition(gCorridorWidth * 0.5f, SHIELD_HEIGHT, gFieldZMin + SHIELD_FROM_FIELD_EDGE);
     const Ogre::Vector3& at = node->getPosition();
-    position[0] = at.x;
-    position[1] = at.y;
-    position[2] = at.z;
+    storePoint(position, at);
     if (!node->getParent()) {
         gRootNode->addChild(node);
         gActiveCollideables->moveIn(gShieldNode);
