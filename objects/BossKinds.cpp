@@ -1,4 +1,5 @@
 #include "objects/BossKinds.h"
+#include "objects/Animation.h"
 #include "app/FormationGrid.h"
 #include "app/GameTime.h"
 #include "app/ObjectPools.h"
@@ -74,20 +75,6 @@ void missileThenGuns(CTheBossBase& boss, float& laserPause)
         boss.fireGuns();
     else
         laserPause -= gSpeedFactor;
-}
-
-Ogre::AnimationState* startAnimation(Ogre::Entity* entity, const char* name)
-{
-    if (!entity->hasAnimationState(name)) {
-        Ogre::LogManager::getSingleton().logMessage(
-            "The mesh " + entity->getMesh()->getName() + " has no animation " + name, Ogre::LML_NORMAL);
-        return nullptr;
-    }
-    Ogre::AnimationState* animation = entity->getAnimationState(name);
-    animation->setEnabled(true);
-    animation->setLoop(false);
-    animation->setTimePosition(0);
-    return animation;
 }
 
 void turnAboutZ(Ogre::SceneNode* node, float degrees)

@@ -1,4 +1,5 @@
 #include "objects/EnemyKinds.h"
+#include "objects/Animation.h"
 #include "app/GameTime.h"
 #include "app/LevelDefinition.h"
 #include "app/PlayField.h"
@@ -55,22 +56,6 @@ void applyMaterial(Ogre::Entity* entity, const Ogre::MaterialPtr& material)
 {
     if (entity && material)
         entity->setMaterial(material);
-}
-
-// A missing animation is logged once per mesh name and leaves the state
-// empty; the kinds then go on without it.
-Ogre::AnimationState* startAnimation(Ogre::Entity* entity, const char* name)
-{
-    if (!entity->hasAnimationState(name)) {
-        Ogre::LogManager::getSingleton().logMessage(
-            "The mesh " + entity->getMesh()->getName() + " has no animation " + name, Ogre::LML_NORMAL);
-        return nullptr;
-    }
-    Ogre::AnimationState* animation = entity->getAnimationState(name);
-    animation->setEnabled(true);
-    animation->setLoop(false);
-    animation->setTimePosition(0);
-    return animation;
 }
 
 } // namespace
