@@ -330,11 +330,7 @@ void CTheBossBase::keepBeamOnBoss()
         // Only a half still alive and still this beam's.
         if (!half || half->dead || !half->isBeam || half->ownerBoss != this)
             return;
-        half->position[0] = x;
-        half->position[1] = y;
-        half->position[2] = z;
-        if (half->node)
-            half->node->setPosition(x, y, z);
+        half->moveTo(x, y, z);
     };
     place(beamFirst, position[0] + beamOffsets[0][0], position[1] - roll / 3);
     place(beamSecond, position[0] + beamOffsets[1][0], position[1] + roll / 3);

@@ -244,11 +244,7 @@ void CTheEnemyBase::moveBeam()
         // Only a half still alive and still this beam's.
         if (!half || half->dead || !half->isBeam || half->ownerEnemy != this)
             return;
-        half->position[0] = x;
-        half->position[1] = y;
-        half->position[2] = z;
-        if (half->node)
-            half->node->setPosition(x, y, z);
+        half->moveTo(x, y, z);
     };
     place(beamHalfA, position[0] - gunOffset, position[1] - bank / 3);
     place(beamHalfB, position[0] + gunOffset, position[1] + bank / 3);

@@ -399,3 +399,12 @@ CTheLaser* startLaser(int laserKind, float x, float y, float z, bool firstOfPair
     gActiveCollideables->moveIn(taken);
     return laser;
 }
+
+void CTheLaser::moveTo(float x, float y, float z)
+{
+    position[0] = x;
+    position[1] = y;
+    position[2] = z;
+    if (node)
+        node->setPosition(x, y, z);
+}
