@@ -1,5 +1,10 @@
 #include "tests/support/GameWindow.h"
 #include "app/Application.h"
+#include "app/LevelLifeCycle.h"
+#include "app/LevelState.h"
+#include "app/PlayFrameListener.h"
+#include "app/StateFlags.h"
+#include "app/World.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
@@ -12,6 +17,7 @@
 #include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
+#include <OgreSceneManager.h>
 #include <Overlay/OgreOverlaySystem.h>
 
 #include <fstream>
@@ -65,6 +71,32 @@ void startGameInWindow(const std::string& name)
     gProfilesPath = makeScratchDir(name) + "profiles.dat";
     gProfileStore = new CProfileStore;
     gProfileStore->open();
+}
+
+void playLevelInWindow(int level)
+{
+    gProfileStore->current.level = level;
+    gProfileStore->current.lives = 3;
+    gProfileStore->current.energy = 100;
+    gIntroDone = true;
+    gInMenu = false;
+    gInGame = true;
+    gKeyboardControl = true;
+    gResourceSetLoader->load();
+    buildWorld();
+    gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    gLevel = level;
+    buildLoadedLevel();
+    gPaused = false;
+    gRoot->addFrameListener(gPlayListener);
+}
+
+void renderTicks(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        OgreBites::WindowEventUtilities::messagePump();
+        gRoot->renderOneFrame(1.0f / 60);
+    }
 }
 
 Ogre::Image loadPicture(const std::string& path)

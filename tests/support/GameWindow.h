@@ -15,6 +15,14 @@ namespace TestSupport {
 // to build/test-output/<name>-Ogre.log.
 void startGameInWindow(const std::string& name);
 
+// A level as the loader builds it (its resource set, the world, the
+// build) with the play state registered; the title scene's ambient light is
+// set, as it is before any level is played.
+void playLevelInWindow(int level);
+
+// Renders `frames` frames of one tick each, pumping the window's messages.
+void renderTicks(int frames);
+
 // A written PNG read back for pixel checks.
 Ogre::Image loadPicture(const std::string& path);
 

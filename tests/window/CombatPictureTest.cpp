@@ -40,33 +40,6 @@ using namespace TestSupport;
 
 namespace {
 
-// Level 1 as the loader builds it, played until the intro is over.
-void playLevelOne()
-{
-    gProfileStore->current.level = 1;
-    gProfileStore->current.lives = 3;
-    gProfileStore->current.energy = 100;
-    gIntroDone = true;
-    gInMenu = false;
-    gInGame = true;
-    gKeyboardControl = true; // no device: the test holds the fire button itself
-    gResourceSetLoader->load();
-    buildWorld();
-    gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
-    gLevel = 1;
-    buildLoadedLevel();
-    gPaused = false;
-    gRoot->addFrameListener(gPlayListener);
-}
-
-void renderTicks(int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        OgreBites::WindowEventUtilities::messagePump();
-        gRoot->renderOneFrame(1.0f / 60);
-    }
-}
-
 std::string screenshot(const std::string& name)
 {
     std::string path = testOutputPath(name + ".png");
@@ -105,7 +78,7 @@ TEST(CombatPicture, ShipFiringAndAnExplosion)
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
         GTEST_SKIP() << "the game's archives are not built";
     startGameInWindow("combat");
-    playLevelOne();
+    playLevelInWindow(1);
     renderTicks(260); // the intro's sweep ends looking straight down
     ASSERT_EQ(gHeroNode->currentListId, LIST_ACTIVE_COLLIDEABLE) << "the ship is in play";
 

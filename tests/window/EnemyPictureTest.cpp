@@ -36,33 +36,6 @@ using namespace TestSupport;
 
 namespace {
 
-// The level as the loader builds it, played until the intro is over.
-void playLevel(int level)
-{
-    gProfileStore->current.level = level;
-    gProfileStore->current.lives = 3;
-    gProfileStore->current.energy = 100;
-    gIntroDone = true;
-    gInMenu = false;
-    gInGame = true;
-    gKeyboardControl = true;
-    gResourceSetLoader->load();
-    buildWorld();
-    gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
-    gLevel = level;
-    buildLoadedLevel();
-    gPaused = false;
-    gRoot->addFrameListener(gPlayListener);
-}
-
-void renderTicks(int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        OgreBites::WindowEventUtilities::messagePump();
-        gRoot->renderOneFrame(1.0f / 60);
-    }
-}
-
 Ogre::Image shoot(const std::string& name)
 {
     std::string path = testOutputPath(name + ".png");
@@ -119,7 +92,7 @@ void showBoss(int number, int level)
         GTEST_SKIP() << "the game's archives are not built";
     const std::string name = "enemies-boss" + std::to_string(number);
     startGameInWindow(name);
-    playLevel(level);
+    playLevelInWindow(level);
     renderTicks(260);
     CTheBossBase* boss = gBosses[number - 1];
     if (number == 5) { // no level brings it in: the walk-in as its activation starts it
@@ -141,7 +114,7 @@ TEST(EnemyPicture, AFormationInPlay)
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
     startGameInWindow("enemies-formation");
-    playLevel(2);
+    playLevelInWindow(2);
     renderTicks(260);
     std::vector<Ogre::SceneNode*> nodes;
     CTheEnemyBase* sample = nullptr;

@@ -55,14 +55,6 @@ void buildLevelInWindow(int level)
     gRoot->addFrameListener(gPlayListener);
 }
 
-void renderTicks(int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        OgreBites::WindowEventUtilities::messagePump();
-        gRoot->renderOneFrame(1.0f / 60);
-    }
-}
-
 bool placementRuns()
 {
     for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
