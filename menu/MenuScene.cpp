@@ -2,6 +2,7 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/GameTime.h"
+#include "app/LevelFlowSteps.h"
 #include "app/StateFlags.h"
 #include "app/World.h"
 #include "menu/MainMenu.h"
@@ -38,10 +39,7 @@ constexpr float CREDITS_HEIGHT = 350, CREDITS_DEPTH = 420;
 // The quadratic ease-in-out from b by c over d ticks, at tick t.
 float ease(float t, float b, float c, float d)
 {
-    const float u = t / (d / 2);
-    if (u < 1)
-        return b + c / 2 * u * u;
-    return b - c / 2 * ((u - 1) * (u - 3) - 1);
+    return b + easeInOut(t / (d / 2), c);
 }
 
 float xExtent(const Ogre::AxisAlignedBox& box)
