@@ -156,7 +156,7 @@ void CMainMenu::buildScene()
     gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1));
     currentScreen = targetScreen = SCREEN_TITLE;
     if (gProfileChosen)
-        lastActivity = startActivity(ACT_MENU_CAMERA_SWAY, -1, 0);
+        startEvent(ACT_MENU_CAMERA_SWAY);
     screenX[0] = w * 0.5f;
     screenX[1] = w * 0.5f + 2 * w;
     screenX[2] = w * 0.5f + 4 * w;
