@@ -197,10 +197,7 @@ void CMainMenu::initInterface()
 void CMainMenu::shutdownInterface()
 {
     // Nothing may call into the menu layer once it is gone.
-    if (gSceneManager)
-        gSceneManager->removeRenderQueueListener(this);
-    if (rocketListener)
-        gRoot->removeFrameListener(rocketListener);
+    detachFromEngine();
     for (UiDocument** document : {&cursorDocument, &newProfileDocument, &profilesDocument, &mainMenuDocument,
                                   &messageDocument, &notificationDocument, &backDocument,
                                   &controllerDocument, &instructionsDocument}) {
@@ -507,22 +504,28 @@ void CMainMenu::messageSubmitted(const std::string& value)
             leaveForTitle(messageDocument);
             gPaused = false;
         } else if (value == "no") {
-            gInMenu = false;
-            gInGame = true;
             gResumePlay = true;
-            leaveMenuListeners();
-            gRoot->addFrameListener(gLoaderListener);
+            handOverToLoader();
             gInGameMenuOpen = false;
         }
     }
 }
 
-void CMainMenu::leaveMenuListeners()
+void CMainMenu::detachFromEngine()
 {
-    gRoot->removeFrameListener(gMenuListener);
-    gRoot->removeFrameListener(rocketListener);
     if (gSceneManager)
         gSceneManager->removeRenderQueueListener(this);
+    if (rocketListener)
+        gRoot->removeFrameListener(rocketListener);
+}
+
+void CMainMenu::handOverToLoader()
+{
+    gInMenu = false;
+    gInGame = true;
+    gRoot->removeFrameListener(gMenuListener);
+    detachFromEngine();
+    gRoot->addFrameListener(gLoaderListener);
 }
 
 void CMainMenu::leaveForTitle(UiDocument* dialog)
@@ -532,9 +535,7 @@ void CMainMenu::leaveForTitle(UiDocument* dialog)
     if (gLivesCaption)
         gLivesCaption->setText("");
     hide(dialog);
-    gRoot->removeFrameListener(rocketListener);
-    if (gSceneManager)
-        gSceneManager->removeRenderQueueListener(this);
+    detachFromEngine();
     startEvent(ACT_FADE_OUT, FADE_TO_TITLE);
 }
 
@@ -554,10 +555,7 @@ void CMainMenu::startPlay()
     resetGameState();
     gCurrentTrack = -1;
     gProfileStore->load(gProfileStore->activeIndex);
-    gInMenu = false;
-    gInGame = true;
-    leaveMenuListeners();
-    gRoot->addFrameListener(gLoaderListener);
+    handOverToLoader();
 }
 
 void CMainMenu::returnToTitle()

@@ -153,7 +153,11 @@ private:
     void startEvent(int type, int parameter);
     void startEvent(int type);
     void leaveForTitle(UiDocument* dialog);
-    void leaveMenuListeners();
+    // From here on the menu is neither drawn nor fed input.
+    void detachFromEngine();
+    // Into play or back to the paused level: the menu state ends and the
+    // loader, on its next frame, deletes this menu.
+    void handOverToLoader();
 
     void newProfileSubmitted(const std::string& name);
     void profilesSubmitted(const std::string& value, int itemOrd);
