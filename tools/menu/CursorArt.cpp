@@ -2,12 +2,11 @@
 // outline, its tip (the hot spot) on the top-left pixel. Written as PNG to
 // the path given on the command line.
 
-#include <zlib.h>
+#include "tools/atlas/PngFile.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 namespace {
@@ -83,50 +82,6 @@ std::vector<uint8_t> drawArrow()
     return rgba;
 }
 
-void putBigEndian(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
-
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    putBigEndian(out, uint32_t(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putBigEndian(out, uint32_t(crc32(0, &out[start], uInt(out.size() - start))));
-}
-
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgba)
-{
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < SIZE; ++y) {
-        raw.push_back(0); // no filter
-        raw.insert(raw.end(), rgba.begin() + y * SIZE * 4, rgba.begin() + (y + 1) * SIZE * 4);
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    putBigEndian(header, SIZE);
-    putBigEndian(header, SIZE);
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter, no interlace
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", {});
-
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,7 +90,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s cursor.png\n", argv[0]);
         return 2;
     }
-    if (!writePng(argv[1], drawArrow())) {
+    if (!writePng(argv[1], SIZE, SIZE, drawArrow())) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
