@@ -20,11 +20,6 @@ bool isSkippedTag(const std::string& tag)
            tag == "title";
 }
 
-bool isVoidTag(const std::string& tag)
-{
-    return tag == "br" || tag == "img" || tag == "hr";
-}
-
 bool isSafeName(const std::string& name)
 {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace {
-
 bool isVoidTag(const std::string& tag)
 {
     return tag == "br" || tag == "img" || tag == "link" || tag == "meta" || tag == "hr";
 }
+
+namespace {
 
 bool isNameChar(char c)
 {

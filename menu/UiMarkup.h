@@ -16,6 +16,9 @@ class UiElement;
 // still open at the end is closed there.
 std::vector<std::unique_ptr<UiElement>> parseMarkup(const std::string& markup);
 
+// Tags that never have content: "br", "img", "link", "meta" and "hr".
+bool isVoidTag(const std::string& tag);
+
 // The text with '&', '<', '>' and '"' written as entities, so that markup
 // built around it shows it literally.
 std::string escapeMarkup(const std::string& text);
