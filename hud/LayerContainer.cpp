@@ -13,7 +13,6 @@ namespace Hud {
 
 namespace {
 
-const unsigned int INITIAL_QUADS = 32;
 const unsigned int VERTICES_PER_QUAD = 6; // two triangles, no index buffer
 
 std::size_t powerOfTwoAtLeast(std::size_t count)
