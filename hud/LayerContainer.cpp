@@ -1,6 +1,7 @@
 #include "hud/LayerContainer.h"
 
 #include "hud/Layer.h"
+#include "hud/OwnedList.h"
 
 #include <OgreHardwareBufferManager.h>
 #include <OgreRenderOperation.h>
@@ -32,9 +33,7 @@ LayerContainer::LayerContainer(Atlas* atlas, Ogre::RenderOperation* renderOperat
 
 LayerContainer::~LayerContainer()
 {
-    for (Layer* layer : layers)
-        OGRE_DELETE layer;
-    layers.clear();
+    destroyAll(layers);
     destroyVertexBuffer();
     for (auto& entry : batches)
         OGRE_DELETE entry.second;
