@@ -42,12 +42,6 @@ bool parseKind(const std::string& text, int& kind)
     return kind >= 1 && kind <= 9;
 }
 
-void freeClient()
-{
-    delete gHttpClient;
-    gHttpClient = nullptr;
-}
-
 bool downloadFailed(int group, const char* reason)
 {
     Ogre::LogManager::getSingleton().logMessage(
@@ -113,12 +107,9 @@ bool isUrlSafeToken(const std::string& token)
 {
     if (token.empty() || token.size() > MAX_TOKEN_LENGTH)
         return false;
-    for (char c : token) {
-        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '.' || c == '_' || c == '~' || c == '-';
-        if (!safe)
+    for (char c : token)
+        if (!isUnreservedUrlCharacter(c))
             return false;
-    }
     return true;
 }
 
@@ -135,12 +126,12 @@ bool fetchReinforcementSequences(int levelGroup)
 
     std::string token = trimmed(fetchGdsToken());
     if (!isUrlSafeToken(token)) {
-        freeClient();
+        freeHttpClient();
         return downloadFailed(levelGroup, "no usable game-data token");
     }
     std::string reply = trimmed(gHttpClient->get(gLevelDataUrl + toString(levelGroup) + "/" +
                                                  gInstallationId + "/" + token));
-    freeClient();
+    freeHttpClient();
     CLevelSequences parsed;
     if (reply.empty() || reply == "-1")
         return downloadFailed(levelGroup, "the server gave nothing");
