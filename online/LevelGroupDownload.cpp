@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int LEVEL_GROUPS = 5;
-constexpr int LEVELS_PER_GROUP = 10;
 const char* const WHITE_SPACE = " \t\r\n";
 
 std::string trimmed(const std::string& text)
