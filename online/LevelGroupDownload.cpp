@@ -40,6 +40,20 @@ bool parseKind(const std::string& text, int& kind)
     return kind >= 1 && kind <= 9;
 }
 
+// `text` cut at every `separator`, empty pieces included: "1,,2" gives
+// three pieces and "" one.
+std::vector<std::string> piecesOf(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces(1);
+    for (char c : text) {
+        if (c == separator)
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    }
+    return pieces;
+}
+
 bool downloadFailed(int group, const char* reason)
 {
     Ogre::LogManager::getSingleton().logMessage(
@@ -75,27 +89,16 @@ bool parseLevelGroupReply(const std::string& reply, int group, CLevelSequences& 
 
     int lastLevel = LEVELS_PER_GROUP * group;
     int level = firstDownloadedLevel(group);
-    std::string::size_type start = 0;
-    for (;;) {
-        std::string::size_type bar = payload.find('|', start);
-        std::string levelText = payload.substr(start, bar == std::string::npos ? bar : bar - start);
+    for (const std::string& levelText : piecesOf(payload, '|')) {
         std::vector<int> kinds;
-        std::string::size_type valueStart = 0;
-        for (;;) {
-            std::string::size_type comma = levelText.find(',', valueStart);
+        for (const std::string& value : piecesOf(levelText, ',')) {
             int kind = 0;
-            if (!parseKind(levelText.substr(valueStart, comma == std::string::npos ? comma : comma - valueStart), kind))
+            if (!parseKind(value, kind))
                 return false;
             kinds.push_back(kind);
-            if (comma == std::string::npos)
-                break;
-            valueStart = comma + 1;
         }
         if (level <= lastLevel)
             out[level] = std::move(kinds);
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
         level++;
     }
     return true;
