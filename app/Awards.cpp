@@ -340,16 +340,19 @@ void endAchievementDisplay()
         track->stop();
 }
 
+// Without a current track (a beaten boss's music has stopped) the fade
+// runs its time all the same and leaves the music alone; it must end, or
+// the display would wait for it for ever.
 void duckMusic()
 {
     CSound* track = currentTrack();
-    if (!track)
-        return;
     if (gDuckVolume > 0) {
         gDuckVolume = std::max(0.0f, gDuckVolume - 3 * gSpeedFactor);
-        track->setVolume(int(gDuckVolume));
+        if (track)
+            track->setVolume(int(gDuckVolume));
     } else {
-        track->pause();
+        if (track)
+            track->pause();
         gMusicDucking = false;
     }
 }
