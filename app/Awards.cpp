@@ -124,11 +124,6 @@ void grant(int n)
     gAwardSlidingIn = false;
 }
 
-CSound* currentTrack()
-{
-    return gCurrentTrack >= 0 ? gMusicTable[gCurrentTrack] : nullptr;
-}
-
 void placeShield(float x)
 {
     gAwardShieldNode->setPosition(x, gAwardShieldY, gCameraPos.z + SHIELD_NEARER);
@@ -336,7 +331,7 @@ void endAchievementDisplay()
     gAwardReady = true;
     gAwardSlidingIn = gAwardSpinning = gAwardSlidingOut = false;
     gMusicDucking = false;
-    if (CSound* track = currentTrack())
+    if (CSound* track = currentMusicTrack())
         track->stop();
 }
 
@@ -345,7 +340,7 @@ void endAchievementDisplay()
 // the display would wait for it for ever.
 void duckMusic()
 {
-    CSound* track = currentTrack();
+    CSound* track = currentMusicTrack();
     if (gDuckVolume > 0) {
         gDuckVolume = std::max(0.0f, gDuckVolume - 3 * gSpeedFactor);
         if (track)

@@ -47,7 +47,7 @@ void leaveLevelSound()
         endAchievementDisplay();
         return;
     }
-    CSound* track = gCurrentTrack >= 0 ? gMusicTable[gCurrentTrack] : nullptr;
+    CSound* track = currentMusicTrack();
     if (track && !track->isPlaying())
         track->stop();
 }
