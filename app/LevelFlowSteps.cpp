@@ -177,8 +177,7 @@ void rollAndCentre(CActivity& activity)
     Ogre::Vector3 at = ship->getPosition();
     at.x = activity.origin.x + easeInOut(activity.clock / (EXIT_CENTRING_TICKS / 2), activity.delta.x);
     ship->setPosition(at);
-    for (int axis = 0; axis < 3; ++axis)
-        gHero->position[axis] = at[axis];
+    storePoint(gHero->position, at);
     activity.clock += gSpeedFactor;
 }
 
