@@ -197,13 +197,10 @@ void resetGameState()
         gHudLayer->setAlphaModifier(0.5f);
     gResumePlay = false;
     gPaused = true;
-    clearActivityFlags();
+    clearLevelFlags();
     gPlayListener->awardDisplayCut = false;
     endAchievementDisplay();
     gLostLife = false;
-    gDiveActive = false;
-    gDiveEnemy = nullptr;
-    gGameOverPending = false;
     if (gOverlayLayer) {
         gHudScreen->destroyLayer(gOverlayLayer);
         gOverlayLayer = nullptr;
