@@ -419,6 +419,14 @@ void stepGameOver(CActivity& activity)
     }
 }
 
+void hideGameOverPicture()
+{
+    if (!gOverlayLayer)
+        return;
+    gHudScreen->destroyLayer(gOverlayLayer);
+    gOverlayLayer = nullptr;
+}
+
 void stepSavingIndicator(CActivity& activity)
 {
     if (gSaveFinished) {

@@ -20,7 +20,6 @@
 #include "audio/SoundTables.h"
 #include "hud/Caption.h"
 #include "hud/Layer.h"
-#include "hud/Screen.h"
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
 #include "objects/FlashLight.h"
@@ -201,10 +200,7 @@ void resetGameState()
     gPlayListener->awardDisplayCut = false;
     endAchievementDisplay();
     gLostLife = false;
-    if (gOverlayLayer) {
-        gHudScreen->destroyLayer(gOverlayLayer);
-        gOverlayLayer = nullptr;
-    }
+    hideGameOverPicture();
     deactivateAll();
 }
 
