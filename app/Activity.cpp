@@ -120,9 +120,7 @@ void setUpMusicResume(CActivity& a)
 
 void setUpLevelComplete(CActivity& a)
 {
-    gLevelOver = true;
-    gHero->state = 0; // no steering
-    gHero->fireHeld = false;
+    endPlayerControl();
     for (bool& flag : a.phase)
         flag = false;
     a.alpha = 0;

@@ -453,13 +453,18 @@ void stepSavingIndicator(CActivity& activity)
     gSavingNode->setPosition(gCameraPos.x + 380, 120, gCameraPos.z + 275);
 }
 
+void endPlayerControl()
+{
+    gLevelOver = true;
+    gHero->state = STEER_NONE;
+    gHero->fireHeld = false;
+}
+
 void finishGame()
 {
     if (gGameOverPending)
         return;
     gGameOverPending = true;
-    gLevelOver = true;
-    gHero->state = 0;
-    gHero->fireHeld = false;
+    endPlayerControl();
     startActivity(ACT_GAME_OVER, -1, GAME_OVER_DELAY);
 }

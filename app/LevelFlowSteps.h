@@ -49,6 +49,9 @@ void hideGameOverPicture();
 // while the profile is written and fades out once the save is done.
 void stepSavingIndicator(CActivity& activity);
 
+// The level is over for the player: the ship stops steering and firing.
+void endPlayerControl();
+
 // Arriving at the last level completes the game: it ends through the
 // game-over sequence (hiscore, profile reset, hiscore page, title).
 void finishGame();
