@@ -47,15 +47,6 @@ private:
     int saved;
 };
 
-bool defaultOutputOpens()
-{
-    ALCdevice* probe = alcOpenDevice(nullptr);
-    if (!probe)
-        return false;
-    alcCloseDevice(probe);
-    return true;
-}
-
 } // namespace
 
 bool openAudioDevice()
@@ -65,12 +56,12 @@ bool openAudioDevice()
     // are not the player's business.
     sf::err().rdbuf(nullptr);
     {
+        // The library opens the default output itself; without one it makes
+        // no context, and the keeper is dropped again.
         CQuietStandardError quiet;
-        if (defaultOutputOpens()) {
-            gAudioDevice = std::make_shared<CAudioDevice>();
-            if (!alcGetCurrentContext())
-                gAudioDevice.reset();
-        }
+        gAudioDevice = std::make_shared<CAudioDevice>();
+        if (!alcGetCurrentContext())
+            gAudioDevice.reset();
     }
     if (!gAudioDevice)
         Ogre::LogManager::getSingleton().logMessage(

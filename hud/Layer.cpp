@@ -3,11 +3,10 @@
 #include "hud/Atlas.h"
 #include "hud/Caption.h"
 #include "hud/LayerContainer.h"
+#include "hud/OwnedList.h"
 #include "hud/Rectangle.h"
 
 #include <OgreLogManager.h>
-
-#include <algorithm>
 
 namespace Hud {
 
@@ -57,36 +56,24 @@ Caption* Layer::createCaption(unsigned int fontIndex, float left, float top,
 
 void Layer::destroyRectangle(Rectangle* rectangle)
 {
-    auto found = std::find(rectangles.begin(), rectangles.end(), rectangle);
-    if (rectangle == nullptr || found == rectangles.end())
-        return;
-    rectangles.erase(found);
-    OGRE_DELETE rectangle;
-    markDirty();
+    if (destroyOwned(rectangles, rectangle))
+        markDirty();
 }
 
 void Layer::destroyCaption(Caption* caption)
 {
-    auto found = std::find(captions.begin(), captions.end(), caption);
-    if (caption == nullptr || found == captions.end())
-        return;
-    captions.erase(found);
-    OGRE_DELETE caption;
-    markDirty();
+    if (destroyOwned(captions, caption))
+        markDirty();
 }
 
 void Layer::destroyAllRectangles()
 {
-    for (Rectangle* rectangle : rectangles)
-        OGRE_DELETE rectangle;
-    rectangles.clear();
+    destroyAll(rectangles);
 }
 
 void Layer::destroyAllCaptions()
 {
-    for (Caption* caption : captions)
-        OGRE_DELETE caption;
-    captions.clear();
+    destroyAll(captions);
 }
 
 void Layer::markDirty()

@@ -1,6 +1,7 @@
 #include "hud/LayerContainer.h"
 
 #include "hud/Layer.h"
+#include "hud/OwnedList.h"
 
 #include <OgreHardwareBufferManager.h>
 #include <OgreRenderOperation.h>
@@ -13,7 +14,6 @@ namespace Hud {
 
 namespace {
 
-const unsigned int INITIAL_QUADS = 32;
 const unsigned int VERTICES_PER_QUAD = 6; // two triangles, no index buffer
 
 std::size_t powerOfTwoAtLeast(std::size_t count)
@@ -33,9 +33,7 @@ LayerContainer::LayerContainer(Atlas* atlas, Ogre::RenderOperation* renderOperat
 
 LayerContainer::~LayerContainer()
 {
-    for (Layer* layer : layers)
-        OGRE_DELETE layer;
-    layers.clear();
+    destroyAll(layers);
     destroyVertexBuffer();
     for (auto& entry : batches)
         OGRE_DELETE entry.second;

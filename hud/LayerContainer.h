@@ -21,6 +21,9 @@ namespace Hud {
 class Atlas;
 class Layer;
 
+// The quads a new vertex buffer has room for; it grows from there.
+const unsigned int INITIAL_QUADS = 32;
+
 // All layers of one index, in creation order, and their vertices.
 struct LayerBatch {
     std::list<Layer*> layers; // not owned

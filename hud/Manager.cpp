@@ -1,12 +1,11 @@
 #include "hud/Manager.h"
 
 #include "hud/Atlas.h"
+#include "hud/OwnedList.h"
 #include "hud/Screen.h"
 
 #include <OgreLogManager.h>
 #include <OgreRoot.h>
-
-#include <algorithm>
 
 template <> Hud::Manager* Ogre::Singleton<Hud::Manager>::msSingleton = nullptr;
 
@@ -20,12 +19,8 @@ Manager::Manager()
 Manager::~Manager()
 {
     Ogre::Root::getSingleton().removeFrameListener(this);
-    for (Screen* screen : screens)
-        OGRE_DELETE screen;
-    screens.clear();
-    for (LayerContainer* container : screenRenderables)
-        OGRE_DELETE container;
-    screenRenderables.clear();
+    destroyAll(screens);
+    destroyAll(screenRenderables);
     for (auto& entry : atlases)
         OGRE_DELETE entry.second;
     atlases.clear();
@@ -60,11 +55,7 @@ Screen* Manager::createScreen(Ogre::Viewport* viewport, const Ogre::String& atla
 
 void Manager::destroyScreen(Screen* screen)
 {
-    auto found = std::find(screens.begin(), screens.end(), screen);
-    if (screen == nullptr || found == screens.end())
-        return;
-    screens.erase(found);
-    OGRE_DELETE screen;
+    destroyOwned(screens, screen);
 }
 
 bool Manager::frameStarted(const Ogre::FrameEvent&)

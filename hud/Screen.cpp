@@ -16,12 +16,6 @@
 
 namespace Hud {
 
-namespace {
-
-const unsigned int INITIAL_QUADS = 32;
-
-} // namespace
-
 Screen::Screen(Ogre::Viewport* viewport, Atlas* atlas)
     : LayerContainer(atlas, &renderOp),
       sceneManager(viewport->getCamera()->getSceneManager()),

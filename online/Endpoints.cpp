@@ -78,13 +78,6 @@ bool isValidSuffix(const std::string& text)
     return true;
 }
 
-void wipe(std::string& text)
-{
-    if (!text.empty())
-        explicit_bzero(&text[0], text.size());
-    text.clear();
-}
-
 // A base that was not configured yields no address at all, so requests to
 // it fail without reaching the network.
 std::string under(const std::string& base, const std::string& path)
@@ -109,12 +102,18 @@ std::string getOnce(const std::string& url)
 {
     gHttpClient = new CHttpClient;
     std::string reply = gHttpClient->get(url);
-    delete gHttpClient;
-    gHttpClient = nullptr;
+    freeHttpClient();
     return reply;
 }
 
 } // namespace
+
+void wipeText(std::string& text)
+{
+    if (!text.empty())
+        explicit_bzero(&text[0], text.size());
+    text.clear();
+}
 
 bool isValidBaseAddress(const std::string& base, bool allowHttp)
 {
@@ -141,11 +140,11 @@ void loadOnlineSettings()
     gSecureBase = readBase("ZELQAR_SECURE_BASE", false);
     gWebBase = readBase("ZELQAR_WEB_BASE", true);
     gHttpCaFile = environmentValue("ZELQAR_CA_FILE");
-    wipe(gChallengeSuffix);
+    wipeText(gChallengeSuffix);
     std::string suffix = environmentValue("ZELQAR_CHALLENGE_SUFFIX");
     if (isValidSuffix(suffix))
         gChallengeSuffix = suffix;
-    wipe(suffix);
+    wipeText(suffix);
     buildEndpoints();
 }
 
@@ -182,7 +181,7 @@ std::string challengeAnswer()
         return challenge;
     std::string input = challenge + gChallengeSuffix;
     std::string answer = CMd5().md5Hex(input);
-    wipe(input);
+    wipeText(input);
     return answer;
 }
 

@@ -40,6 +40,10 @@ void loadOnlineSettings();
 // identifier (from gBaseDir + "install.id"). Every operation below calls it.
 void prepareOnline();
 
+// Overwrites a text that held a secret (or what was made from one), then
+// empties it.
+void wipeText(std::string& text);
+
 // Whether a well-formed challenge suffix was configured.
 bool hasChallengeSuffix();
 

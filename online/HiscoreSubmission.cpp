@@ -20,25 +20,6 @@ void logLine(const std::string& text)
     Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
 }
 
-bool isUnreserved(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-void wipe(std::string& text)
-{
-    if (!text.empty())
-        explicit_bzero(&text[0], text.size());
-    text.clear();
-}
-
-void freeClient()
-{
-    delete gHttpClient;
-    gHttpClient = nullptr;
-}
-
 // Only what our own code built may reach the browser: printable ASCII
 // without blanks.
 bool isPlainAddress(const std::string& url)
@@ -56,7 +37,7 @@ std::string percentEncode(const std::string& text)
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if (isUnreserved(c)) {
+        if (isUnreservedUrlCharacter(char(c))) {
             out += char(c);
         } else {
             out += '%';
@@ -82,7 +63,7 @@ std::string hiscoreBody(const std::string& name, int score, const std::string& a
 {
     std::string input = hiscoreDigestInput(answer, score, awards);
     std::string digest = CMd5().md5Hex(input);
-    wipe(input);
+    wipeText(input);
     return "v=" + gVersionText + "&game_id=" + toString(GAME_ID) + "&sn=" + gInstallationId +
            "&name=" + percentEncode(name) + "&topscore=" + toString(score) + "&awards=" + awards +
            "&new_hs=" + digest;
@@ -111,15 +92,15 @@ bool submitHiscore()
     }
     std::string answer = challengeAnswer();
     if (answer.size() != CHALLENGE_LENGTH) {
-        freeClient();
+        freeHttpClient();
         return false;
     }
     const CProfileRecord& record = gProfileStore->current;
     std::string body = hiscoreBody(recordName(record.name), record.score,
                                    gProfileStore->awardListText(), answer);
-    wipe(answer);
+    wipeText(answer);
     bool sent = gHttpClient->post(gHiscoreSubmitUrl, body);
-    freeClient();
+    freeHttpClient();
     return sent;
 }
 

@@ -29,6 +29,18 @@ const char* protocolOf(const std::string& url)
 
 } // namespace
 
+void freeHttpClient()
+{
+    delete gHttpClient;
+    gHttpClient = nullptr;
+}
+
+bool isUnreservedUrlCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~';
+}
+
 std::size_t writeToString(char* data, std::size_t size, std::size_t count, void* target)
 {
     if (!data || !target)

@@ -37,6 +37,13 @@ extern std::string gHttpReply;     // body of the last GET
 extern char gHttpErrorBuffer[CURL_ERROR_SIZE];
 extern std::string gHttpCaFile;    // CA bundle to trust; empty: the system's
 
+// Ends the operation under way: frees gHttpClient (if any) and clears it.
+void freeHttpClient();
+
+// The characters that stand for themselves anywhere in a URL: A-Z a-z 0-9
+// and - . _ ~ (RFC 3986's unreserved set).
+bool isUnreservedUrlCharacter(char c);
+
 // libcurl write callback: appends to the std::string in `target`, refusing
 // (and so failing the transfer) past HTTP_REPLY_LIMIT.
 std::size_t writeToString(char* data, std::size_t size, std::size_t count, void* target);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int LEVEL_GROUPS = 5;
-constexpr int LEVELS_PER_GROUP = 10;
 const char* const WHITE_SPACE = " \t\r\n";
 
 std::string trimmed(const std::string& text)
@@ -42,10 +40,18 @@ bool parseKind(const std::string& text, int& kind)
     return kind >= 1 && kind <= 9;
 }
 
-void freeClient()
+// `text` cut at every `separator`, empty pieces included: "1,,2" gives
+// three pieces and "" one.
+std::vector<std::string> piecesOf(const std::string& text, char separator)
 {
-    delete gHttpClient;
-    gHttpClient = nullptr;
+    std::vector<std::string> pieces(1);
+    for (char c : text) {
+        if (c == separator)
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    }
+    return pieces;
 }
 
 bool downloadFailed(int group, const char* reason)
@@ -83,27 +89,16 @@ bool parseLevelGroupReply(const std::string& reply, int group, CLevelSequences& 
 
     int lastLevel = LEVELS_PER_GROUP * group;
     int level = firstDownloadedLevel(group);
-    std::string::size_type start = 0;
-    for (;;) {
-        std::string::size_type bar = payload.find('|', start);
-        std::string levelText = payload.substr(start, bar == std::string::npos ? bar : bar - start);
+    for (const std::string& levelText : piecesOf(payload, '|')) {
         std::vector<int> kinds;
-        std::string::size_type valueStart = 0;
-        for (;;) {
-            std::string::size_type comma = levelText.find(',', valueStart);
+        for (const std::string& value : piecesOf(levelText, ',')) {
             int kind = 0;
-            if (!parseKind(levelText.substr(valueStart, comma == std::string::npos ? comma : comma - valueStart), kind))
+            if (!parseKind(value, kind))
                 return false;
             kinds.push_back(kind);
-            if (comma == std::string::npos)
-                break;
-            valueStart = comma + 1;
         }
         if (level <= lastLevel)
             out[level] = std::move(kinds);
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
         level++;
     }
     return true;
@@ -113,12 +108,9 @@ bool isUrlSafeToken(const std::string& token)
 {
     if (token.empty() || token.size() > MAX_TOKEN_LENGTH)
         return false;
-    for (char c : token) {
-        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '.' || c == '_' || c == '~' || c == '-';
-        if (!safe)
+    for (char c : token)
+        if (!isUnreservedUrlCharacter(c))
             return false;
-    }
     return true;
 }
 
@@ -135,12 +127,12 @@ bool fetchReinforcementSequences(int levelGroup)
 
     std::string token = trimmed(fetchGdsToken());
     if (!isUrlSafeToken(token)) {
-        freeClient();
+        freeHttpClient();
         return downloadFailed(levelGroup, "no usable game-data token");
     }
     std::string reply = trimmed(gHttpClient->get(gLevelDataUrl + toString(levelGroup) + "/" +
                                                  gInstallationId + "/" + token));
-    freeClient();
+    freeHttpClient();
     CLevelSequences parsed;
     if (reply.empty() || reply == "-1")
         return downloadFailed(levelGroup, "the server gave nothing");

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The 50 levels come in groups of ten; each group is downloaded at once
+// (and has its own archives).
+constexpr int LEVEL_GROUPS = 5;
+constexpr int LEVELS_PER_GROUP = 10;
 constexpr int MAX_TOKEN_LENGTH = 128;
 
 using CLevelSequences = std::map<int, std::vector<int>>;

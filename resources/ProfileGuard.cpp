@@ -41,6 +41,11 @@ std::uint8_t awardMask(int index)
     return std::uint8_t(AWARD_MASK + 29 * index);
 }
 
+bool awardMirrorAgrees(const CProfileRecord& record, int index)
+{
+    return record.checkBlock[AWARDS_AT + index] == (record.awards[index] ^ awardMask(index));
+}
+
 // Covers everything but the `active` byte (moved by selecting a profile)
 // and the reserved bytes.
 std::uint32_t checkWord(const CProfileRecord& record)
@@ -64,7 +69,7 @@ bool mirrorsAgree(const CProfileRecord& record)
         || load32(record, LEVEL_AT) != (std::uint32_t(record.level) ^ LEVEL_MASK))
         return false;
     for (int i = 0; i < PROFILE_AWARD_COUNT; ++i)
-        if (record.checkBlock[AWARDS_AT + i] != (record.awards[i] ^ awardMask(i)))
+        if (!awardMirrorAgrees(record, i))
             return false;
     for (int i = GUARDED_END; i < PROFILE_CHECK_BLOCK_SIZE; ++i)
         if (record.checkBlock[i] != 0)
@@ -120,7 +125,6 @@ bool recordIsSound(const CProfileRecord& record)
 
 bool awardConfirmed(const CProfileRecord& record, int index)
 {
-    if (index < 0 || index >= PROFILE_AWARD_COUNT || record.awards[index] == 0)
-        return false;
-    return record.checkBlock[AWARDS_AT + index] == (record.awards[index] ^ awardMask(index));
+    return index >= 0 && index < PROFILE_AWARD_COUNT && record.awards[index] != 0
+           && awardMirrorAgrees(record, index);
 }

@@ -16,9 +16,6 @@ const char* const CURRENT_RESOURCES_GROUP = "CurrentResources";
 
 namespace {
 
-constexpr int LEVELS_PER_GROUP = 10;
-constexpr int LEVEL_GROUPS = 5;
-
 const std::vector<std::string> LEVEL_GROUP_ARCHIVES[LEVEL_GROUPS] = {
     {"res/enemy_group_1.oz", "res/boss1.oz", "res/level1_10/bgs.oz"},
     {"res/enemy_group_1.oz", "res/boss2.oz", "res/level11_20/bgs.oz"},

@@ -167,7 +167,8 @@ Ogre::FileInfoList ScrambledZip::matching(const Ogre::String& pattern, bool recu
     bool fullMatch = pattern.find_first_of("/\\") != Ogre::String::npos;
     Ogre::FileInfoList found;
     for (const Ogre::FileInfo& info : fileList) {
-        if (isDirectory(info) != dirs || !(recursive || fullMatch || info.path.empty()))
+        // Whole paths reach into folders even when the search does not.
+        if (!selected(info, recursive || fullMatch, dirs))
             continue;
         const Ogre::String& name = fullMatch ? info.filename : info.basename;
         if (Ogre::StringUtil::match(name, pattern, false))
