@@ -107,15 +107,10 @@ void setUpExtraEnemies(const bool* bossAfterwards)
     gExtraLimit = EXTRA_SLOTS;
 }
 
-CSound* currentTrack()
-{
-    return gCurrentTrack >= 0 ? gMusicTable[gCurrentTrack] : nullptr;
-}
-
 void setUpMusicResume(CActivity& a)
 {
     a.value = 0;
-    CSound* track = currentTrack();
+    CSound* track = currentMusicTrack();
     if (!track)
         return;
     track->resume();
@@ -125,9 +120,7 @@ void setUpMusicResume(CActivity& a)
 
 void setUpLevelComplete(CActivity& a)
 {
-    gLevelOver = true;
-    gHero->state = 0; // no steering
-    gHero->fireHeld = false;
+    endPlayerControl();
     for (bool& flag : a.phase)
         flag = false;
     a.alpha = 0;

@@ -124,11 +124,6 @@ void grant(int n)
     gAwardSlidingIn = false;
 }
 
-CSound* currentTrack()
-{
-    return gCurrentTrack >= 0 ? gMusicTable[gCurrentTrack] : nullptr;
-}
-
 void placeShield(float x)
 {
     gAwardShieldNode->setPosition(x, gAwardShieldY, gCameraPos.z + SHIELD_NEARER);
@@ -336,20 +331,23 @@ void endAchievementDisplay()
     gAwardReady = true;
     gAwardSlidingIn = gAwardSpinning = gAwardSlidingOut = false;
     gMusicDucking = false;
-    if (CSound* track = currentTrack())
+    if (CSound* track = currentMusicTrack())
         track->stop();
 }
 
+// Without a current track (a beaten boss's music has stopped) the fade
+// runs its time all the same and leaves the music alone; it must end, or
+// the display would wait for it for ever.
 void duckMusic()
 {
-    CSound* track = currentTrack();
-    if (!track)
-        return;
+    CSound* track = currentMusicTrack();
     if (gDuckVolume > 0) {
         gDuckVolume = std::max(0.0f, gDuckVolume - 3 * gSpeedFactor);
-        track->setVolume(int(gDuckVolume));
+        if (track)
+            track->setVolume(int(gDuckVolume));
     } else {
-        track->pause();
+        if (track)
+            track->pause();
         gMusicDucking = false;
     }
 }

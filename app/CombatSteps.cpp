@@ -214,9 +214,7 @@ void bringInExtra()
 
 void copyNodeToShip()
 {
-    const Ogre::Vector3& at = gHero->node->getPosition();
-    for (int axis = 0; axis < 3; ++axis)
-        gHero->position[axis] = at[axis];
+    storePoint(gHero->position, gHero->node->getPosition());
 }
 
 void reenterPlay()

@@ -5,6 +5,7 @@
 #include "app/Awards.h"
 #include "app/GameTime.h"
 #include "app/IntroFrameListener.h"
+#include "app/LevelFlowSteps.h"
 #include "app/LoaderFrameListener.h"
 #include "app/MenuFrameListener.h"
 #include "app/PlayFrameListener.h"
@@ -12,7 +13,6 @@
 #include "app/World.h"
 #include "audio/Sound.h"
 #include "audio/SoundTables.h"
-#include "hud/Screen.h"
 #include "menu/MainMenu.h"
 
 #include <Overlay/OgreOverlay.h>
@@ -23,14 +23,6 @@
 namespace {
 
 constexpr float FADE_STEP = 0.05f; // alpha per tick: a fade takes 20 ticks
-
-void destroyOverlayLayer()
-{
-    if (!gOverlayLayer)
-        return;
-    gHudScreen->destroyLayer(gOverlayLayer);
-    gOverlayLayer = nullptr;
-}
 
 bool awardDisplayRunning()
 {
@@ -47,9 +39,18 @@ void leaveLevelSound()
         endAchievementDisplay();
         return;
     }
-    CSound* track = gCurrentTrack >= 0 ? gMusicTable[gCurrentTrack] : nullptr;
+    CSound* track = currentMusicTrack();
     if (track && !track->isPlaying())
         track->stop();
+}
+
+// Out of the menu or the finished game, back to the title.
+void backToTitle(Ogre::FrameListener* leaving)
+{
+    gRoot->removeFrameListener(leaving);
+    hideGameOverPicture();
+    leaveLevelSound();
+    CMainMenu::returnToTitle();
 }
 
 void fadeIn(int action)
@@ -61,10 +62,7 @@ void performFadeAction(int action)
 {
     switch (action) {
     case FADE_TO_TITLE:
-        gRoot->removeFrameListener(gMenuListener);
-        destroyOverlayLayer();
-        leaveLevelSound();
-        CMainMenu::returnToTitle();
+        backToTitle(gMenuListener);
         break;
     case FADE_START_GAME:
         if (gMainMenu)
@@ -76,10 +74,7 @@ void performFadeAction(int action)
         gRoot->addFrameListener(gLoaderListener);
         break;
     case FADE_GAME_OVER:
-        gRoot->removeFrameListener(gPlayListener);
-        destroyOverlayLayer();
-        leaveLevelSound();
-        CMainMenu::returnToTitle();
+        backToTitle(gPlayListener);
         break;
     case FADE_SHOW_INTRO:
         if (gIntroListener)

@@ -177,8 +177,7 @@ void rollAndCentre(CActivity& activity)
     Ogre::Vector3 at = ship->getPosition();
     at.x = activity.origin.x + easeInOut(activity.clock / (EXIT_CENTRING_TICKS / 2), activity.delta.x);
     ship->setPosition(at);
-    for (int axis = 0; axis < 3; ++axis)
-        gHero->position[axis] = at[axis];
+    storePoint(gHero->position, at);
     activity.clock += gSpeedFactor;
 }
 
@@ -420,6 +419,14 @@ void stepGameOver(CActivity& activity)
     }
 }
 
+void hideGameOverPicture()
+{
+    if (!gOverlayLayer)
+        return;
+    gHudScreen->destroyLayer(gOverlayLayer);
+    gOverlayLayer = nullptr;
+}
+
 void stepSavingIndicator(CActivity& activity)
 {
     if (gSaveFinished) {
@@ -446,13 +453,18 @@ void stepSavingIndicator(CActivity& activity)
     gSavingNode->setPosition(gCameraPos.x + 380, 120, gCameraPos.z + 275);
 }
 
+void endPlayerControl()
+{
+    gLevelOver = true;
+    gHero->state = STEER_NONE;
+    gHero->fireHeld = false;
+}
+
 void finishGame()
 {
     if (gGameOverPending)
         return;
     gGameOverPending = true;
-    gLevelOver = true;
-    gHero->state = 0;
-    gHero->fireHeld = false;
+    endPlayerControl();
     startActivity(ACT_GAME_OVER, -1, GAME_OVER_DELAY);
 }

@@ -42,9 +42,15 @@ void stepLevelComplete(CActivity& activity);
 // go to the profile and the hiscore table and the fade to the title starts.
 void stepGameOver(CActivity& activity);
 
+// Takes the game-over picture down when it is up.
+void hideGameOverPicture();
+
 // One frame of ACT_SAVING_INDICATOR: the spinning disk fades in, turns
 // while the profile is written and fades out once the save is done.
 void stepSavingIndicator(CActivity& activity);
+
+// The level is over for the player: the ship stops steering and firing.
+void endPlayerControl();
 
 // Arriving at the last level completes the game: it ends through the
 // game-over sequence (hiscore, profile reset, hiscore page, title).

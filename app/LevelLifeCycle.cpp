@@ -20,7 +20,6 @@
 #include "audio/SoundTables.h"
 #include "hud/Caption.h"
 #include "hud/Layer.h"
-#include "hud/Screen.h"
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
 #include "objects/FlashLight.h"
@@ -197,17 +196,11 @@ void resetGameState()
         gHudLayer->setAlphaModifier(0.5f);
     gResumePlay = false;
     gPaused = true;
-    clearActivityFlags();
+    clearLevelFlags();
     gPlayListener->awardDisplayCut = false;
     endAchievementDisplay();
     gLostLife = false;
-    gDiveActive = false;
-    gDiveEnemy = nullptr;
-    gGameOverPending = false;
-    if (gOverlayLayer) {
-        gHudScreen->destroyLayer(gOverlayLayer);
-        gOverlayLayer = nullptr;
-    }
+    hideGameOverPicture();
     deactivateAll();
 }
 

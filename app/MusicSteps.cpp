@@ -8,15 +8,10 @@
 
 namespace {
 
-CSound* currentTrack()
-{
-    return gCurrentTrack >= 0 && gCurrentTrack < MUSIC_SLOTS ? gMusicTable[gCurrentTrack] : nullptr;
-}
-
 // Volumes are whole percent; the fading value is truncated.
 void setTrackVolume(float percent)
 {
-    if (CSound* track = currentTrack())
+    if (CSound* track = currentMusicTrack())
         track->setVolume(int(percent));
 }
 
@@ -36,7 +31,7 @@ void stepMusicStop(CActivity& activity)
 {
     if (fadeDown(activity, 2))
         return;
-    if (CSound* track = currentTrack())
+    if (CSound* track = currentMusicTrack())
         track->stop();
     gCurrentTrack = -1;
     activity.finished = true;
@@ -46,7 +41,7 @@ void stepMusicPause(CActivity& activity)
 {
     if (fadeDown(activity, 1))
         return;
-    if (CSound* track = currentTrack())
+    if (CSound* track = currentMusicTrack())
         track->pause();
     activity.finished = true;
 }
@@ -55,7 +50,7 @@ void stepMusicNext(CActivity& activity)
 {
     if (fadeDown(activity, 2))
         return;
-    if (CSound* track = currentTrack())
+    if (CSound* track = currentMusicTrack())
         track->stop();
     activity.finished = true;
     nextMusicTrack(true);
@@ -63,7 +58,7 @@ void stepMusicNext(CActivity& activity)
 
 void stepMusicResume(CActivity& activity)
 {
-    if (!currentTrack()) {
+    if (!currentMusicTrack()) {
         activity.finished = true;
         return;
     }

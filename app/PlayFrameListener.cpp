@@ -52,7 +52,7 @@ int steerCode(int dx, int dy)
 
 bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
-    gSpeedFactor = gTicksPerSecond * event.timeSinceLastFrame;
+    gSpeedFactor = ticksFor(event.timeSinceLastFrame);
     if (awardDisplayCut) {
         awardDisplayCut = false;
         gRoot->addFrameListener(gAchievementsListener);
@@ -81,7 +81,6 @@ void CPlayFrameListener::steer(bool left, bool right, bool up, bool down, bool f
 {
     if (gLevelOver)
         return;
-    gHero->state = STEER_NONE;
     dx = left ? -1 : right ? 1 : 0;
     dy = up ? -1 : down ? 1 : 0;
     gHero->state = steerCode(dx, dy);

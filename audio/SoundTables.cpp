@@ -92,6 +92,11 @@ void stopEffect(int number)
         sound->stop();
 }
 
+CSound* currentMusicTrack()
+{
+    return musicTrack(gCurrentTrack);
+}
+
 void nextMusicTrack(bool repeat)
 {
     CSound* playing = musicTrack(gCurrentTrack);

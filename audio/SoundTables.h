@@ -26,6 +26,9 @@ void applyVolumes();
 void playEffect(int number, bool repeat = false); // restarts a playing effect
 void stopEffect(int number);
 
+// The track last started; null when there is none.
+CSound* currentMusicTrack();
+
 // Fades the playing track out first, or starts the next track: the level
 // tracks in turn, the boss track on every tenth level.
 void nextMusicTrack(bool repeat);

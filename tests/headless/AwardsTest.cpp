@@ -9,6 +9,7 @@
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/World.h"
+#include "audio/SoundTables.h"
 #include "objects/Hero.h"
 #include "resources/ProfileStore.h"
 #include "tests/support/GameWorld.h"
@@ -169,4 +170,27 @@ TEST_F(Awards, ADisplayRunsItsPhasesThenEnds)
     stepAchievementDisplay();
     EXPECT_FALSE(gAwardShieldNode->isInSceneGraph());
     EXPECT_FALSE(gAwardListenerAdded);
+}
+
+// After a beaten boss the level's music has faded out and stopped before
+// the display comes: the display waits out its fade all the same and then
+// shows the award.
+TEST_F(Awards, ADisplayWithNoTrackPlayingStillShowsItsAward)
+{
+    gCurrentTrack = -1;
+    gHero->unharmed = true;
+    gHero->energy = 100;
+    awardAchievement(AWARD_FLAWLESS);
+    stepAchievementDisplay();
+    for (int step = 0; step < 10; ++step)
+        stepAchievementDisplay();
+    int steps = 0;
+    while (gMusicDucking && steps < 100) {
+        stepAchievementDisplay();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 31) << "the fade from 90 takes 30 ticks, then it ends";
+    for (int step = 0; step < 8; ++step)
+        stepAchievementDisplay();
+    EXPECT_TRUE(gAwardSpinning) << "the shield has slid in";
 }
