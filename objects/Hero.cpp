@@ -253,22 +253,15 @@ void CTheHero::startBeam()
 void CTheHero::keepBeamOnGuns()
 {
     float z = position[2] - gBeamLength * 0.5f - BEAM_GAP;
-    if (leftBeam) {
-        leftBeam->position[0] = position[0] - gunOffset;
-        leftBeam->position[1] = position[1] - roll / 3;
-        leftBeam->position[2] = z;
-        leftBeam->node->setPosition(leftBeam->position[0], leftBeam->position[1], z);
-    }
-    if (rightBeam) {
-        rightBeam->position[0] = position[0] + gunOffset;
-        rightBeam->position[1] = position[1] + roll / 3;
-        rightBeam->position[2] = z;
-        rightBeam->node->setPosition(rightBeam->position[0], rightBeam->position[1], z);
-    }
+    if (leftBeam)
+        leftBeam->moveTo(position[0] - gunOffset, position[1] - roll / 3, z);
+    if (rightBeam)
+        rightBeam->moveTo(position[0] + gunOffset, position[1] + roll / 3, z);
     beamLightPos[0] = position[0];
     if (beamLight)
         beamLight->node->setPosition(beamLightPos[0], beamLightPos[1], beamLightPos[2]);
 }
+
 void CTheHero::deactivate()
 {
     if (node && node->getParent() == gRootNode)

@@ -48,10 +48,10 @@ public:
     void trigger() override;
 
     // The orientations and the beam units; called once by world set-up.
+    static void initShared();
+
     // Puts the shot (a beam half its owner carries along) at x, y, z.
     void moveTo(float x, float y, float z);
-
-    static void initShared();
 
     // Starts a shot of a LaserKind at (x, y, z). orientation and direction
     // matter only for the aimed kinds, owner and ownerIsBoss only for an
