@@ -15,6 +15,7 @@
 #include "objects/Hero.h"
 #include "objects/Laser.h"
 #include "objects/Missile.h"
+#include "objects/SpeedSteps.h"
 
 #include <OgreSceneNode.h>
 
@@ -29,24 +30,6 @@ constexpr float ROLL_STEP = 0.2f; // degrees per tick
 constexpr float FIRING_HEIGHT = 100;
 constexpr float VOLLEY_PAUSE = 180;
 constexpr float SHOT_GAP = gTicksPerSecond / 10;
-
-// Capped before: a speed already at or past its limit is set to it,
-// otherwise it takes its whole step.
-void growCappedBefore(float& speed, float step, float limit)
-{
-    if (speed >= limit)
-        speed = limit;
-    else
-        speed += step;
-}
-
-void lowerCappedBefore(float& speed, float step, float limit)
-{
-    if (speed <= limit)
-        speed = limit;
-    else
-        speed -= step;
-}
 
 const CTheHero& ship() { return *gHero; }
 

@@ -13,6 +13,7 @@
 #include "audio/SoundTables.h"
 #include "objects/ExtraEnemies.h"
 #include "objects/Hero.h"
+#include "objects/SpeedSteps.h"
 
 #include <OgreSceneNode.h>
 
@@ -26,24 +27,6 @@ constexpr float BANK_LIMIT = 25;  // degrees
 constexpr float BANK_STEP = 5;    // degrees per tick
 constexpr float SPECIAL_DRIFT = 2; // side speed a special diver's wreck takes
 constexpr float MOVE_WAIT = 300;   // ticks between two moves of the blade, hop and flip
-
-// Speeds that grow toward a limit are set to it once they have reached it
-// and otherwise take their whole step, so a step may pass the limit once.
-void growCappedBefore(float& speed, float step, float limit)
-{
-    if (speed >= limit)
-        speed = limit;
-    else
-        speed += step;
-}
-
-void lowerCappedBefore(float& speed, float step, float limit)
-{
-    if (speed <= limit)
-        speed = limit;
-    else
-        speed -= step;
-}
 
 float arrive(float begin, float change, float u) { return begin + change * u * (2 - u); }
 float accelerate(float begin, float change, float u) { return begin + change * u * u; }
