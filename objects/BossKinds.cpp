@@ -9,6 +9,7 @@
 #include "audio/SoundTables.h"
 #include "objects/EnemyKinds.h"
 #include "objects/Hero.h"
+#include "objects/SceneParts.h"
 
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>
@@ -30,15 +31,6 @@ constexpr float TURRET_AIM_TICKS = 12;    // a fifth of a second between two aim
 constexpr float SCREAM_UPDATES = 300;
 
 const char* const POD_MATERIALS[3] = {"boss2_1", "boss2_2", "boss2_3"};
-
-void destroyEntity(Ogre::Entity*& entity)
-{
-    if (!entity)
-        return;
-    entity->detachFromParent();
-    gSceneManager->destroyEntity(entity);
-    entity = nullptr;
-}
 
 Ogre::SceneNode* childOf(Ogre::SceneNode* parent, Ogre::SceneNode* existing)
 {

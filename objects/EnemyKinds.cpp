@@ -10,6 +10,7 @@
 #include "objects/FadeMaterials.h"
 #include "objects/Hero.h"
 #include "objects/Laser.h"
+#include "objects/SceneParts.h"
 
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>
@@ -35,15 +36,6 @@ constexpr float TURRET_WIDTH = 15; // before its double width across
 constexpr float TURRET_HEIGHT = 12;
 
 float meshWidth(Ogre::Entity* entity) { return entity->getBoundingBox().getSize().x; }
-
-void destroyEntity(Ogre::Entity*& entity)
-{
-    if (!entity)
-        return;
-    entity->detachFromParent();
-    gSceneManager->destroyEntity(entity);
-    entity = nullptr;
-}
 
 // The material's own copy for one object, whose unit 0 fades alone.
 Ogre::MaterialPtr cloneMaterial(const char* source, const std::string& name)
@@ -150,8 +142,7 @@ void CShieldedEnemy::onActivate()
 
 void CShieldedEnemy::onDeactivate()
 {
-    if (glowNode && glowNode->getParent())
-        glowNode->getParent()->removeChild(glowNode);
+    detachFromRoot(glowNode);
 }
 
 void CShieldedEnemy::fire() { fireTwinLasers(); }

@@ -16,6 +16,7 @@
 #include "objects/Explosion.h"
 #include "objects/FlashLight.h"
 #include "objects/Laser.h"
+#include "objects/SceneParts.h"
 #include "resources/ProfileStore.h"
 
 #include <OgreEntity.h>
@@ -75,10 +76,7 @@ void CTheHero::reset()
     smokeTimer = 0;
     fireCooldown = 0;
     unharmed = true;
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-    }
+    destroyEntity(entity);
     entity = gSceneManager->createEntity("hero.mesh");
     entity->setMaterialName("hero");
     if (!node)
@@ -262,11 +260,7 @@ void CTheHero::keepBeamOnGuns()
         beamLight->node->setPosition(beamLightPos[0], beamLightPos[1], beamLightPos[2]);
 }
 
-void CTheHero::deactivate()
-{
-    if (node && node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
-}
+void CTheHero::deactivate() { detachFromRoot(node); }
 
 void CTheHero::rearm(bool keepEnergy)
 {

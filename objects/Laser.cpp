@@ -12,6 +12,7 @@
 #include "objects/FadeMaterials.h"
 #include "objects/FlashLight.h"
 #include "objects/Hero.h"
+#include "objects/SceneParts.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -98,10 +99,7 @@ void CTheLaser::reset()
 {
     if (!node)
         node = gSceneManager->createSceneNode();
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-    }
+    destroyEntity(entity);
     entity = gSceneManager->createEntity("Rect12_XZ");
     node->attachObject(entity);
     Ogre::Vector3 quad = entity->getBoundingBox().getSize();
@@ -330,8 +328,7 @@ void CTheLaser::trigger()
 
 void CTheLaser::deactivate()
 {
-    if (node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
+    detachFromRoot(node);
     if (!isBeam)
         return;
     if (kind == 0)

@@ -8,6 +8,7 @@
 #include "objects/Explosion.h"
 #include "objects/FlashLight.h"
 #include "objects/Hero.h"
+#include "objects/SceneParts.h"
 #include "app/ObjectPools.h"
 
 #include <OgreEntity.h>
@@ -51,10 +52,7 @@ void CTheMissile::reset()
         node = gSceneManager->createSceneNode();
         meshNode = node->createChildSceneNode();
     }
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-    }
+    destroyEntity(entity);
     entity = gSceneManager->createEntity("missile.mesh");
     entity->setMaterialName("missile");
     meshNode->attachObject(entity);
@@ -211,8 +209,7 @@ void CTheMissile::turn()
 void CTheMissile::deactivate()
 {
     --gActiveMissileCount;
-    if (node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
+    detachFromRoot(node);
 }
 
 CTheMissile* launchMissile(float x, float y, float z, CCollideableObject* launcher)
