@@ -527,10 +527,7 @@ void CTheEnemyBase::leaveField()
     dead = true;
     if (state == STATE_DYING || extra)
         return;
-    if (gDiveEnemy == this) {
-        gDiveActive = false;
-        gDiveEnemy = nullptr;
-    }
+    releaseDive();
     gLiveEnemyCount -= 1;
     gReinforcementSpawner->enqueue(kind);
     if (gLiveEnemyCount == 0)
@@ -563,10 +560,7 @@ void CTheEnemyBase::checkDamage()
 
     int cell = row * FORMATION_COLUMNS + column;
     if (state == STATE_DIVING) {
-        if (gDiveEnemy == this) {
-            gDiveActive = false;
-            gDiveEnemy = nullptr;
-        }
+        releaseDive();
     } else if (state == STATE_FLYING_IN) {
         gCellReserved[cell] = false;
         gColumnReserved[column] = false;

@@ -199,6 +199,10 @@ protected:
 
 private:
     void callReinforcement();
+    // The dive started by this enemy no longer holds off the next one.
+    void releaseDive();
+    // Once a dive: the voice, and a reinforcement into the vacated cell.
+    void refillCell();
     void hoverStart();
     bool hoverSettle();
     void hoverSwing();

@@ -79,6 +79,24 @@ void CTheEnemyBase::startDive(int type)
         trigger();
 }
 
+void CTheEnemyBase::releaseDive()
+{
+    if (gDiveEnemy != this)
+        return;
+    gDiveActive = false;
+    gDiveEnemy = nullptr;
+}
+
+void CTheEnemyBase::refillCell()
+{
+    if (reinforcementCalled)
+        return;
+    playEffect(12);
+    playEffect(17 + voice);
+    gReinforcementSpawner->spawnInto(row, column);
+    reinforcementCalled = true;
+}
+
 void CTheEnemyBase::dive()
 {
     if (wobbleSettling) {
@@ -86,12 +104,8 @@ void CTheEnemyBase::dive()
         return;
     }
     // The hopper calls its reinforcement at the top of its rise instead.
-    if (kind != 8 && !reinforcementCalled) {
-        playEffect(12);
-        playEffect(17 + voice);
-        gReinforcementSpawner->spawnInto(row, column);
-        reinforcementCalled = true;
-    }
+    if (kind != 8)
+        refillCell();
     switch (diveType) {
     case DIVE_SWEEP:
         diveSweep();
@@ -329,10 +343,7 @@ void CTheEnemyBase::diveBlade()
         phaseTime = 0;
         phaseDone[1] = true;
         setUpRush(900.0f + 180.0f * float(std::rand() % 5));
-        if (gDiveEnemy == this) { // a new dive may start while the robot rushes on
-            gDiveActive = false;
-            gDiveEnemy = nullptr;
-        }
+        releaseDive(); // a new dive may start while the robot rushes on
         return;
     }
     if (!phaseDone[2]) { // spinning rush at the ship
@@ -379,12 +390,7 @@ void CTheEnemyBase::diveHop()
         phaseTime += gSpeedFactor;
         if (phaseTime < 60)
             return;
-        if (!reinforcementCalled) {
-            playEffect(12);
-            playEffect(17 + voice);
-            gReinforcementSpawner->spawnInto(row, column);
-            reinforcementCalled = true;
-        }
+        refillCell();
         position[1] = 300;
         yaw = angleBegin + 180;
         node->setOrientation(turnAbout(yaw, Ogre::Vector3::UNIT_Y));
@@ -401,10 +407,7 @@ void CTheEnemyBase::diveHop()
             angleChange = 180;
         else if (gHero->position[0] < position[0])
             angleChange = -180;
-        if (gDiveEnemy == this) {
-            gDiveActive = false;
-            gDiveEnemy = nullptr;
-        }
+        releaseDive(); // a new dive may start while the hopper goes on
         sideSpeed = gHero->position[0] < position[0] ? -SPECIAL_DRIFT : SPECIAL_DRIFT;
         phaseDone[1] = true;
         return;
