@@ -6,7 +6,6 @@
 #include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
-#include "objects/Explosion.h"
 #include "objects/FadeMaterials.h"
 #include "objects/Hero.h"
 #include "objects/Laser.h"
@@ -317,11 +316,8 @@ void CTheEnemy6::shotThrough()
     if (hitByCategory != CATEGORY_LASER || !hitBy || hitBy->kind != 0)
         return;
     CTheLaser* shot = static_cast<CTheLaser*>(hitBy);
-    if (shot->isBeam)
-        return;
-    emitSparks(1, shot->position[0], shot->position[1], shot->position[2]);
-    shot->dead = true;
-    playEffect(gLaserHitToggle ? 24 : 25);
+    if (!shot->isBeam)
+        shot->burst(1);
 }
 
 // ------------------------------------------------------------------ kind 3

@@ -184,12 +184,11 @@ void CTheLaser::start(int laserKind, float x, float y, float z, bool first,
         gRootNode->addChild(node);
 }
 
-bool CTheLaser::burst(int variant)
+void CTheLaser::burst(int variant)
 {
     emitSparks(variant, position[0], position[1], position[2]);
     dead = true;
     playEffect(gLaserHitToggle ? HIT_SOUND_A : HIT_SOUND_B);
-    return true;
 }
 
 // What a contact means for this shot; true when the tick ends with it.
@@ -199,8 +198,10 @@ bool CTheLaser::handleContact()
     bool enemyShot = kind == 1;
     switch (hitByCategory) {
     case CATEGORY_HERO:
-        if (enemyShot && !isBeam)
-            return burst(0);
+        if (enemyShot && !isBeam) {
+            burst(0);
+            return true;
+        }
         break;
     case CATEGORY_ENEMY:
         // A deflector turns the ship's shots back itself. Beam halves pass
@@ -209,12 +210,16 @@ bool CTheLaser::handleContact()
             return true;
         [[fallthrough]];
     case CATEGORY_MISSILE:
-        if (!isBeam)
-            return burst(enemyShot ? 0 : 1);
+        if (!isBeam) {
+            burst(enemyShot ? 0 : 1);
+            return true;
+        }
         break;
     case CATEGORY_SHIELD:
-        if (enemyShot)
-            return burst(0);
+        if (enemyShot) {
+            burst(0);
+            return true;
+        }
         break;
     default:
         break;
