@@ -349,13 +349,18 @@ void CTheBossBase::fireGuns()
         playBossShotSound();
         startLaser(laserKind, position[0] + gunOffsets[gun][0], position[1] + roll / 3,
                    position[2] + size[2] / 2 + gunOffsets[gun][1], false);
-        volleyShots[gun] += 1;
-        if (volleyShots[gun] >= gShotsPerVolley) {
-            volleyShots[gun] = 0;
-            gunTimers[gun] = VOLLEY_PAUSE + gunDelays[gun];
-        } else {
-            gunTimers[gun] = SHOT_GAP;
-        }
+        countVolley(gun);
+    }
+}
+
+void CTheBossBase::countVolley(int gun)
+{
+    volleyShots[gun] += 1;
+    if (volleyShots[gun] >= gShotsPerVolley) {
+        volleyShots[gun] = 0;
+        gunTimers[gun] = VOLLEY_PAUSE + gunDelays[gun];
+    } else {
+        gunTimers[gun] = SHOT_GAP;
     }
 }
 
@@ -416,11 +421,5 @@ void CTheBossBase::fireTurret()
         Ogre::Vector3 at = centre + turret * Ogre::Vector3(muzzle[0], muzzle[1], muzzle[2]);
         startLaser(laserKind, at.x, at.y + roll / 3, at.z, false, turret, heading);
     }
-    volleyShots[0] += 1;
-    if (volleyShots[0] >= gShotsPerVolley) {
-        volleyShots[0] = 0;
-        gunTimers[0] = VOLLEY_PAUSE + gunDelays[0];
-    } else {
-        gunTimers[0] = SHOT_GAP;
-    }
+    countVolley(0);
 }

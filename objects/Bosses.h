@@ -177,6 +177,8 @@ private:
     void depthBand();
     void sweep(float speedLimit, float holdTicks);
     void keepBeamOnBoss();
+    // The volley rhythm of a gun after a shot went out.
+    void countVolley(int gun);
 };
 
 // A destroyed boss has left the field: the level-complete sequence starts,
