@@ -132,7 +132,6 @@ void CThePowerup::takeEffect()
         break;
     case POWERUP_EXTRA_LIFE:
         ++gLevelLivesDelta;
-        updateHud();
         break;
     default:
         break;
