@@ -104,14 +104,19 @@ void CTheBossBase::chooseSweepTowardShip(bool randomTie)
         movingLeft = (std::rand() & 1) == 0;
 }
 
+// Set once the body reaches the camera's depth, cleared 270 before it.
+void CTheBossBase::latchNearCamera()
+{
+    if (position[2] > gCameraPos.z - halfSize[2])
+        nearCamera = true;
+    else if (position[2] <= gCameraPos.z - 270)
+        nearCamera = false;
+}
+
 // Keeps between the camera and 270 before it.
 void CTheBossBase::depthBand()
 {
-    float cameraZ = gCameraPos.z;
-    if (position[2] > cameraZ - halfSize[2])
-        nearCamera = true;
-    else if (position[2] <= cameraZ - 270)
-        nearCamera = false;
+    latchNearCamera();
     if (nearCamera)
         speedZ = std::max(speedZ - 0.5f * gSpeedFactor, -speedZMax);
     else
@@ -151,10 +156,7 @@ void CTheBossBase::moveLaserMode()
             advanceNear = true;
         else if (position[2] > cameraZ + 300 - halfSize[2])
             advanceNear = false;
-        if (position[2] > cameraZ - halfSize[2])
-            nearCamera = true;
-        else if (position[2] <= cameraZ - 270)
-            nearCamera = false;
+        latchNearCamera();
         phaseTimer = float((std::rand() % 5 + 10) * 60);
     }
 

@@ -174,6 +174,7 @@ private:
     void enterPathFrom(float x, float y, float z);
     float hoverDepth(int levelInGroup) const;
     void chooseSweepTowardShip(bool randomTie);
+    void latchNearCamera();
     void depthBand();
     void sweep(float speedLimit, float holdTicks);
     void keepBeamOnBoss();
