@@ -187,6 +187,9 @@ protected:
     void buildGunNodes();
     // One tick of the aim turn of the body (kind 4) or the turret (kind 9).
     void aimTurn(Ogre::SceneNode* turned, float degreesPerTick, bool frontOnly);
+    // A shot from each gun node along `aim` (the body's or the turret's
+    // orientation), with its sound and the volley rhythm.
+    void fireGunPair(const Ogre::Quaternion& aim);
     // The volley rhythm after a shot or pair went out.
     void countVolley();
     // The beam halves and their light follow the body.

@@ -623,13 +623,5 @@ void CTheEnemy9::aimTurret()
     }
     if (!lineOfFireClear())
         return;
-    playShotSound();
-    const Ogre::Quaternion turret = node->getOrientation() * turretNode->getOrientation();
-    const Ogre::Vector3 centre(position[0], position[1], position[2]);
-    for (Ogre::SceneNode* gun : {gunNodeA, gunNodeB}) {
-        Ogre::Vector3 muzzle = centre + turret * gun->getPosition();
-        startLaser(laserKind, muzzle.x, muzzle.y + bank / 3, muzzle.z, false, turret,
-                   turret * Ogre::Vector3::NEGATIVE_UNIT_Z);
-    }
-    countVolley();
+    fireGunPair(node->getOrientation() * turretNode->getOrientation());
 }

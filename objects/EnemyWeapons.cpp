@@ -181,13 +181,17 @@ void CTheEnemyBase::fireAimed()
     }
     if (!lineOfFireClear() || !heroInWideSights())
         return;
+    fireGunPair(node->getOrientation());
+}
+
+void CTheEnemyBase::fireGunPair(const Ogre::Quaternion& aim)
+{
     playShotSound();
-    const Ogre::Quaternion body = node->getOrientation();
     const Ogre::Vector3 centre(position[0], position[1], position[2]);
     for (Ogre::SceneNode* gun : {gunNodeA, gunNodeB}) {
-        Ogre::Vector3 muzzle = centre + body * gun->getPosition();
-        startLaser(laserKind, muzzle.x, muzzle.y + bank / 3, muzzle.z, false, body,
-                   body * Ogre::Vector3::NEGATIVE_UNIT_Z);
+        Ogre::Vector3 muzzle = centre + aim * gun->getPosition();
+        startLaser(laserKind, muzzle.x, muzzle.y + bank / 3, muzzle.z, false, aim,
+                   aim * Ogre::Vector3::NEGATIVE_UNIT_Z);
     }
     countVolley();
 }
