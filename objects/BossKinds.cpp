@@ -1,4 +1,5 @@
 #include "objects/BossKinds.h"
+#include "objects/Aim.h"
 #include "objects/Animation.h"
 #include "app/FormationGrid.h"
 #include "app/GameTime.h"
@@ -9,6 +10,7 @@
 #include "audio/SoundTables.h"
 #include "objects/EnemyKinds.h"
 #include "objects/Hero.h"
+#include "objects/SceneParts.h"
 
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>
@@ -18,7 +20,6 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -30,15 +31,6 @@ constexpr float TURRET_AIM_TICKS = 12;    // a fifth of a second between two aim
 constexpr float SCREAM_UPDATES = 300;
 
 const char* const POD_MATERIALS[3] = {"boss2_1", "boss2_2", "boss2_3"};
-
-void destroyEntity(Ogre::Entity*& entity)
-{
-    if (!entity)
-        return;
-    entity->detachFromParent();
-    gSceneManager->destroyEntity(entity);
-    entity = nullptr;
-}
 
 Ogre::SceneNode* childOf(Ogre::SceneNode* parent, Ogre::SceneNode* existing)
 {
@@ -477,26 +469,9 @@ void CTheBoss4::aimTurret()
     if (state == STATE_DYING)
         return;
     if (!turretTurning) {
-        if (turretAngle < 0)
-            turretAngle += 360;
-        else if (turretAngle > 360)
-            turretAngle -= 360;
-        float dz = gHero->position[2] - position[2];
-        float dx = gHero->position[0] - position[0];
-        float distance = std::sqrt(dx * dx + dz * dz);
-        float target = 0;
-        if (distance != 0) {
-            float s = Ogre::Radian(std::asin(dz / distance)).valueDegrees();
-            target = dx <= 0 ? s + 90 : 270 - s;
-        }
-        float current = turretAngle;
-        if (target > 270 && current < 135)
-            target -= 360;
-        else if (target < 90 && current > 225)
-            target += 360;
-        else if (target < 135 && current > 270)
-            target += 360;
-        turretTarget = target;
+        turretAngle = wrapYaw(turretAngle);
+        turretTarget =
+            shorterTurn(yawToward(position[0], position[2], gHero->position[0], gHero->position[2]), turretAngle);
         turretTimer = TURRET_AIM_TICKS;
         turretTurning = true;
         return;

@@ -15,6 +15,7 @@
 #include "objects/Hero.h"
 #include "objects/Laser.h"
 #include "objects/Missile.h"
+#include "objects/SpeedSteps.h"
 
 #include <OgreSceneNode.h>
 
@@ -29,24 +30,6 @@ constexpr float ROLL_STEP = 0.2f; // degrees per tick
 constexpr float FIRING_HEIGHT = 100;
 constexpr float VOLLEY_PAUSE = 180;
 constexpr float SHOT_GAP = gTicksPerSecond / 10;
-
-// Capped before: a speed already at or past its limit is set to it,
-// otherwise it takes its whole step.
-void growCappedBefore(float& speed, float step, float limit)
-{
-    if (speed >= limit)
-        speed = limit;
-    else
-        speed += step;
-}
-
-void lowerCappedBefore(float& speed, float step, float limit)
-{
-    if (speed <= limit)
-        speed = limit;
-    else
-        speed -= step;
-}
 
 const CTheHero& ship() { return *gHero; }
 
@@ -121,14 +104,19 @@ void CTheBossBase::chooseSweepTowardShip(bool randomTie)
         movingLeft = (std::rand() & 1) == 0;
 }
 
+// Set once the body reaches the camera's depth, cleared 270 before it.
+void CTheBossBase::latchNearCamera()
+{
+    if (position[2] > gCameraPos.z - halfSize[2])
+        nearCamera = true;
+    else if (position[2] <= gCameraPos.z - 270)
+        nearCamera = false;
+}
+
 // Keeps between the camera and 270 before it.
 void CTheBossBase::depthBand()
 {
-    float cameraZ = gCameraPos.z;
-    if (position[2] > cameraZ - halfSize[2])
-        nearCamera = true;
-    else if (position[2] <= cameraZ - 270)
-        nearCamera = false;
+    latchNearCamera();
     if (nearCamera)
         speedZ = std::max(speedZ - 0.5f * gSpeedFactor, -speedZMax);
     else
@@ -168,10 +156,7 @@ void CTheBossBase::moveLaserMode()
             advanceNear = true;
         else if (position[2] > cameraZ + 300 - halfSize[2])
             advanceNear = false;
-        if (position[2] > cameraZ - halfSize[2])
-            nearCamera = true;
-        else if (position[2] <= cameraZ - 270)
-            nearCamera = false;
+        latchNearCamera();
         phaseTimer = float((std::rand() % 5 + 10) * 60);
     }
 
@@ -366,13 +351,18 @@ void CTheBossBase::fireGuns()
         playBossShotSound();
         startLaser(laserKind, position[0] + gunOffsets[gun][0], position[1] + roll / 3,
                    position[2] + size[2] / 2 + gunOffsets[gun][1], false);
-        volleyShots[gun] += 1;
-        if (volleyShots[gun] >= gShotsPerVolley) {
-            volleyShots[gun] = 0;
-            gunTimers[gun] = VOLLEY_PAUSE + gunDelays[gun];
-        } else {
-            gunTimers[gun] = SHOT_GAP;
-        }
+        countVolley(gun);
+    }
+}
+
+void CTheBossBase::countVolley(int gun)
+{
+    volleyShots[gun] += 1;
+    if (volleyShots[gun] >= gShotsPerVolley) {
+        volleyShots[gun] = 0;
+        gunTimers[gun] = VOLLEY_PAUSE + gunDelays[gun];
+    } else {
+        gunTimers[gun] = SHOT_GAP;
     }
 }
 
@@ -433,11 +423,5 @@ void CTheBossBase::fireTurret()
         Ogre::Vector3 at = centre + turret * Ogre::Vector3(muzzle[0], muzzle[1], muzzle[2]);
         startLaser(laserKind, at.x, at.y + roll / 3, at.z, false, turret, heading);
     }
-    volleyShots[0] += 1;
-    if (volleyShots[0] >= gShotsPerVolley) {
-        volleyShots[0] = 0;
-        gunTimers[0] = VOLLEY_PAUSE + gunDelays[0];
-    } else {
-        gunTimers[0] = SHOT_GAP;
-    }
+    countVolley(0);
 }

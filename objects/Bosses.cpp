@@ -14,6 +14,7 @@
 #include "objects/ExtraEnemies.h"
 #include "objects/Hero.h"
 #include "objects/Powerup.h"
+#include "objects/SceneParts.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -102,11 +103,7 @@ void CTheBossBase::resetCommon()
 
     if (!node)
         node = gSceneManager->createSceneNode();
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-        entity = nullptr;
-    }
+    destroyEntity(entity);
     onReset();
 }
 
@@ -142,8 +139,7 @@ Ogre::Entity* CTheBossBase::buildPart(Ogre::SceneNode* partNode, float width, co
 
 void CTheBossBase::deactivate()
 {
-    if (node && node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
+    detachFromRoot(node);
     onDeactivate();
 }
 

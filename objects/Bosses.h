@@ -174,9 +174,12 @@ private:
     void enterPathFrom(float x, float y, float z);
     float hoverDepth(int levelInGroup) const;
     void chooseSweepTowardShip(bool randomTie);
+    void latchNearCamera();
     void depthBand();
     void sweep(float speedLimit, float holdTicks);
     void keepBeamOnBoss();
+    // The volley rhythm of a gun after a shot went out.
+    void countVolley(int gun);
 };
 
 // A destroyed boss has left the field: the level-complete sequence starts,

@@ -17,6 +17,7 @@
 #include "objects/FlashLight.h"
 #include "objects/Hero.h"
 #include "objects/Powerup.h"
+#include "objects/SceneParts.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -96,11 +97,7 @@ void CTheEnemyBase::resetCommon()
 
     if (!node)
         node = gSceneManager->createSceneNode();
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-        entity = nullptr;
-    }
+    destroyEntity(entity);
     onReset();
 }
 
@@ -134,8 +131,7 @@ void CTheEnemyBase::buildGunNodes()
 
 void CTheEnemyBase::deactivate()
 {
-    if (node && node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
+    detachFromRoot(node);
     if (extra) {
         // A newer extra may hold the slot by now (a new run of extra enemies
         // empties the slots): only this enemy's own entry goes, and the count
@@ -531,10 +527,7 @@ void CTheEnemyBase::leaveField()
     dead = true;
     if (state == STATE_DYING || extra)
         return;
-    if (gDiveEnemy == this) {
-        gDiveActive = false;
-        gDiveEnemy = nullptr;
-    }
+    releaseDive();
     gLiveEnemyCount -= 1;
     gReinforcementSpawner->enqueue(kind);
     if (gLiveEnemyCount == 0)
@@ -567,10 +560,7 @@ void CTheEnemyBase::checkDamage()
 
     int cell = row * FORMATION_COLUMNS + column;
     if (state == STATE_DIVING) {
-        if (gDiveEnemy == this) {
-            gDiveActive = false;
-            gDiveEnemy = nullptr;
-        }
+        releaseDive();
     } else if (state == STATE_FLYING_IN) {
         gCellReserved[cell] = false;
         gColumnReserved[column] = false;

@@ -187,6 +187,9 @@ protected:
     void buildGunNodes();
     // One tick of the aim turn of the body (kind 4) or the turret (kind 9).
     void aimTurn(Ogre::SceneNode* turned, float degreesPerTick, bool frontOnly);
+    // A shot from each gun node along `aim` (the body's or the turret's
+    // orientation), with its sound and the volley rhythm.
+    void fireGunPair(const Ogre::Quaternion& aim);
     // The volley rhythm after a shot or pair went out.
     void countVolley();
     // The beam halves and their light follow the body.
@@ -199,6 +202,10 @@ protected:
 
 private:
     void callReinforcement();
+    // The dive started by this enemy no longer holds off the next one.
+    void releaseDive();
+    // Once a dive: the voice, and a reinforcement into the vacated cell.
+    void refillCell();
     void hoverStart();
     bool hoverSettle();
     void hoverSwing();

@@ -13,6 +13,7 @@
 #include "audio/SoundTables.h"
 #include "objects/ExtraEnemies.h"
 #include "objects/Hero.h"
+#include "objects/SpeedSteps.h"
 
 #include <OgreSceneNode.h>
 
@@ -26,24 +27,6 @@ constexpr float BANK_LIMIT = 25;  // degrees
 constexpr float BANK_STEP = 5;    // degrees per tick
 constexpr float SPECIAL_DRIFT = 2; // side speed a special diver's wreck takes
 constexpr float MOVE_WAIT = 300;   // ticks between two moves of the blade, hop and flip
-
-// Speeds that grow toward a limit are set to it once they have reached it
-// and otherwise take their whole step, so a step may pass the limit once.
-void growCappedBefore(float& speed, float step, float limit)
-{
-    if (speed >= limit)
-        speed = limit;
-    else
-        speed += step;
-}
-
-void lowerCappedBefore(float& speed, float step, float limit)
-{
-    if (speed <= limit)
-        speed = limit;
-    else
-        speed -= step;
-}
 
 float arrive(float begin, float change, float u) { return begin + change * u * (2 - u); }
 float accelerate(float begin, float change, float u) { return begin + change * u * u; }
@@ -96,6 +79,24 @@ void CTheEnemyBase::startDive(int type)
         trigger();
 }
 
+void CTheEnemyBase::releaseDive()
+{
+    if (gDiveEnemy != this)
+        return;
+    gDiveActive = false;
+    gDiveEnemy = nullptr;
+}
+
+void CTheEnemyBase::refillCell()
+{
+    if (reinforcementCalled)
+        return;
+    playEffect(12);
+    playEffect(17 + voice);
+    gReinforcementSpawner->spawnInto(row, column);
+    reinforcementCalled = true;
+}
+
 void CTheEnemyBase::dive()
 {
     if (wobbleSettling) {
@@ -103,12 +104,8 @@ void CTheEnemyBase::dive()
         return;
     }
     // The hopper calls its reinforcement at the top of its rise instead.
-    if (kind != 8 && !reinforcementCalled) {
-        playEffect(12);
-        playEffect(17 + voice);
-        gReinforcementSpawner->spawnInto(row, column);
-        reinforcementCalled = true;
-    }
+    if (kind != 8)
+        refillCell();
     switch (diveType) {
     case DIVE_SWEEP:
         diveSweep();
@@ -346,10 +343,7 @@ void CTheEnemyBase::diveBlade()
         phaseTime = 0;
         phaseDone[1] = true;
         setUpRush(900.0f + 180.0f * float(std::rand() % 5));
-        if (gDiveEnemy == this) { // a new dive may start while the robot rushes on
-            gDiveActive = false;
-            gDiveEnemy = nullptr;
-        }
+        releaseDive(); // a new dive may start while the robot rushes on
         return;
     }
     if (!phaseDone[2]) { // spinning rush at the ship
@@ -396,12 +390,7 @@ void CTheEnemyBase::diveHop()
         phaseTime += gSpeedFactor;
         if (phaseTime < 60)
             return;
-        if (!reinforcementCalled) {
-            playEffect(12);
-            playEffect(17 + voice);
-            gReinforcementSpawner->spawnInto(row, column);
-            reinforcementCalled = true;
-        }
+        refillCell();
         position[1] = 300;
         yaw = angleBegin + 180;
         node->setOrientation(turnAbout(yaw, Ogre::Vector3::UNIT_Y));
@@ -418,10 +407,7 @@ void CTheEnemyBase::diveHop()
             angleChange = 180;
         else if (gHero->position[0] < position[0])
             angleChange = -180;
-        if (gDiveEnemy == this) {
-            gDiveActive = false;
-            gDiveEnemy = nullptr;
-        }
+        releaseDive(); // a new dive may start while the hopper goes on
         sideSpeed = gHero->position[0] < position[0] ? -SPECIAL_DRIFT : SPECIAL_DRIFT;
         phaseDone[1] = true;
         return;

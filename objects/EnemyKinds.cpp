@@ -6,10 +6,10 @@
 #include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
-#include "objects/Explosion.h"
 #include "objects/FadeMaterials.h"
 #include "objects/Hero.h"
 #include "objects/Laser.h"
+#include "objects/SceneParts.h"
 
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>
@@ -35,15 +35,6 @@ constexpr float TURRET_WIDTH = 15; // before its double width across
 constexpr float TURRET_HEIGHT = 12;
 
 float meshWidth(Ogre::Entity* entity) { return entity->getBoundingBox().getSize().x; }
-
-void destroyEntity(Ogre::Entity*& entity)
-{
-    if (!entity)
-        return;
-    entity->detachFromParent();
-    gSceneManager->destroyEntity(entity);
-    entity = nullptr;
-}
 
 // The material's own copy for one object, whose unit 0 fades alone.
 Ogre::MaterialPtr cloneMaterial(const char* source, const std::string& name)
@@ -150,8 +141,7 @@ void CShieldedEnemy::onActivate()
 
 void CShieldedEnemy::onDeactivate()
 {
-    if (glowNode && glowNode->getParent())
-        glowNode->getParent()->removeChild(glowNode);
+    detachFromRoot(glowNode);
 }
 
 void CShieldedEnemy::fire() { fireTwinLasers(); }
@@ -326,11 +316,8 @@ void CTheEnemy6::shotThrough()
     if (hitByCategory != CATEGORY_LASER || !hitBy || hitBy->kind != 0)
         return;
     CTheLaser* shot = static_cast<CTheLaser*>(hitBy);
-    if (shot->isBeam)
-        return;
-    emitSparks(1, shot->position[0], shot->position[1], shot->position[2]);
-    shot->dead = true;
-    playEffect(gLaserHitToggle ? 24 : 25);
+    if (!shot->isBeam)
+        shot->burst(1);
 }
 
 // ------------------------------------------------------------------ kind 3
@@ -636,13 +623,5 @@ void CTheEnemy9::aimTurret()
     }
     if (!lineOfFireClear())
         return;
-    playShotSound();
-    const Ogre::Quaternion turret = node->getOrientation() * turretNode->getOrientation();
-    const Ogre::Vector3 centre(position[0], position[1], position[2]);
-    for (Ogre::SceneNode* gun : {gunNodeA, gunNodeB}) {
-        Ogre::Vector3 muzzle = centre + turret * gun->getPosition();
-        startLaser(laserKind, muzzle.x, muzzle.y + bank / 3, muzzle.z, false, turret,
-                   turret * Ogre::Vector3::NEGATIVE_UNIT_Z);
-    }
-    countVolley();
+    fireGunPair(node->getOrientation() * turretNode->getOrientation());
 }

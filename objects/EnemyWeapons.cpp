@@ -11,6 +11,7 @@
 #include "app/PlayField.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
+#include "objects/Aim.h"
 #include "objects/ExtraEnemies.h"
 #include "objects/FlashLight.h"
 #include "objects/Hero.h"
@@ -137,10 +138,7 @@ bool CTheEnemyBase::fireMissiles(bool single)
 void CTheEnemyBase::aimTurn(Ogre::SceneNode* turned, float degreesPerTick, bool frontOnly)
 {
     if (!turning) {
-        if (aimYaw < 0)
-            aimYaw += 360;
-        else if (aimYaw > 360)
-            aimYaw -= 360;
+        aimYaw = wrapYaw(aimYaw);
         float dx = gHero->position[0] - position[0];
         float dz = gHero->position[2] - position[2];
         float distance = std::sqrt(dx * dx + dz * dz);
@@ -152,14 +150,7 @@ void CTheEnemyBase::aimTurn(Ogre::SceneNode* turned, float degreesPerTick, bool 
             else if (dx > 0)
                 target = 270 - target;
         }
-        // The shorter way round from the current yaw.
-        float current = aimYaw;
-        if (target > 270 && current < 135)
-            target -= 360;
-        else if (target < 90 && current > 225)
-            target += 360;
-        else if (target < 135 && current > 270)
-            target += 360;
+        target = shorterTurn(target, aimYaw);
         aimYawTarget = frontOnly && (target < FRONT_MIN || target > FRONT_MAX) ? 180.0f : target;
         turnTime = AIM_TURN_TICKS;
         turning = true;
@@ -190,13 +181,17 @@ void CTheEnemyBase::fireAimed()
     }
     if (!lineOfFireClear() || !heroInWideSights())
         return;
+    fireGunPair(node->getOrientation());
+}
+
+void CTheEnemyBase::fireGunPair(const Ogre::Quaternion& aim)
+{
     playShotSound();
-    const Ogre::Quaternion body = node->getOrientation();
     const Ogre::Vector3 centre(position[0], position[1], position[2]);
     for (Ogre::SceneNode* gun : {gunNodeA, gunNodeB}) {
-        Ogre::Vector3 muzzle = centre + body * gun->getPosition();
-        startLaser(laserKind, muzzle.x, muzzle.y + bank / 3, muzzle.z, false, body,
-                   body * Ogre::Vector3::NEGATIVE_UNIT_Z);
+        Ogre::Vector3 muzzle = centre + aim * gun->getPosition();
+        startLaser(laserKind, muzzle.x, muzzle.y + bank / 3, muzzle.z, false, aim,
+                   aim * Ogre::Vector3::NEGATIVE_UNIT_Z);
     }
     countVolley();
 }

@@ -5,6 +5,7 @@
 #include "app/World.h"
 #include "objects/FadeMaterials.h"
 #include "objects/FlashLight.h"
+#include "objects/SceneParts.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
@@ -94,12 +95,6 @@ const Ogre::MaterialPtr& smokeMaterial(bool darkOnly)
     if (light)
         return effectMaterial(gFlashMaterialToggle ? LIGHT_1 : LIGHT_2);
     return effectMaterial(gFlashMaterialToggle ? DARK_1 : DARK_2);
-}
-
-void detachFromRoot(Ogre::SceneNode* node)
-{
-    if (node && node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
 }
 
 void fillEmitterDirections()

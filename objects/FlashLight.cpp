@@ -10,6 +10,7 @@
 #include "audio/SoundTables.h"
 #include "objects/FadeMaterials.h"
 #include "objects/Hero.h"
+#include "objects/SceneParts.h"
 
 #include <OgreBillboardSet.h>
 #include <OgreLight.h>
@@ -37,12 +38,6 @@ constexpr float BONUS_DEPTH_REACH = 200; // from the camera's depth
 constexpr float BONUS_DELAY_SECONDS = 0.5f;
 constexpr float BONUS_FADE_RATE = 0.05f;
 constexpr int BONUS_SOUND = 38;
-
-void detachFromRoot(Ogre::SceneNode* node)
-{
-    if (node && node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
-}
 
 } // namespace
 

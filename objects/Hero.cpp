@@ -16,6 +16,7 @@
 #include "objects/Explosion.h"
 #include "objects/FlashLight.h"
 #include "objects/Laser.h"
+#include "objects/SceneParts.h"
 #include "resources/ProfileStore.h"
 
 #include <OgreEntity.h>
@@ -75,10 +76,7 @@ void CTheHero::reset()
     smokeTimer = 0;
     fireCooldown = 0;
     unharmed = true;
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-    }
+    destroyEntity(entity);
     entity = gSceneManager->createEntity("hero.mesh");
     entity->setMaterialName("hero");
     if (!node)
@@ -253,27 +251,16 @@ void CTheHero::startBeam()
 void CTheHero::keepBeamOnGuns()
 {
     float z = position[2] - gBeamLength * 0.5f - BEAM_GAP;
-    if (leftBeam) {
-        leftBeam->position[0] = position[0] - gunOffset;
-        leftBeam->position[1] = position[1] - roll / 3;
-        leftBeam->position[2] = z;
-        leftBeam->node->setPosition(leftBeam->position[0], leftBeam->position[1], z);
-    }
-    if (rightBeam) {
-        rightBeam->position[0] = position[0] + gunOffset;
-        rightBeam->position[1] = position[1] + roll / 3;
-        rightBeam->position[2] = z;
-        rightBeam->node->setPosition(rightBeam->position[0], rightBeam->position[1], z);
-    }
+    if (leftBeam)
+        leftBeam->moveTo(position[0] - gunOffset, position[1] - roll / 3, z);
+    if (rightBeam)
+        rightBeam->moveTo(position[0] + gunOffset, position[1] + roll / 3, z);
     beamLightPos[0] = position[0];
     if (beamLight)
         beamLight->node->setPosition(beamLightPos[0], beamLightPos[1], beamLightPos[2]);
 }
-void CTheHero::deactivate()
-{
-    if (node && node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
-}
+
+void CTheHero::deactivate() { detachFromRoot(node); }
 
 void CTheHero::rearm(bool keepEnergy)
 {

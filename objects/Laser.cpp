@@ -12,6 +12,7 @@
 #include "objects/FadeMaterials.h"
 #include "objects/FlashLight.h"
 #include "objects/Hero.h"
+#include "objects/SceneParts.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -98,10 +99,7 @@ void CTheLaser::reset()
 {
     if (!node)
         node = gSceneManager->createSceneNode();
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-    }
+    destroyEntity(entity);
     entity = gSceneManager->createEntity("Rect12_XZ");
     node->attachObject(entity);
     Ogre::Vector3 quad = entity->getBoundingBox().getSize();
@@ -186,12 +184,11 @@ void CTheLaser::start(int laserKind, float x, float y, float z, bool first,
         gRootNode->addChild(node);
 }
 
-bool CTheLaser::burst(int variant)
+void CTheLaser::burst(int variant)
 {
     emitSparks(variant, position[0], position[1], position[2]);
     dead = true;
     playEffect(gLaserHitToggle ? HIT_SOUND_A : HIT_SOUND_B);
-    return true;
 }
 
 // What a contact means for this shot; true when the tick ends with it.
@@ -201,8 +198,10 @@ bool CTheLaser::handleContact()
     bool enemyShot = kind == 1;
     switch (hitByCategory) {
     case CATEGORY_HERO:
-        if (enemyShot && !isBeam)
-            return burst(0);
+        if (enemyShot && !isBeam) {
+            burst(0);
+            return true;
+        }
         break;
     case CATEGORY_ENEMY:
         // A deflector turns the ship's shots back itself. Beam halves pass
@@ -211,12 +210,16 @@ bool CTheLaser::handleContact()
             return true;
         [[fallthrough]];
     case CATEGORY_MISSILE:
-        if (!isBeam)
-            return burst(enemyShot ? 0 : 1);
+        if (!isBeam) {
+            burst(enemyShot ? 0 : 1);
+            return true;
+        }
         break;
     case CATEGORY_SHIELD:
-        if (enemyShot)
-            return burst(0);
+        if (enemyShot) {
+            burst(0);
+            return true;
+        }
         break;
     default:
         break;
@@ -330,8 +333,7 @@ void CTheLaser::trigger()
 
 void CTheLaser::deactivate()
 {
-    if (node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
+    detachFromRoot(node);
     if (!isBeam)
         return;
     if (kind == 0)

@@ -48,10 +48,13 @@ public:
     void trigger() override;
 
     // The orientations and the beam units; called once by world set-up.
+    static void initShared();
+
     // Puts the shot (a beam half its owner carries along) at x, y, z.
     void moveTo(float x, float y, float z);
-
-    static void initShared();
+    // Destroys the shot: sparks thrown toward the near edge (variant 0) or
+    // the far edge (1), and the hit sound.
+    void burst(int sparkVariant);
 
     // Starts a shot of a LaserKind at (x, y, z). orientation and direction
     // matter only for the aimed kinds, owner and ownerIsBoss only for an
@@ -77,7 +80,6 @@ public:
 
 private:
     bool handleContact();
-    bool burst(int sparkVariant);
     void flyAsHeroShot();
     void flyAsEnemyShot();
     void fadeHeroBeam();

@@ -5,18 +5,18 @@
 #include "app/PlayField.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
+#include "objects/Aim.h"
 #include "objects/Explosion.h"
 #include "objects/FlashLight.h"
 #include "objects/Hero.h"
+#include "objects/SceneParts.h"
 #include "app/ObjectPools.h"
 
 #include <OgreEntity.h>
-#include <OgreMath.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
-#include <cmath>
 
 int gActiveMissileCount = 0;
 bool gMissileSoundToggle = false;
@@ -51,10 +51,7 @@ void CTheMissile::reset()
         node = gSceneManager->createSceneNode();
         meshNode = node->createChildSceneNode();
     }
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-    }
+    destroyEntity(entity);
     entity = gSceneManager->createEntity("missile.mesh");
     entity->setMaterialName("missile");
     meshNode->attachObject(entity);
@@ -165,25 +162,8 @@ void CTheMissile::move()
 // Takes the yaw toward the ship, the shorter way round from the current one.
 void CTheMissile::aim()
 {
-    if (yaw < 0)
-        yaw += 360;
-    else if (yaw > 360)
-        yaw -= 360;
-    float dz = gHero->position[2] - position[2];
-    float dx = gHero->position[0] - position[0];
-    float dist = std::sqrt(dx * dx + dz * dz);
-    float target = 0;
-    if (dist != 0) {
-        float a = Ogre::Math::ASin(std::clamp(dz / dist, -1.0f, 1.0f)).valueDegrees();
-        target = dx > 0 ? 270 - a : a + 90;
-    }
-    if (target > 270 && yaw < 135)
-        target -= 360;
-    else if (target < 90 && yaw > 225)
-        target += 360;
-    else if (target < 135 && yaw > 270)
-        target += 360;
-    targetYaw = target;
+    yaw = wrapYaw(yaw);
+    targetYaw = shorterTurn(yawToward(position[0], position[2], gHero->position[0], gHero->position[2]), yaw);
     turning = true;
     turnTimer = gTicksPerSecond;
 }
@@ -211,8 +191,7 @@ void CTheMissile::turn()
 void CTheMissile::deactivate()
 {
     --gActiveMissileCount;
-    if (node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
+    detachFromRoot(node);
 }
 
 CTheMissile* launchMissile(float x, float y, float z, CCollideableObject* launcher)

@@ -14,6 +14,7 @@
 #include "objects/FadeMaterials.h"
 #include "objects/Hero.h"
 #include "objects/Laser.h"
+#include "objects/SceneParts.h"
 
 #include <OgreEntity.h>
 #include <OgreLight.h>
@@ -52,12 +53,6 @@ constexpr float SHIELD_LIGHT_RANGE = 600;
 constexpr int SHIELD_ON_SOUND = 33;
 constexpr int SHIELD_HIT_SOUND_A = 35, SHIELD_HIT_SOUND_B = 36;
 
-void detachFromRoot(Ogre::SceneNode* node)
-{
-    if (node && node->getParent() == gRootNode)
-        gRootNode->removeChild(node);
-}
-
 } // namespace
 
 CThePowerup::CThePowerup()
@@ -71,10 +66,7 @@ void CThePowerup::reset()
 {
     if (!node)
         node = gSceneManager->createSceneNode();
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-    }
+    destroyEntity(entity);
     entity = gSceneManager->createEntity("Rect11_XZ");
     node->attachObject(entity);
     Ogre::Vector3 extent = entity->getBoundingBox().getSize();
@@ -140,7 +132,6 @@ void CThePowerup::takeEffect()
         break;
     case POWERUP_EXTRA_LIFE:
         ++gLevelLivesDelta;
-        updateHud();
         break;
     default:
         break;
@@ -202,10 +193,7 @@ void CTheShield::reset()
         materials[0] = materialOrStandIn("shield1");
         materials[1] = materialOrStandIn("shield2");
     }
-    if (entity) {
-        entity->detachFromParent();
-        gSceneManager->destroyEntity(entity);
-    }
+    destroyEntity(entity);
     entity = gSceneManager->createEntity("shield.mesh");
     entity->setMaterial(materials[0]);
     flickerState = true;

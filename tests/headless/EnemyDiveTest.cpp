@@ -236,16 +236,7 @@ TEST_F(EnemyDive, OneFlipAtATimeLoopingToMidFieldThenRollingAcross)
 TEST_F(EnemyDive, ExtrasSwoopInFromTheSideAndKeepApart)
 {
     moveShip(700);
-    auto bring = [](int slot) {
-        CObjectNode* node = gObjectLists[LIST_ENEMY1]->takeNext();
-        CTheEnemyBase* extra = static_cast<CTheEnemyBase*>(node->collideable());
-        gExtraAlive += 1;
-        extra->activateExtra(slot);
-        gExtraSlots[slot] = extra;
-        gActiveCollideables->moveIn(node);
-        return extra;
-    };
-    CTheEnemyBase* first = bring(1);
+    CTheEnemyBase* first = bringExtra(1);
     int swoop = first->flyInSeconds * 60;
     float startX = first->position[0];
     play(swoop / 2);
@@ -255,7 +246,7 @@ TEST_F(EnemyDive, ExtrasSwoopInFromTheSideAndKeepApart)
     EXPECT_FLOAT_EQ(first->position[1], gPlayHeight);
     EXPECT_TRUE(first->phaseDone[0]);
 
-    CTheEnemyBase* second = bring(2);
+    CTheEnemyBase* second = bringExtra(2);
     for (CTheEnemyBase* extra : {first, second}) {
         extra->phaseDone[0] = extra->phaseDone[1] = true;
         extra->position[1] = gPlayHeight;

@@ -107,6 +107,17 @@ CTheEnemyBase* EnemyFixture::flyIn(int enemyKind, int row, int column)
     return enemy;
 }
 
+CTheEnemyBase* EnemyFixture::bringExtra(int slot)
+{
+    CObjectNode* node = gObjectLists[LIST_ENEMY1]->takeNext();
+    CTheEnemyBase* extra = static_cast<CTheEnemyBase*>(node->collideable());
+    gExtraAlive += 1;
+    extra->activateExtra(slot);
+    gExtraSlots[slot] = extra;
+    gActiveCollideables->moveIn(node);
+    return extra;
+}
+
 CTheBossBase* EnemyFixture::bringBoss(int number)
 {
     gLevel = number * 10;

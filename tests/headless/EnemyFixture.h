@@ -32,6 +32,9 @@ protected:
     // A pooled enemy of the kind activated into the cell and made active.
     static CTheEnemyBase* place(int enemyKind, int row, int column);
     static CTheEnemyBase* flyIn(int enemyKind, int row, int column);
+    // A kind 1 enemy brought in as the extra of a side slot, counted and
+    // recorded as the extra-enemy activity does.
+    static CTheEnemyBase* bringExtra(int slot);
     // The boss of a level group, reset and brought in as its level does,
     // on its level's field.
     static CTheBossBase* bringBoss(int number);

@@ -327,15 +327,6 @@ TEST_F(EnemyFormation, ExtrasComeInFromTheSidesUncountedWithTheirOwnDrops)
 // the newcomer out, or the boss would wait for its return in vain.
 TEST_F(EnemyFormation, AnOldExtraLeavingKeepsTheNewcomersSlotAndCount)
 {
-    auto bringExtra = [](int slot) {
-        CObjectNode* node = gObjectLists[LIST_ENEMY1]->takeNext();
-        CTheEnemyBase* extra = static_cast<CTheEnemyBase*>(node->collideable());
-        gExtraAlive += 1;
-        extra->activateExtra(slot);
-        gExtraSlots[slot] = extra;
-        gActiveCollideables->moveIn(node);
-        return extra;
-    };
     CTheEnemyBase* old = bringExtra(0);
     std::fill(std::begin(gExtraSlots), std::end(gExtraSlots), nullptr);
     gExtraAlive = 0;

@@ -1,0 +1,21 @@
+#include "objects/SceneParts.h"
+#include "app/World.h"
+
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+void destroyEntity(Ogre::Entity*& entity)
+{
+    if (!entity)
+        return;
+    entity->detachFromParent();
+    gSceneManager->destroyEntity(entity);
+    entity = nullptr;
+}
+
+void detachFromRoot(Ogre::SceneNode* node)
+{
+    if (node && node->getParent() == gRootNode)
+        gRootNode->removeChild(node);
+}
