@@ -1,5 +1,5 @@
 #include "tools/assets/TexturePaint.h"
-#include "tools/assets/PngWriter.h"
+#include "tools/png/PngEncoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,8 @@
 
 void savePicture(const std::string& name, const CCanvas& picture, bool withAlpha)
 {
-    storeMember(name, encodePng(picture, withAlpha));
+    storeMember(name, encodePng(picture.width(), picture.height(), withAlpha ? 4 : 3,
+                                 picture.bytes(withAlpha)));
 }
 
 void paintMetal(CCanvas& c, const CColour& base, unsigned seed, float grain)

@@ -7,7 +7,7 @@
 #include "Canvas.h"
 #include "FontFace.h"
 #include "GlyphSheet.h"
-#include "PngFile.h"
+#include "tools/png/PngEncoder.h"
 
 #include <fstream>
 #include <iostream>

@@ -2,7 +2,7 @@
 // outline, its tip (the hot spot) on the top-left pixel. Written as PNG to
 // the path given on the command line.
 
-#include "tools/atlas/PngFile.h"
+#include "tools/png/PngEncoder.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,8 @@
-#include "tools/assets/PngWriter.h"
+#include "tools/png/PngEncoder.h"
 
 #include <zlib.h>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -24,16 +25,14 @@ void putChunk(std::string& out, const char* type, const std::string& payload)
 
 } // namespace
 
-std::string encodePng(const CCanvas& picture, bool withAlpha)
+std::string encodePng(int width, int height, int channels, const std::vector<unsigned char>& pixels)
 {
-    const int channels = withAlpha ? 4 : 3;
-    const std::vector<unsigned char> pixels = picture.bytes(withAlpha);
-    const size_t stride = size_t(picture.width()) * channels;
+    const size_t stride = size_t(width) * channels;
 
     // Each row is filtered with "up" (type 2): smooth pictures compress well.
     std::string raw;
-    raw.reserve((stride + 1) * picture.height());
-    for (int y = 0; y < picture.height(); ++y) {
+    raw.reserve((stride + 1) * height);
+    for (int y = 0; y < height; ++y) {
         raw.push_back(char(2));
         for (size_t i = 0; i < stride; ++i) {
             const unsigned char above = y > 0 ? pixels[(y - 1) * stride + i] : 0;
@@ -49,10 +48,10 @@ std::string encodePng(const CCanvas& picture, bool withAlpha)
     packed.resize(packedSize);
 
     std::string header;
-    putBigEndian(header, unsigned(picture.width()));
-    putBigEndian(header, unsigned(picture.height()));
+    putBigEndian(header, unsigned(width));
+    putBigEndian(header, unsigned(height));
     header.push_back(char(8));                      // bits per channel
-    header.push_back(char(withAlpha ? 6 : 2));      // colour type
+    header.push_back(char(channels == 4 ? 6 : 2));  // colour type: RGBA or RGB
     header.append(3, '\0');                         // deflate, adaptive filters, no interlace
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
@@ -60,4 +59,12 @@ std::string encodePng(const CCanvas& picture, bool withAlpha)
     putChunk(png, "IDAT", packed);
     putChunk(png, "IEND", "");
     return png;
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba)
+{
+    const std::string png = encodePng(width, height, 4, rgba);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), std::streamsize(png.size()));
+    return bool(out);
 }
