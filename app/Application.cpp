@@ -77,16 +77,6 @@ std::string pluginDir()
     return std::string(overridden && *overridden ? overridden : ZELQAR_OGRE_PLUGIN_DIR) + "/";
 }
 
-void loadPlugins()
-{
-    const std::string dir = pluginDir();
-    gRoot->loadPlugin(dir + "RenderSystem_GL");
-    gRoot->loadPlugin(dir + "Plugin_OctreeSceneManager");
-    logNormal("Plugin_CgProgramManager is not used on this platform: every material is fixed-function");
-    // Images (PNG) need a codec plug-in of their own.
-    gRoot->loadPlugin(dir + "Codec_STBI");
-}
-
 void chooseRenderSystem()
 {
     const Ogre::RenderSystemList& renderers = gRoot->getAvailableRenderers();
@@ -108,6 +98,71 @@ bool configureEngine()
     renderSystem->setConfigOption("Full Screen", "No");
     renderSystem->setConfigOption("Video Mode", "800 x 600");
     return true;
+}
+
+void logNoJoystick()
+{
+    logNormal("WARNING - You don't have any gamepads/joypads/joysticks attached to the computer");
+    gNoJoystick = true;
+}
+
+void openProfileStore()
+{
+    gProfilesPath = gBaseDir + "profiles.dat";
+    gProfileStore = new CProfileStore;
+    gProfileStore->open();
+}
+
+void runFrameLoop()
+{
+    gRoot->addFrameListener(gLoaderListener);
+    while (gRunning) {
+        OgreBites::WindowEventUtilities::messagePump();
+        gRunning = gRoot->renderOneFrame();
+        if (gWindow->isClosed())
+            gRunning = false;
+    }
+}
+
+void logCritical(const std::string& text)
+{
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(text, Ogre::LML_CRITICAL);
+    else
+        std::cerr << text << std::endl;
+}
+
+// Runs when the game leaves main, however it leaves.
+struct CExitGuard {
+    ~CExitGuard();
+};
+
+// The sounds stream from the cache's bytes on the mixer thread, so they and
+// the device go before the cache does.
+CExitGuard::~CExitGuard()
+{
+    shutdownAudio();
+    delete gResourceCache;
+    gResourceCache = nullptr;
+}
+
+// The engine log goes to "Ogre.log" only, not to the terminal as well.
+void createLog()
+{
+    Ogre::LogManager* logs = new Ogre::LogManager();
+    logs->createLog(gBaseDir + "Ogre.log", true, false);
+}
+
+} // namespace
+
+void loadPlugins()
+{
+    const std::string dir = pluginDir();
+    gRoot->loadPlugin(dir + "RenderSystem_GL");
+    gRoot->loadPlugin(dir + "Plugin_OctreeSceneManager");
+    logNormal("Plugin_CgProgramManager is not used on this platform: every material is fixed-function");
+    // Images (PNG) need a codec plug-in of their own.
+    gRoot->loadPlugin(dir + "Codec_STBI");
 }
 
 void addUserInterfaceLocation()
@@ -132,12 +187,6 @@ void createInputSystem()
     params.insert({"x11_keyboard_grab", "false"});
     params.insert({"x11_mouse_grab", "false"});
     gInputManager = OIS::InputManager::createInputSystem(params);
-}
-
-void logNoJoystick()
-{
-    logNormal("WARNING - You don't have any gamepads/joypads/joysticks attached to the computer");
-    gNoJoystick = true;
 }
 
 void createInputDevices()
@@ -190,13 +239,6 @@ void takeWindowSize()
     gHalfHeight = float(height / 2);
 }
 
-void openProfileStore()
-{
-    gProfilesPath = gBaseDir + "profiles.dat";
-    gProfileStore = new CProfileStore;
-    gProfileStore->open();
-}
-
 void registerArchiveType()
 {
     gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
@@ -213,48 +255,6 @@ void addCommonLocations()
     groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
     groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
 }
-
-void runFrameLoop()
-{
-    gRoot->addFrameListener(gLoaderListener);
-    while (gRunning) {
-        OgreBites::WindowEventUtilities::messagePump();
-        gRunning = gRoot->renderOneFrame();
-        if (gWindow->isClosed())
-            gRunning = false;
-    }
-}
-
-void logCritical(const std::string& text)
-{
-    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
-        logs->logMessage(text, Ogre::LML_CRITICAL);
-    else
-        std::cerr << text << std::endl;
-}
-
-// Runs when the game leaves main, however it leaves.
-struct CExitGuard {
-    ~CExitGuard();
-};
-
-// The sounds stream from the cache's bytes on the mixer thread, so they and
-// the device go before the cache does.
-CExitGuard::~CExitGuard()
-{
-    shutdownAudio();
-    delete gResourceCache;
-    gResourceCache = nullptr;
-}
-
-// The engine log goes to "Ogre.log" only, not to the terminal as well.
-void createLog()
-{
-    Ogre::LogManager* logs = new Ogre::LogManager();
-    logs->createLog(gBaseDir + "Ogre.log", true, false);
-}
-
-} // namespace
 
 void runApplication()
 {

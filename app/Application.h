@@ -53,3 +53,14 @@ int runMain(const char* programPath);
 // Engine set-up, then the frame loop; returns when the loop ends or when the
 // configuration dialog is cancelled.
 void runApplication();
+
+// The start-up steps of runApplication, in its order; each can be taken
+// alone where only part of the game is set up.
+void loadPlugins();              // GL, the octree scene manager, the PNG codec
+void addUserInterfaceLocation(); // gUiPath and the "Rocket" group
+void createInputSystem();        // OIS on gWindow, without grabs
+void createInputDevices();       // keyboard, mouse and joystick, where present
+void takeWindowMetrics();        // the mouse's range from the window
+void registerArchiveType();      // the "OZ" archive type
+void takeWindowSize();           // gWindowWidth, gHalfWidth and their kin
+void addCommonLocations();       // the "Common" group and its locations

@@ -25,18 +25,6 @@ protected:
         gSpeedFactor = 1;
     }
 
-    // Updates the activity until it finishes; returns the number of updates
-    // that took (or -1 when it never finishes within `limit`).
-    static int updatesUntilFinished(CActivity* activity, int limit = 1000)
-    {
-        for (int n = 1; n <= limit; ++n) {
-            activity->update();
-            if (activity->finished)
-                return n;
-        }
-        return -1;
-    }
-
     static int activeCount() { return gActiveNonCollideables->countNodes(); }
 };
 

@@ -16,6 +16,7 @@
 #include "objects/ExtraEnemies.h"
 #include "objects/Hero.h"
 #include "objects/Powerup.h"
+#include "tests/support/GameWorld.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneNode.h>
@@ -70,16 +71,6 @@ protected:
     {
         gHero->position[0] = x;
         gHero->position[2] = near ? gCameraPos.z - 200 : gCameraPos.z + 280;
-    }
-
-    static int updatesUntilFinished(CActivity* activity, int limit = 2000)
-    {
-        for (int n = 1; n <= limit; ++n) {
-            activity->update();
-            if (activity->finished)
-                return n;
-        }
-        return -1;
     }
 
     // Starts a dive scan; `backScan` is the scan it is to make.

@@ -9,14 +9,10 @@
 #include "resources/ProfileStore.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/RecordingBrowser.h"
 #include "tests/support/TestPaths.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <thread>
 
 using namespace TestSupport;
 
@@ -32,10 +28,9 @@ protected:
     {
         HeadlessTest::SetUp();
         dir = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_TRUE(makeCertificates(dir + "certs"));
-        servers = std::make_unique<FixtureServers>(dir + "certs");
         gBaseDir = dir;
-        useOnlineSettings(servers->secureBase(), servers->webBase(), dir + "certs/ca.pem", SUFFIX);
+        servers = serveOnlineFixtures(dir, SUFFIX);
+        ASSERT_NE(servers, nullptr);
         gInstallationId = INSTALLATION;
 
         gProfilesPath = dir + "profiles.dat";
@@ -62,31 +57,6 @@ protected:
     {
         servers->answerText("/comms/announce", challenge, "session=xyz; Path=/");
         servers->answerText("/comms/ghs/4", "stored");
-    }
-
-    // Puts a stand-in xdg-open first on PATH; it writes its arguments to
-    // the file "opened", one a line.
-    void useRecordingBrowser()
-    {
-        std::string script = dir + "bin/xdg-open";
-        std::filesystem::create_directories(dir + "bin");
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "opened'\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        setenv("PATH", (dir + "bin:" + std::getenv("PATH")).c_str(), 1);
-    }
-
-    // What the browser was asked to open, once it has had time to say.
-    std::string opened(int expectedLines)
-    {
-        std::string text;
-        for (int i = 0; i < 500; i++) {
-            std::ifstream in(dir + "opened");
-            text.assign(std::istreambuf_iterator<char>(in), {});
-            if (std::count(text.begin(), text.end(), '\n') >= expectedLines)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return text;
     }
 
     std::string dir;
@@ -186,19 +156,19 @@ TEST_F(HiscoreSubmissionTest, NamesAreCutToTheirFieldAndPercentEncoded)
 
 TEST_F(HiscoreSubmissionTest, PagesOpenOnlyUnderTheWebServer)
 {
-    useRecordingBrowser();
+    useRecordingBrowser(dir);
     std::string players = servers->webBase() + "/games/windows/shooters/zelqar/players/";
 
     // One at a time: each browser is a process of its own.
     openHiscorePage("Ann &Bo/2", 1200);
     std::string expected = players + "Ann%20%26Bo%2F2/1200\n";
-    EXPECT_EQ(opened(1), expected);
+    EXPECT_EQ(openedPages(dir, 1), expected);
     openHiscorePage("", 0);
     expected += players + "\n";
-    EXPECT_EQ(opened(2), expected);
+    EXPECT_EQ(openedPages(dir, 2), expected);
     EXPECT_TRUE(openWebPage(gUpdatesPageUrl));
     expected += servers->webBase() + "/games/windows/updates/zelqar\n";
-    EXPECT_EQ(opened(3), expected);
+    EXPECT_EQ(openedPages(dir, 3), expected);
 
     // Anything else never reaches the browser.
     for (const std::string& url :
@@ -209,9 +179,9 @@ TEST_F(HiscoreSubmissionTest, PagesOpenOnlyUnderTheWebServer)
 
 TEST_F(HiscoreSubmissionTest, FailedChallengeStillOpensThePage)
 {
-    useRecordingBrowser();
+    useRecordingBrowser(dir);
     serveChallenge("short");
     EXPECT_FALSE(submitHiscore());
     openHiscorePage("Ann &Bo", 1200);
-    EXPECT_EQ(opened(1), servers->webBase() + "/games/windows/shooters/zelqar/players/Ann%20%26Bo/1200\n");
+    EXPECT_EQ(openedPages(dir, 1), servers->webBase() + "/games/windows/shooters/zelqar/players/Ann%20%26Bo/1200\n");
 }

@@ -28,7 +28,9 @@
 #include "audio/SoundTables.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
+#include "tests/support/GameWorld.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/RecordingBrowser.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -39,12 +41,10 @@
 #include <OgreTextureUnitState.h>
 #include <Overlay/OgreOverlay.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 using namespace LevelTest;
 using namespace TestSupport;
@@ -131,16 +131,6 @@ protected:
         for (int frame = 0; frame < 1000 && gLevel == from; ++frame)
             stepFrame(10);
         ASSERT_EQ(gLevel, from + 1);
-    }
-
-    static int updatesUntilFinished(CActivity* activity, int limit = 2000)
-    {
-        for (int n = 1; n <= limit; ++n) {
-            activity->update();
-            if (activity->finished)
-                return n;
-        }
-        return -1;
     }
 };
 
@@ -306,17 +296,12 @@ TEST_F(LevelFlowSteps, TheLevelCompletionFliesTheShipOutAndFadesToTheNextBuild)
 TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfile)
 {
     std::string dir = makeScratchDir("game-over-online");
-    ASSERT_TRUE(makeCertificates(dir + "certs"));
-    FixtureServers servers(dir + "certs");
-    useOnlineSettings(servers.secureBase(), servers.webBase(), dir + "certs/ca.pem", "S3cr3t-Suff1x!");
+    std::unique_ptr<FixtureServers> servers = serveOnlineFixtures(dir, "S3cr3t-Suff1x!");
+    ASSERT_NE(servers, nullptr);
     gInstallationId = "0123456789abcdef0123456789abcdef";
-    servers.answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
-    servers.answerText("/comms/ghs/4", "stored");
-    // A stand-in browser that writes down what it was asked to open.
-    std::filesystem::create_directories(dir + "bin");
-    std::ofstream(dir + "bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "opened'\n";
-    std::filesystem::permissions(dir + "bin/xdg-open", std::filesystem::perms::owner_all);
-    setenv("PATH", (dir + "bin:" + std::getenv("PATH")).c_str(), 1);
+    servers->answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
+    servers->answerText("/comms/ghs/4", "stored");
+    useRecordingBrowser(dir);
 
     playingLevel(7);
     gProfileStore->current.score = 12000;
@@ -351,15 +336,10 @@ TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfi
     ASSERT_EQ(fades.size(), 1u);
     EXPECT_EQ(fades[0]->fadeAction, FADE_GAME_OVER);
 
-    std::vector<RecordedRequest> seen = servers.requests();
+    std::vector<RecordedRequest> seen = servers->requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[1].body.find("&name=Ada&topscore=12450&awards=2&"), std::string::npos) << seen[1].body;
-    std::string opened;
-    for (int wait = 0; wait < 500 && opened.empty(); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(dir + "opened");
-        opened.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string opened = openedPages(dir, 1);
     EXPECT_NE(opened.find("/players/Ada/12450"), std::string::npos) << opened;
 }
 

@@ -27,7 +27,9 @@
 #include "tests/support/GameWorld.h"
 #include "tests/support/HeadlessWorld.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/RecordingBrowser.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/UiControls.h"
 
 #include <OgreEntity.h>
 #include <OgreRoot.h>
@@ -36,13 +38,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <string>
 
 using namespace TestSupport;
@@ -115,16 +115,6 @@ protected:
     static UiElement* button(UiDocument* document, const std::string& value)
     {
         return findInput(document->root(), value);
-    }
-
-    static UiElement* findInput(UiElement* scope, const std::string& value)
-    {
-        if (scope->tag == "input" && scope->attribute("value") == value)
-            return scope;
-        for (std::unique_ptr<UiElement>& child : scope->children)
-            if (UiElement* found = findInput(child.get(), value))
-                return found;
-        return nullptr;
     }
 
     // Clicks the control as the player does; false when it is not on screen.
@@ -620,30 +610,18 @@ TEST_F(MainMenuTest, AProfileThatCannotBeWrittenBringsTheFormBackAndIsLogged)
 TEST_F(MainMenuTest, TheHiscoreEntryAndTheUpdateOfferOpenTheirPages)
 {
     const std::string dir = makeScratchDir("menu-browser");
-    std::filesystem::create_directories(dir + "bin");
-    std::ofstream(dir + "bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "opened'\n";
-    std::filesystem::permissions(dir + "bin/xdg-open", std::filesystem::perms::owner_all);
-    setenv("PATH", (dir + "bin:" + std::getenv("PATH")).c_str(), 1);
+    useRecordingBrowser(dir);
     useOnlineSettings("", "http://127.0.0.1:8123", "", "");
-    auto opened = [&](int lines) {
-        std::string text;
-        for (int i = 0; i < 500 && std::count(text.begin(), text.end(), '\n') < lines; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::ifstream in(dir + "opened");
-            text.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        return text;
-    };
 
     CMainMenu* menu = open(MENU_TITLE);
     menu->showMainMenuForm();
     ASSERT_TRUE(press(menu->mainMenuDocument, "hiscore"));
-    EXPECT_EQ(opened(1), gHiscorePageUrl + "\n");
+    EXPECT_EQ(openedPages(dir, 1), gHiscorePageUrl + "\n");
     EXPECT_TRUE(shown(menu->mainMenuDocument));
 
     gUpdateAvailable = true;
     menu = open(MENU_TITLE);
     ASSERT_TRUE(press(menu->messageDocument, "yes"));
-    EXPECT_EQ(opened(2), gHiscorePageUrl + "\n" + gUpdatesPageUrl + "\n");
+    EXPECT_EQ(openedPages(dir, 2), gHiscorePageUrl + "\n" + gUpdatesPageUrl + "\n");
     EXPECT_FALSE(menu->rocketListener->running);
 }

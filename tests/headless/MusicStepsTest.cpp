@@ -21,16 +21,6 @@ protected:
         gMusicVolume = 90;
         gLevel = 3;
     }
-
-    static int updatesUntilFinished(CActivity* activity)
-    {
-        for (int n = 1; n <= 1000; ++n) {
-            activity->update();
-            if (activity->finished)
-                return n;
-        }
-        return -1;
-    }
 };
 
 } // namespace

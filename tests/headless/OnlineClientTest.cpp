@@ -31,10 +31,9 @@ protected:
     {
         HeadlessTest::SetUp();
         dir = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_TRUE(makeCertificates(dir + "certs"));
-        servers = std::make_unique<FixtureServers>(dir + "certs");
         gBaseDir = dir;
-        useOnlineSettings(servers->secureBase(), servers->webBase(), dir + "certs/ca.pem", SUFFIX);
+        servers = serveOnlineFixtures(dir, SUFFIX);
+        ASSERT_NE(servers, nullptr);
         ASSERT_TRUE(isInstallationId(gInstallationId));
         clearSequences();
     }

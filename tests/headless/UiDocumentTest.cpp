@@ -13,6 +13,7 @@
 #include "menu/UiSystemInterface.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/UiControls.h"
 
 #include <gtest/gtest.h>
 
@@ -108,17 +109,6 @@ protected:
             context->processTextInput(static_cast<unsigned char>(c));
     }
 
-    // The element of that tag and value attribute below `scope`.
-    static UiElement* find(UiElement* scope, const std::string& tag, const std::string& value)
-    {
-        if (scope->tag == tag && scope->attribute("value") == value)
-            return scope;
-        for (std::unique_ptr<UiElement>& child : scope->children)
-            if (UiElement* found = find(child.get(), tag, value))
-                return found;
-        return nullptr;
-    }
-
     std::unique_ptr<UiRenderInterface> renderInterface;
     std::unique_ptr<UiSystemInterface> systemInterface;
     std::unique_ptr<UiContext> context;
@@ -146,10 +136,10 @@ TEST_F(UiDocumentTest, EveryDocumentCarriesTheIdsTheMenuUses)
     }
     UiDocument* instructions = context->loadDocument(folder() + "instructions.rml");
     for (const char* value : {"back", "prev", "next"})
-        EXPECT_NE(find(instructions->root(), "input", value), nullptr) << value;
+        EXPECT_NE(findInput(instructions->root(), value), nullptr) << value;
     UiDocument* controller = context->loadDocument(folder() + "controller.rml");
     for (const char* value : {"keyboard", "joystick"})
-        EXPECT_NE(find(controller->root(), "input", value), nullptr) << value;
+        EXPECT_NE(findInput(controller->root(), value), nullptr) << value;
     UiElement* name = context->loadDocument(folder() + "newprofile.rml")->elementById("profilename");
     EXPECT_EQ(name->attribute("name"), "profilename");
     EXPECT_EQ(name->attribute("maxlength"), "20");
@@ -175,7 +165,7 @@ TEST_F(UiDocumentTest, ButtonsPostTheirValueAndTheFormsFields)
     context->processKeyDown(KI_END, 0);
     context->processKeyDown(KI_BACK, 0);
     type("e");
-    click(find(document->root(), "input", "ok"));
+    click(findInput(document->root(), "ok"));
     ASSERT_EQ(recorder.seen.size(), 1u);
     EXPECT_EQ(recorder.seen[0].form, "newprofileform");
     EXPECT_EQ(recorder.seen[0].submit, "ok");
@@ -211,15 +201,15 @@ TEST_F(UiDocumentTest, InnerMarkupIsReplacedAndItsNewButtonsWork)
     form->addEventListener("submit", &recorder);
     form->setInnerMarkup("<input type=\"submit\" value=\"credits\">Credits</input><br />"
                          "<input type=\"submit\" value=\"quit\">Quit</input>");
-    EXPECT_EQ(find(form, "input", "start"), nullptr);
+    EXPECT_EQ(findInput(form, "start"), nullptr);
     EXPECT_EQ(form->innerText(), "CreditsQuit");
-    click(find(form, "input", "quit"));
+    click(findInput(form, "quit"));
     ASSERT_EQ(recorder.seen.size(), 1u);
     EXPECT_EQ(recorder.seen[0].submit, "quit");
 
     // The two buttons sit one above the other.
-    UiElement* credits = find(form, "input", "credits");
-    UiElement* quit = find(form, "input", "quit");
+    UiElement* credits = findInput(form, "credits");
+    UiElement* quit = findInput(form, "quit");
     EXPECT_GT(quit->box.y, credits->box.y + credits->box.height - 1);
 
     document->elementById("title")->setInnerMarkup("Quit Confirmation");
@@ -238,7 +228,7 @@ TEST_F(UiDocumentTest, MarkupCharactersInUserTextStayText)
     ASSERT_EQ(radio->children.size(), 1u);
     EXPECT_TRUE(radio->children[0]->isText());
     EXPECT_EQ(radio->innerText(), name);
-    EXPECT_EQ(find(form, "input", "x"), nullptr);
+    EXPECT_EQ(findInput(form, "x"), nullptr);
     context->update();
     EXPECT_TRUE(radio->placed);
 }
@@ -252,15 +242,15 @@ TEST_F(UiDocumentTest, TheCheckedRadioIsPostedUnderItsName)
     form->setInnerMarkup("<input type=\"radio\" name=\"itemOrd\" value=\"0\">Ann</input><br />"
                          "<input type=\"radio\" name=\"itemOrd\" value=\"3\">Bob</input><br />"
                          "<input type=\"submit\" value=\"proceed\">Proceed</input>");
-    UiElement* proceed = find(form, "input", "proceed");
+    UiElement* proceed = findInput(form, "proceed");
     click(proceed);
-    click(find(form, "input", "0"));
-    click(find(form, "input", "3"));
+    click(findInput(form, "0"));
+    click(findInput(form, "3"));
     click(proceed);
     ASSERT_EQ(recorder.seen.size(), 2u);
     EXPECT_EQ(recorder.seen[0].itemOrd, -1) << "nothing chosen yet";
     EXPECT_EQ(recorder.seen[1].itemOrd, 3);
-    EXPECT_FALSE(find(form, "input", "0")->checked);
+    EXPECT_FALSE(findInput(form, "0")->checked);
 }
 
 TEST_F(UiDocumentTest, AClickCountsOnlyWhenPressAndReleaseHitTheSameButton)
@@ -316,7 +306,7 @@ TEST_F(UiDocumentTest, ADisarmedFormIgnoresClicksUntilArmedAgain)
     recorder.disarm = true;
     form->addEventListener("submit", &recorder);
     form->addEventListener("submit", &recorder);
-    UiElement* back = find(form, "input", "back");
+    UiElement* back = findInput(form, "back");
     click(back);
     click(back);
     EXPECT_EQ(recorder.seen.size(), 1u) << "added twice, called once, then disarmed";
@@ -334,8 +324,8 @@ TEST_F(UiDocumentTest, AListenerMayRebuildTheFormWhoseButtonWasPressed)
         form->setInnerMarkup("<input type=\"submit\" value=\"delete\">Delete</input>");
     };
     form->addEventListener("submit", &recorder);
-    click(find(form, "input", "create"));
-    click(find(form, "input", "delete"));
+    click(findInput(form, "create"));
+    click(findInput(form, "delete"));
     ASSERT_EQ(recorder.seen.size(), 2u);
     EXPECT_EQ(recorder.seen[1].submit, "delete");
 }
@@ -352,8 +342,8 @@ TEST_F(UiDocumentTest, ALongListScrollsInItsBoxAndHiddenLinesCannotBeClicked)
                          "<input type=\"submit\" value=\"proceed\">Proceed</input>");
     context->update();
     UiElement* box = form->children[0].get();
-    UiElement* last = find(form, "input", "29");
-    UiElement* proceed = find(form, "input", "proceed");
+    UiElement* last = findInput(form, "29");
+    UiElement* proceed = findInput(form, "proceed");
     EXPECT_GT(box->scrollRange, 0);
     EXPECT_LT(proceed->box.y + proceed->box.height, 600) << "the buttons stay on screen";
     EXPECT_FALSE(last->visibleBox.height > 0) << "the last line is scrolled out of view";
@@ -365,7 +355,7 @@ TEST_F(UiDocumentTest, ALongListScrollsInItsBoxAndHiddenLinesCannotBeClicked)
     context->update();
     EXPECT_EQ(box->scrollOffset, box->scrollRange);
     EXPECT_GT(last->visibleBox.height, 0);
-    EXPECT_EQ(find(form, "input", "0")->visibleBox.height, 0);
+    EXPECT_EQ(findInput(form, "0")->visibleBox.height, 0);
     click(last);
     EXPECT_TRUE(last->checked);
 

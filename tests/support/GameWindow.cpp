@@ -8,14 +8,11 @@
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
-#include "resources/ScrambledZip.h"
 #include "tests/support/TestPaths.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
-#include <OgreArchiveManager.h>
 #include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <Overlay/OgreOverlaySystem.h>
@@ -30,33 +27,13 @@ void openWindow(const std::string& name)
 {
     (new Ogre::LogManager())->createLog(testOutputPath(name + "-Ogre.log"), true, false);
     gRoot = new Ogre::Root("", "", "");
-    const std::string plugins = std::string(ZELQAR_OGRE_PLUGIN_DIR) + "/";
-    gRoot->loadPlugin(plugins + "RenderSystem_GL");
-    gRoot->loadPlugin(plugins + "Plugin_OctreeSceneManager");
-    gRoot->loadPlugin(plugins + "Codec_STBI");
+    loadPlugins();
     gOverlaySystem = new Ogre::OverlaySystem();
     gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
     gRoot->initialise(false);
     gWindow = gRoot->createRenderWindow(name, 800, 600, false);
     OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    gWindowWidth = 800;
-    gWindowHeight = 600;
-    gHalfWidth = 400;
-    gHalfHeight = 300;
-}
-
-void addGameLocations()
-{
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    gUiPath = gBaseDir + "res_rocket/";
-    groups.createResourceGroup("Rocket", true);
-    groups.addResourceLocation(gUiPath, "FileSystem", "Rocket", false);
-    gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
-    Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
-    groups.createResourceGroup("Common", true);
-    groups.addResourceLocation(gBaseDir + "res_hud", "FileSystem", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/common.oz", "OZ", "Common", false);
-    groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
+    takeWindowSize();
 }
 
 } // namespace
@@ -65,7 +42,9 @@ void startGameInWindow(const std::string& name)
 {
     gBaseDir = gameDir() + "/";
     openWindow(name);
-    addGameLocations();
+    addUserInterfaceLocation();
+    registerArchiveType();
+    addCommonLocations();
     gResourceCache = new CResourceCache;
     gResourceSetLoader = new CResourceSetLoader;
     gProfilesPath = makeScratchDir(name) + "profiles.dat";
@@ -97,6 +76,14 @@ void renderTicks(int frames)
         OgreBites::WindowEventUtilities::messagePump();
         gRoot->renderOneFrame(1.0f / 60);
     }
+}
+
+std::string screenshot(const std::string& name)
+{
+    renderTicks(1);
+    const std::string path = testOutputPath(name + ".png");
+    gWindow->writeContentsToFile(path);
+    return path;
 }
 
 Ogre::Image loadPicture(const std::string& path)

@@ -23,6 +23,10 @@ void playLevelInWindow(int level);
 // Renders `frames` frames of one tick each, pumping the window's messages.
 void renderTicks(int frames);
 
+// Renders one more tick and keeps the window's contents as
+// build/test-output/<name>.png; returns its path.
+std::string screenshot(const std::string& name);
+
 // A written PNG read back for pixel checks.
 Ogre::Image loadPicture(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "tests/support/GameWorld.h"
 #include "tests/support/HeadlessWorld.h"
+#include "app/Activity.h"
 #include "app/Application.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
@@ -17,6 +18,16 @@ void returnEverythingHome()
     for (CObjectList* active : {gActiveCollideables, gActiveNonCollideables})
         while (active->head)
             returnHome(active->head);
+}
+
+int updatesUntilFinished(CActivity* activity, int limit)
+{
+    for (int n = 1; n <= limit; ++n) {
+        activity->update();
+        if (activity->finished)
+            return n;
+    }
+    return -1;
 }
 
 } // namespace TestSupport

@@ -4,6 +4,8 @@
 
 #include "tests/support/HeadlessOgre.h"
 
+class CActivity;
+
 namespace TestSupport {
 
 // Makes the headless engine the game's root and builds the object pools.
@@ -11,5 +13,9 @@ void ensurePools();
 
 // Sends every active object home and clears the flags a test may have left.
 void returnEverythingHome();
+
+// Updates the activity until it finishes; returns the number of updates
+// that took, or -1 when it has not finished within `limit`.
+int updatesUntilFinished(CActivity* activity, int limit = 2000);
 
 } // namespace TestSupport

@@ -182,4 +182,13 @@ void FixtureServers::clearRequests()
     recorded.clear();
 }
 
+std::unique_ptr<FixtureServers> serveOnlineFixtures(const std::string& dir, const std::string& suffix)
+{
+    if (!makeCertificates(dir + "certs"))
+        return nullptr;
+    auto servers = std::make_unique<FixtureServers>(dir + "certs");
+    useOnlineSettings(servers->secureBase(), servers->webBase(), dir + "certs/ca.pem", suffix);
+    return servers;
+}
+
 } // namespace TestSupport

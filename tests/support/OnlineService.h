@@ -83,4 +83,9 @@ private:
     std::vector<RecordedRequest> recorded;
 };
 
+// Fixture servers over a certificate pair made in `dir`"certs", with the
+// online client's settings pointed at them and `suffix` as the secret;
+// null when the certificates cannot be made.
+std::unique_ptr<FixtureServers> serveOnlineFixtures(const std::string& dir, const std::string& suffix);
+
 } // namespace TestSupport

@@ -21,12 +21,10 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
-#include <Bites/OgreWindowEventUtilities.h>
 #include <OgreArchiveManager.h>
 #include <OgreCamera.h>
 #include <OgreImage.h>
 #include <OgreLogManager.h>
-#include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -34,18 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace TestSupport;
 
 namespace {
-
-std::string screenshot(const std::string& name)
-{
-    std::string path = testOutputPath(name + ".png");
-    gWindow->writeContentsToFile(path);
-    return path;
-}
 
 // The window pixel a point of the world shows at.
 Ogre::Vector2 onScreen(const Ogre::Vector3& world)
@@ -79,23 +69,23 @@ TEST(CombatPicture, ShipFiringAndAnExplosion)
         GTEST_SKIP() << "the game's archives are not built";
     startGameInWindow("combat");
     playLevelInWindow(1);
-    renderTicks(260); // the intro's sweep ends looking straight down
+    renderTicks(259); // the intro's sweep ends looking straight down
     ASSERT_EQ(gHeroNode->currentListId, LIST_ACTIVE_COLLIDEABLE) << "the ship is in play";
 
     Ogre::Vector3 ahead(gHero->position[0] - gHero->gunOffset, gPlayHeight, gHero->position[2] - 120);
     Ogre::Image quiet = loadPicture(screenshot("combat-before-firing"));
     gHero->fireHeld = true;
-    renderTicks(16);
+    renderTicks(15);
     Ogre::Image firing = loadPicture(screenshot("combat-firing"));
     EXPECT_GT(brightnessAround(firing, onScreen(ahead), 40), brightnessAround(quiet, onScreen(ahead), 40))
         << "shots in front of the left gun";
     gHero->fireHeld = false;
 
     Ogre::Vector3 blast(gHero->position[0] + 150, gPlayHeight, gHero->position[2] - 250);
-    renderTicks(30);
+    renderTicks(29);
     Ogre::Image before = loadPicture(screenshot("combat-before-explosion"));
     ASSERT_NE(startEmitter(blast.x, blast.y, blast.z, 1.7f), nullptr);
-    renderTicks(8);
+    renderTicks(7);
     Ogre::Image explosion = loadPicture(screenshot("combat-explosion"));
     EXPECT_GT(brightnessAround(explosion, onScreen(blast), 50),
               brightnessAround(before, onScreen(blast), 50) + 0.05)

@@ -19,10 +19,8 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
-#include <Bites/OgreWindowEventUtilities.h>
 #include <OgreCamera.h>
 #include <OgreImage.h>
-#include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -35,13 +33,6 @@
 using namespace TestSupport;
 
 namespace {
-
-Ogre::Image shoot(const std::string& name)
-{
-    std::string path = testOutputPath(name + ".png");
-    gWindow->writeContentsToFile(path);
-    return loadPicture(path);
-}
 
 Ogre::Vector2 onScreen(const Ogre::Vector3& world)
 {
@@ -70,12 +61,10 @@ double differenceAround(const Ogre::Image& a, const Ogre::Image& b, const Ogre::
 double showsAt(const std::vector<Ogre::SceneNode*>& nodes, const Ogre::Vector3& where, const std::string& name)
 {
     gRoot->removeFrameListener(gPlayListener);
-    renderTicks(1);
-    Ogre::Image shown = shoot(name);
+    Ogre::Image shown = loadPicture(screenshot(name));
     for (Ogre::SceneNode* node : nodes)
         node->setVisible(false, true);
-    renderTicks(1);
-    Ogre::Image hidden = shoot(name + "-hidden");
+    Ogre::Image hidden = loadPicture(screenshot(name + "-hidden"));
     for (Ogre::SceneNode* node : nodes)
         node->setVisible(true, true);
     std::filesystem::remove(testOutputPath(name + "-hidden.png"));

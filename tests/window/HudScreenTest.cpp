@@ -4,18 +4,17 @@
 #include "hud/Manager.h"
 #include "hud/Rectangle.h"
 #include "hud/Screen.h"
+#include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowedOgre.h"
 #include "tests/support/X11Session.h"
 
-#include <OgreDataStream.h>
 #include <OgreImage.h>
 #include <OgreRenderQueue.h>
 #include <OgreResourceGroupManager.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 
 using namespace TestSupport;
@@ -25,15 +24,6 @@ namespace {
 const float WIDTH = 800, HEIGHT = 600;
 const float HALF_WIDTH = WIDTH / 2, HALF_HEIGHT = HEIGHT / 2;
 const int TOLERANCE = 3; // of 255, for the blend's rounding
-
-Ogre::Image loadPicture(const std::string& path)
-{
-    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(file.get(), false));
-    Ogre::Image picture;
-    picture.load(stream, "png");
-    return picture;
-}
 
 int byteOf(float v)
 {

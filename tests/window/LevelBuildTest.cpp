@@ -15,11 +15,9 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
-#include <Bites/OgreWindowEventUtilities.h>
 #include <OgreArchiveManager.h>
 #include <OgreImage.h>
 #include <OgreLogManager.h>
-#include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -27,32 +25,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace TestSupport;
 
 namespace {
 
-// What the loader does for a level: its resource set, then the build.
+// The level as the loader builds it, with the level-group reply the
+// service gives for it.
 void buildLevelInWindow(int level)
 {
-    gProfileStore->current.level = level;
-    gProfileStore->current.lives = 3;
-    gProfileStore->current.energy = 100;
-    gIntroDone = true;
-    gInMenu = false;
-    gInGame = true;
-    gResourceSetLoader->load();
-    buildWorld();
-    // The title scene sets the ambient light before any level is played.
-    gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
-    // The level-group reply as the service gives it for this level.
     if (level > 2)
         gReinforcementSequences[level] = std::make_unique<std::vector<int>>(std::vector<int>{1, 1, 2});
-    gLevel = level;
-    buildLoadedLevel();
-    gPaused = false;
-    gRoot->addFrameListener(gPlayListener);
+    playLevelInWindow(level);
 }
 
 bool placementRuns()
@@ -66,10 +50,7 @@ bool placementRuns()
 // Share of pixels that are clearly lit, and their mean brightness.
 void measure(const std::string& path, double& litShare, double& meanLevel)
 {
-    Ogre::Image image;
-    std::ifstream file(path, std::ios::binary);
-    Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
-    image.load(stream, "png");
+    Ogre::Image image = loadPicture(path);
     size_t lit = 0, total = 0;
     double sum = 0;
     for (size_t y = 0; y < image.getHeight(); y += 2)
@@ -82,14 +63,6 @@ void measure(const std::string& path, double& litShare, double& meanLevel)
         }
     litShare = double(lit) / total;
     meanLevel = sum / total;
-}
-
-std::string screenshot(const std::string& name)
-{
-    renderTicks(1);
-    std::string path = testOutputPath(name + ".png");
-    gWindow->writeContentsToFile(path);
-    return path;
 }
 
 void showLevel(int level)

@@ -18,10 +18,8 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
-#include <Bites/OgreWindowEventUtilities.h>
 #include <OgreArchiveManager.h>
 #include <OgreLogManager.h>
-#include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <Overlay/OgreOverlay.h>
@@ -43,15 +41,6 @@ void startGame(const std::string& name)
     gInMenu = true;
     gResourceSetLoader->load();
     buildWorld();
-}
-
-std::string screenshot(const std::string& name)
-{
-    OgreBites::WindowEventUtilities::messagePump();
-    gRoot->renderOneFrame(1.0f / 60);
-    std::string path = testOutputPath(name + ".png");
-    gWindow->writeContentsToFile(path);
-    return path;
 }
 
 // Share of lit pixels inside a box of the picture.

@@ -22,17 +22,13 @@
 #include "tests/support/Processes.h"
 #include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/UiControls.h"
 #include "tests/support/WindowedOgre.h"
 #include "tests/support/X11Session.h"
 
-#include <Bites/OgreWindowEventUtilities.h>
-#include <OIS/OISInputManager.h>
-#include <OIS/OISKeyboard.h>
-#include <OIS/OISMouse.h>
 #include <OgreArchiveManager.h>
 #include <OgreImage.h>
 #include <OgreLogManager.h>
-#include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <OgreTextureManager.h>
@@ -66,26 +62,9 @@ void startGameEngine(const std::string& title)
 // The keyboard and the mouse of the window, as the game opens them.
 void openInputDevices()
 {
-    size_t handle = 0;
-    gWindow->getCustomAttribute("WINDOW", &handle);
-    OIS::ParamList params;
-    params.insert({"WINDOW", std::to_string(handle)});
-    params.insert({"x11_keyboard_grab", "false"});
-    params.insert({"x11_mouse_grab", "false"});
-    gInputManager = OIS::InputManager::createInputSystem(params);
-    gKeyboard = static_cast<OIS::Keyboard*>(gInputManager->createInputObject(OIS::OISKeyboard, true));
-    gMouse = static_cast<OIS::Mouse*>(gInputManager->createInputObject(OIS::OISMouse, true));
-    const OIS::MouseState& state = gMouse->getMouseState();
-    state.width = 800;
-    state.height = 600;
-}
-
-void renderFrames(int frames)
-{
-    for (int i = 0; i < frames; ++i) {
-        OgreBites::WindowEventUtilities::messagePump();
-        gRoot->renderOneFrame(1.0f / 60);
-    }
+    createInputSystem();
+    createInputDevices();
+    takeWindowMetrics();
 }
 
 // The title menu as the loader builds it, in the menu state. The title's
@@ -95,17 +74,9 @@ void openTitleMenu()
     gMenuMode = MENU_TITLE;
     gMainMenu = new CMainMenu(MENU_TITLE);
     gRoot->addFrameListener(gMenuListener);
-    renderFrames(30);
+    renderTicks(30);
     gFadeOverlay->hide();
-    renderFrames(2);
-}
-
-Ogre::Image screenshot(const std::string& name)
-{
-    renderFrames(1);
-    const std::string path = testOutputPath(name + ".png");
-    gWindow->writeContentsToFile(path);
-    return loadPicture(path);
+    renderTicks(2);
 }
 
 // Pixels inside the box that are nearly white (text) and nearly the frame's
@@ -123,16 +94,6 @@ void countPixels(const Ogre::Image& image, const UiBox& box, int& light, int& fr
         }
 }
 
-UiElement* findInput(UiElement* scope, const std::string& value)
-{
-    if (scope->tag == "input" && scope->attribute("value") == value)
-        return scope;
-    for (std::unique_ptr<UiElement>& child : scope->children)
-        if (UiElement* found = findInput(child.get(), value))
-            return found;
-    return nullptr;
-}
-
 // Clicks the middle of a control of the shown documents with the real
 // pointer. The pointer gets there a few frames before the click, as a hand
 // moves it: OIS reports a frame's button presses before its movement.
@@ -144,9 +105,9 @@ void clickControl(unsigned long window, UiElement* control)
     ASSERT_EQ(runProgram({"xdotool", "mousemove", "--window", std::to_string(window),
                           std::to_string(box.x + box.width / 2), std::to_string(box.y + box.height / 2)}),
               0);
-    renderFrames(3);
+    renderTicks(3);
     ASSERT_EQ(runProgram({"xdotool", "click", "1"}), 0);
-    renderFrames(5);
+    renderTicks(5);
 }
 
 void typeText(unsigned long window, const std::string& text)
@@ -156,7 +117,7 @@ void typeText(unsigned long window, const std::string& text)
         if (c == ' ')
             key = "space";
         ASSERT_TRUE(pressKey(window, key));
-        renderFrames(2);
+        renderTicks(2);
     }
 }
 
@@ -187,7 +148,7 @@ TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
     openTitleMenu();
     ASSERT_TRUE(gMainMenu->profilesDocument->isVisible());
 
-    Ogre::Image picture = screenshot("menu-title-profiles");
+    Ogre::Image picture = loadPicture(screenshot("menu-title-profiles"));
     UiElement* title = gMainMenu->profilesDocument->elementById("title");
     int light = 0, frame = 0;
     countPixels(picture, title->box, light, frame);
@@ -203,7 +164,7 @@ TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
 
     // A viewport that shows no overlays shows no menu either.
     gViewport->setOverlaysEnabled(false);
-    picture = screenshot("menu-title-without-overlays");
+    picture = loadPicture(screenshot("menu-title-without-overlays"));
     int sceneLight = 0, sceneFrame = 0;
     countPixels(picture, panel, sceneLight, sceneFrame);
     EXPECT_LT(sceneFrame, panelFrame / 2);
@@ -211,8 +172,8 @@ TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
 
     gMainMenu->profilesDocument->hide();
     gMainMenu->showMainMenuForm();
-    renderFrames(2);
-    picture = screenshot("menu-title-mainmenu");
+    renderTicks(2);
+    picture = loadPicture(screenshot("menu-title-mainmenu"));
     UiElement* quit = findInput(gMainMenu->mainMenuDocument->root(), "quit");
     countPixels(picture, quit->box, buttonLight, buttonFrame);
     EXPECT_GT(buttonLight, 30) << "Quit is legible";
@@ -220,8 +181,8 @@ TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
     gMainMenu->mainMenuDocument->hide();
     gMainMenu->showControllerForm();
     gMainMenu->showInstructionsForm();
-    renderFrames(2);
-    picture = screenshot("menu-title-controller-and-instructions");
+    renderTicks(2);
+    picture = loadPicture(screenshot("menu-title-controller-and-instructions"));
     UiElement* keyboard = findInput(gMainMenu->controllerDocument->root(), "keyboard");
     countPixels(picture, keyboard->box, buttonLight, buttonFrame);
     EXPECT_GT(buttonLight, 30) << "Keyboard is legible";
@@ -233,16 +194,16 @@ TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
     // After a failed level download: the notice alone.
     delete gMainMenu;
     gMainMenu = new CMainMenu(MENU_CONNECTION_ERROR);
-    renderFrames(3);
-    picture = screenshot("menu-connection-error");
+    renderTicks(3);
+    picture = loadPicture(screenshot("menu-connection-error"));
     countPixels(picture, gMainMenu->notificationDocument->elementById("message")->box, light, frame);
     EXPECT_GT(light, 200) << "the notice's text is drawn";
 
     // Over a paused level: the quit confirmation alone.
     delete gMainMenu;
     gMainMenu = new CMainMenu(MENU_QUIT_CONFIRM);
-    renderFrames(3);
-    picture = screenshot("menu-quit-confirmation");
+    renderTicks(3);
+    picture = loadPicture(screenshot("menu-quit-confirmation"));
     UiElement* message = gMainMenu->messageDocument->elementById("message");
     countPixels(picture, message->box, light, frame);
     EXPECT_GT(light, 200) << "the message text is drawn";
@@ -265,7 +226,7 @@ TEST(MenuWindow, AProfileIsCreatedByTypingItsNameAndPressingTheButtons)
 
     typeText(window, "Ace Pilot");
     ASSERT_TRUE(pressKey(window, "BackSpace"));
-    renderFrames(2);
+    renderTicks(2);
     typeText(window, "7");
     EXPECT_EQ(newProfile->elementById("profilename")->attribute("value"), "Ace Pilo7");
     screenshot("menu-new-profile-typed");
@@ -289,20 +250,20 @@ TEST(MenuWindow, AProfileIsCreatedByTypingItsNameAndPressingTheButtons)
     // it off on release.
     UiFrameListener* listener = gMainMenu->rocketListener;
     ASSERT_TRUE(pressKey(window, "Caps_Lock"));
-    renderFrames(3);
+    renderTicks(3);
     EXPECT_TRUE(listener->currentModifiers() & KM_CAPSLOCK);
     ASSERT_EQ(runProgram({"xdotool", "keydown", "Caps_Lock"}), 0);
-    renderFrames(3);
+    renderTicks(3);
     EXPECT_FALSE(listener->currentModifiers() & KM_CAPSLOCK) << "held down";
     ASSERT_EQ(runProgram({"xdotool", "keyup", "Caps_Lock"}), 0);
-    renderFrames(3);
+    renderTicks(3);
     EXPECT_FALSE(listener->currentModifiers() & KM_CAPSLOCK);
 
     // Shift with the grave-accent key writes the shown documents to the log.
     gMainMenu->showMainMenuForm();
-    renderFrames(2);
+    renderTicks(2);
     ASSERT_TRUE(pressKey(window, "shift+grave"));
-    renderFrames(3);
+    renderTicks(3);
     const std::string log = readFile(testOutputPath("menu-typing-Ogre.log"));
     EXPECT_NE(log.find("Documents of context main:"), std::string::npos);
     EXPECT_NE(log.find("mainmenu.rml"), std::string::npos);

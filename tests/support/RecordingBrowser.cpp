@@ -1,0 +1,35 @@
+#include "tests/support/RecordingBrowser.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace TestSupport {
+
+void useRecordingBrowser(const std::string& dir)
+{
+    const std::string script = dir + "bin/xdg-open";
+    std::filesystem::create_directories(dir + "bin");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << dir << "opened'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    setenv("PATH", (dir + "bin:" + std::getenv("PATH")).c_str(), 1);
+}
+
+std::string openedPages(const std::string& dir, int lines)
+{
+    std::string text;
+    for (int i = 0; i < 500; i++) {
+        std::ifstream in(dir + "opened");
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        if (std::count(text.begin(), text.end(), '\n') >= lines)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
+}
+
+} // namespace TestSupport
