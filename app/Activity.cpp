@@ -16,6 +16,7 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/PoolStart.h"
 #include "app/SaveFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/World.h"
@@ -479,13 +480,9 @@ void CActivity::runStep()
 
 CActivity* startActivity(int type, float duration, float delay, const void* parameter)
 {
-    CObjectNode* node = gObjectLists[LIST_ACTIVITIES]->takeNext();
-    if (!node)
-        return nullptr;
-    CActivity* activity = static_cast<CActivity*>(node->nonCollideable());
-    activity->start(type, duration, delay, parameter);
-    gActiveNonCollideables->moveIn(node);
-    return activity;
+    return startFromPool<CActivity>(LIST_ACTIVITIES, [&](CActivity* activity) {
+        activity->start(type, duration, delay, parameter);
+    });
 }
 
 void clearActivityFlags()

@@ -13,6 +13,7 @@
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
+#include "app/PoolStart.h"
 #include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
@@ -304,11 +305,9 @@ void placeEntry(const CFormationEntry& entry)
 {
     if (!enemyKindReady(entry.kind))
         return;
-    CObjectNode* node = gObjectLists[LIST_ENEMY1 + entry.kind - 1]->takeNext();
-    if (!node)
-        return;
-    static_cast<CTheEnemyBase*>(node->collideable())->activate(entry.row, entry.column, true, false);
-    gActiveCollideables->moveIn(node);
+    startFromPool<CTheEnemyBase>(LIST_ENEMY1 + entry.kind - 1, [&](CTheEnemyBase* enemy) {
+        enemy->activate(entry.row, entry.column, true, false);
+    });
 }
 
 } // namespace

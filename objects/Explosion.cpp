@@ -2,6 +2,7 @@
 #include "app/GameTime.h"
 #include "app/ObjectList.h"
 #include "app/PlayField.h"
+#include "app/PoolStart.h"
 #include "app/World.h"
 #include "objects/FadeMaterials.h"
 #include "objects/FlashLight.h"
@@ -153,13 +154,9 @@ void CTheEmitter::start(float x, float y, float z, float startDrift)
     if (gActiveLightCount <= 1)
         startLight(x, y, z, gFlashRange, gFlashSpeed, LIGHT_YELLOW);
     int pieces = gTwoPiecesToggle ? 2 : 1;
-    for (int i = 0; i < pieces; ++i) {
-        CObjectNode* taken = gObjectLists[LIST_PIECES]->takeNext();
-        if (!taken)
+    for (int i = 0; i < pieces; ++i)
+        if (!startFromPool<CThePiece>(LIST_PIECES, [&](CThePiece* piece) { piece->start(x, y, z); }))
             break;
-        static_cast<CThePiece*>(taken->nonCollideable())->start(x, y, z);
-        gActiveNonCollideables->moveIn(taken);
-    }
     gTwoPiecesToggle = !gTwoPiecesToggle;
     centre[0] = x;
     centre[1] = y;
@@ -172,15 +169,13 @@ void CTheEmitter::start(float x, float y, float z, float startDrift)
 // direction table.
 void CTheEmitter::update()
 {
-    CObjectNode* taken = burstTicks < BURST_TICKS ? gObjectLists[LIST_PARTICLES]->takeNext() : nullptr;
-    if (taken) {
-        gEmitterDirCursor = advance(gEmitterDirCursor, EMITTER_DIRECTIONS);
-        for (int axis = 0; axis < 3; ++axis)
-            centre[axis] += drift * gEmitterDirections[gEmitterDirCursor][axis];
-        static_cast<CTheParticle*>(taken->nonCollideable())
-            ->start(PARTICLE_FLASH, centre[0], centre[1], centre[2], drift);
-        gActiveNonCollideables->moveIn(taken);
-    }
+    if (burstTicks < BURST_TICKS)
+        startFromPool<CTheParticle>(LIST_PARTICLES, [&](CTheParticle* particle) {
+            gEmitterDirCursor = advance(gEmitterDirCursor, EMITTER_DIRECTIONS);
+            for (int axis = 0; axis < 3; ++axis)
+                centre[axis] += drift * gEmitterDirections[gEmitterDirCursor][axis];
+            particle->start(PARTICLE_FLASH, centre[0], centre[1], centre[2], drift);
+        });
     ++burstTicks;
     if (burstTicks >= BURST_TICKS)
         finished = true;
@@ -450,24 +445,14 @@ void CThePiece::deactivate()
 
 CTheEmitter* startEmitter(float x, float y, float z, float drift)
 {
-    CObjectNode* taken = gObjectLists[LIST_EMITTERS]->takeNext();
-    if (!taken)
-        return nullptr;
-    CTheEmitter* emitter = static_cast<CTheEmitter*>(taken->nonCollideable());
-    emitter->start(x, y, z, drift);
-    gActiveNonCollideables->moveIn(taken);
-    return emitter;
+    return startFromPool<CTheEmitter>(LIST_EMITTERS,
+                                      [&](CTheEmitter* emitter) { emitter->start(x, y, z, drift); });
 }
 
 CTheParticle* startParticle(int kind, float x, float y, float z, float size)
 {
-    CObjectNode* taken = gObjectLists[LIST_PARTICLES]->takeNext();
-    if (!taken)
-        return nullptr;
-    CTheParticle* particle = static_cast<CTheParticle*>(taken->nonCollideable());
-    particle->start(kind, x, y, z, size);
-    gActiveNonCollideables->moveIn(taken);
-    return particle;
+    return startFromPool<CTheParticle>(LIST_PARTICLES,
+                                       [&](CTheParticle* particle) { particle->start(kind, x, y, z, size); });
 }
 
 void emitSparks(int variant, float x, float y, float z)

@@ -5,6 +5,7 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/PoolStart.h"
 #include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
@@ -107,13 +108,8 @@ void CTheLight::applyRange()
 
 CTheLight* startLight(float x, float y, float z, float range, float rate, int colour)
 {
-    CObjectNode* taken = gObjectLists[LIST_LIGHTS]->takeNext();
-    if (!taken)
-        return nullptr;
-    CTheLight* light = static_cast<CTheLight*>(taken->nonCollideable());
-    light->start(x, y, z, range, rate, colour);
-    gActiveNonCollideables->moveIn(taken);
-    return light;
+    return startFromPool<CTheLight>(LIST_LIGHTS,
+                                    [&](CTheLight* light) { light->start(x, y, z, range, rate, colour); });
 }
 
 CTheBonus::CTheBonus() = default;
@@ -190,11 +186,5 @@ void CTheBonus::deactivate()
 
 CTheBonus* showBonus(int kind, float x, float y, float z)
 {
-    CObjectNode* taken = gObjectLists[LIST_BONUSES]->takeNext();
-    if (!taken)
-        return nullptr;
-    CTheBonus* bonus = static_cast<CTheBonus*>(taken->nonCollideable());
-    bonus->show(kind, x, y, z);
-    gActiveNonCollideables->moveIn(taken);
-    return bonus;
+    return startFromPool<CTheBonus>(LIST_BONUSES, [&](CTheBonus* bonus) { bonus->show(kind, x, y, z); });
 }

@@ -4,6 +4,7 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/PoolStart.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
 #include "objects/Bosses.h"
@@ -393,13 +394,9 @@ CTheLaser* startLaser(int laserKind, float x, float y, float z, bool firstOfPair
                       const Ogre::Quaternion& orientation, const Ogre::Vector3& direction,
                       CCollideableObject* owner, bool ownerIsBoss)
 {
-    CObjectNode* taken = gObjectLists[LIST_LASERS]->takeNext();
-    if (!taken)
-        return nullptr;
-    CTheLaser* laser = static_cast<CTheLaser*>(taken->collideable());
-    laser->start(laserKind, x, y, z, firstOfPair, orientation, direction, owner, ownerIsBoss);
-    gActiveCollideables->moveIn(taken);
-    return laser;
+    return startFromPool<CTheLaser>(LIST_LASERS, [&](CTheLaser* laser) {
+        laser->start(laserKind, x, y, z, firstOfPair, orientation, direction, owner, ownerIsBoss);
+    });
 }
 
 void CTheLaser::moveTo(float x, float y, float z)

@@ -11,6 +11,7 @@
 #include "objects/Hero.h"
 #include "objects/SceneParts.h"
 #include "app/ObjectPools.h"
+#include "app/PoolStart.h"
 
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -196,11 +197,6 @@ void CTheMissile::deactivate()
 
 CTheMissile* launchMissile(float x, float y, float z, CCollideableObject* launcher)
 {
-    CObjectNode* taken = gObjectLists[LIST_MISSILES]->takeNext();
-    if (!taken)
-        return nullptr;
-    CTheMissile* missile = static_cast<CTheMissile*>(taken->collideable());
-    missile->launch(x, y, z, launcher);
-    gActiveCollideables->moveIn(taken);
-    return missile;
+    return startFromPool<CTheMissile>(LIST_MISSILES,
+                                      [&](CTheMissile* missile) { missile->launch(x, y, z, launcher); });
 }

@@ -8,6 +8,7 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/PoolStart.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
 #include "objects/Explosion.h"
@@ -173,13 +174,9 @@ void CThePowerup::deactivate()
 
 CThePowerup* dropPowerup(int powerupKind, float x, float y, float z, bool movingLeft)
 {
-    CObjectNode* taken = gObjectLists[LIST_POWERUPS]->takeNext();
-    if (!taken)
-        return nullptr;
-    CThePowerup* powerup = static_cast<CThePowerup*>(taken->collideable());
-    powerup->drop(powerupKind, x, y, z, movingLeft);
-    gActiveCollideables->moveIn(taken);
-    return powerup;
+    return startFromPool<CThePowerup>(LIST_POWERUPS, [&](CThePowerup* powerup) {
+        powerup->drop(powerupKind, x, y, z, movingLeft);
+    });
 }
 
 CTheShield::CTheShield()
