@@ -70,28 +70,6 @@ void measure(const std::string& path, double& litShare, double& meanLevel)
     meanLevel = sum / total;
 }
 
-void showLevel(int level)
-{
-    REQUIRE_DISPLAY();
-    if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
-        GTEST_SKIP() << "the game's archives are not built";
-    const std::string name = "level-" + std::to_string(level);
-    startGameInWindow(name);
-    buildLevelInWindow(level);
-
-    renderTicks(1);
-    while (placementRuns())
-        renderTicks(1);
-    double lit, mean;
-    measure(screenshot(name + "-formation-placed"), lit, mean);
-    EXPECT_GT(lit, 0.3) << "corridor and ship are lit";
-
-    renderTicks(250); // the intro's sweep ends looking straight down
-    measure(screenshot(name + "-play-view"), lit, mean);
-    EXPECT_GT(lit, 0.5) << "corridor, ship and formation are lit";
-    EXPECT_GT(mean, 0.15);
-}
-
 // Share of the pixels in rows `top` to `bottom` that are not black.
 double shownShare(const Ogre::Image& image, int top, int bottom)
 {
@@ -125,9 +103,9 @@ int shipRow()
     return int((1 - clip.y) / 2 * 600);
 }
 
-// A tenth level in play: corridor up to the window's top edge, and the boss
-// warning on the floor where the ship does not stand on it.
-void showBossLevel(int level)
+// A level in play shows corridor up to the window's top edge; a tenth
+// level's boss warning lies on the floor where the ship does not stand.
+void showLevel(int level)
 {
     REQUIRE_DISPLAY();
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
@@ -135,18 +113,31 @@ void showBossLevel(int level)
     const std::string name = "level-" + std::to_string(level);
     startGameInWindow(name);
     buildLevelInWindow(level);
+
+    renderTicks(1);
+    while (placementRuns())
+        renderTicks(1);
+    double lit, mean;
+    measure(screenshot(name + "-formation-placed"), lit, mean);
+    EXPECT_GT(lit, 0.3) << "corridor and ship are lit";
+
     renderTicks(250); // the intro's sweep ends looking straight down
-    Ogre::Image picture = loadPicture(screenshot(name + "-play-view"));
+    const std::string view = screenshot(name + "-play-view");
+    measure(view, lit, mean);
+    EXPECT_GT(lit, 0.5) << "corridor, ship and formation are lit";
+    EXPECT_GT(mean, 0.15);
+    Ogre::Image picture = loadPicture(view);
     EXPECT_GT(shownShare(picture, 0, 40), 0.9) << "no black band at the top";
-    EXPECT_EQ(warningPixelsAround(picture, shipRow(), 50), 0) << "the warning is drawn clear of the ship";
+    if (level % 10 == 0)
+        EXPECT_EQ(warningPixelsAround(picture, shipRow(), 50), 0) << "the warning is drawn clear of the ship";
 }
 
 } // namespace
 
 TEST(LevelBuild, LevelOneInTheGameWindow) { showLevel(1); }
 
-TEST(LevelBuild, LevelTenShowsCorridorToTheTopAndTheWarningClearOfTheShip) { showBossLevel(10); }
+TEST(LevelBuild, LevelTenShowsCorridorToTheTopAndTheWarningClearOfTheShip) { showLevel(10); }
 
-TEST(LevelBuild, LevelTwentyShowsCorridorToTheTopAndTheWarningClearOfTheShip) { showBossLevel(20); }
+TEST(LevelBuild, LevelTwentyShowsCorridorToTheTopAndTheWarningClearOfTheShip) { showLevel(20); }
 
 TEST(LevelBuild, LevelElevenInTheGameWindow) { showLevel(11); }
