@@ -22,7 +22,6 @@
 #include "app/World.h"
 #include "audio/Sound.h"
 #include "audio/SoundTables.h"
-#include "hud/Caption.h"
 #include "menu/MainMenu.h"
 #include "objects/ExtraEnemies.h"
 #include "objects/Hero.h"
@@ -134,8 +133,7 @@ void setUpFadeOut(CActivity& a, const int* action)
     a.holdBlack = true;
     a.fadeAction = action ? *action : FADE_TO_TITLE;
     if (a.fadeAction == FADE_START_GAME) {
-        gScoreCaption->setText("");
-        gLivesCaption->setText("");
+        clearHudCaptions();
         if (gMainMenu)
             gMainMenu->hideGameStartDocuments();
     }
@@ -182,6 +180,7 @@ void setUpSavingIndicator(CActivity& a)
         return;
     }
     gSavingIndicatorRunning = true;
+    a.showsPicture = true;
     gSavingAlpha = 0;
     a.phase[0] = true; // fading in
     a.value = 0;
@@ -206,7 +205,8 @@ void CActivity::reset()
 void CActivity::deactivate()
 {
     Ogre::SceneNode* shown = nullptr;
-    if (kind == ACT_SAVING_INDICATOR)
+    // A refused second indicator leaves the running one's picture alone.
+    if (kind == ACT_SAVING_INDICATOR && showsPicture)
         shown = gSavingNode;
     else if (kind == ACT_LEVEL_COMPLETE)
         shown = gCompletionPlaneNode;
@@ -222,6 +222,7 @@ void CActivity::start(int type, float activityDuration, float startDelay, const 
     timed = activityDuration != -1.0f;
     elapsed = 0;
     kind = type;
+    showsPicture = false;
     setUp(parameter);
 }
 

@@ -101,6 +101,7 @@ public:
     int awardIndex = 0;
     bool candidate = false;
     bool holdBlack = false;
+    bool showsPicture = false; // a saving indicator that put its picture up
 
 private:
     void setUp(const void* parameter);

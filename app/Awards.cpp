@@ -69,19 +69,29 @@ bool quickTimer(float seconds)
     return gLevelTimerTicks <= seconds * gTicksPerSecond;
 }
 
+// A level end counts for the streak once the camera has arrived at the
+// next level, and not on a group's first level.
+bool countedLevelEnd()
+{
+    return gCameraPos.z == gScrollTargetZ && gLevel != 10 * gLevelGroup - 9;
+}
+
 // The no-loss streak counts level ends reached without losing a life; it
-// lives in the profile record and carries over from game to game.
+// lives in the profile record and carries over from game to game. A lost
+// life is taken into account only at a counted level end: the award sweep
+// checks the streak while the camera still scrolls, and a loss it consumed
+// there would let the arrival count the level all the same.
 bool streakReaches(int n, int target)
 {
+    if (n == AWARD_STREAK_10 && !awardHeld(AWARD_STREAK_3))
+        return false;
+    if (!countedLevelEnd())
+        return false;
     if (gLostLife) {
         gLostLife = false;
         gProfileStore->setNoLossStreak(0);
         return false;
     }
-    if (n == AWARD_STREAK_10 && !awardHeld(AWARD_STREAK_3))
-        return false;
-    if (gCameraPos.z != gScrollTargetZ || gLevel == 10 * gLevelGroup - 9)
-        return false;
     int streak = gProfileStore->noLossStreak() + 1;
     gProfileStore->setNoLossStreak(streak);
     return streak == target;

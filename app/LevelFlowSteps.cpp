@@ -9,11 +9,13 @@
 #include "app/LevelDefinition.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
+#include "app/LoaderFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
 #include "app/PoolStart.h"
+#include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
@@ -28,6 +30,7 @@
 
 #include <OgreBillboard.h>
 #include <OgreLogManager.h>
+#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -99,18 +102,33 @@ void placeCameraDepth(float z)
     gCameraNode->setPosition(gCameraPos);
 }
 
+// A level that came without its enemy data has nothing that could end it,
+// and ending it at once would pay its awards for nothing: like a level
+// build without its data, it gives way to the connection-error notice,
+// with nothing of the level left running or sounding behind it.
+void leaveForConnectionError()
+{
+    Ogre::LogManager::getSingleton().logMessage(
+        "Level " + toString(gLevel) + " came without its enemy data", Ogre::LML_NORMAL);
+    gRoot->removeFrameListener(gPlayListener);
+    leaveGameForMenu(MENU_CONNECTION_ERROR);
+    endAchievementDisplay();
+    deactivateAll();
+    enterConnectionErrorMenu();
+}
+
 // The next level's formation may have been shot down while the camera was
-// still scrolling, its end held back until now; or the level came without
-// its enemy data and has nothing that could ever end it. Queued entries
-// come in only for a fallen enemy or a running reinforcement activity.
+// still scrolling, its end held back until now. Queued entries come in
+// only for a fallen enemy or a running reinforcement activity.
 void endLevelIfAlreadyCleared()
 {
+    if (levelDataMissing(gLevel)) {
+        leaveForConnectionError();
+        return;
+    }
     bool placing = gFormationCursor < int(gFormation.size());
     if (gLevel % 10 == 0 || placing || gLiveEnemyCount > 0 || gReinforceRunning)
         return;
-    if (levelDataMissing(gLevel))
-        Ogre::LogManager::getSingleton().logMessage(
-            "Level " + toString(gLevel) + " came without its enemy data; it ends at once", Ogre::LML_NORMAL);
     startAwardSweep();
     startLevelEnd();
 }
@@ -128,6 +146,9 @@ void arriveAtNextLevel(CActivity& activity)
     awardAchievement(AWARD_POINTS_HARVEST);
     awardAchievement(AWARD_STREAK_3);
     awardAchievement(AWARD_STREAK_10);
+    // The new level starts here: it can be flawless whatever the last one
+    // cost.
+    gHero->unharmed = true;
     startActivity(ACT_AWARD_DISPLAY, -1, 60);
     setFieldBoundsAround(gScrollTargetZ);
     armLevelAwards();

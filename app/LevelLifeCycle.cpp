@@ -79,10 +79,14 @@ void clearLevelFlags()
     gGameOverPending = false;
 }
 
+// The camera over the group's tenth level sees past the end of its
+// section: a plain section lies beyond it.
 void buildCorridor(float* runningZ)
 {
     for (int floor = 10; floor >= gLevelInGroup; --floor)
         buildCorridorSection(floor, runningZ);
+    float beyondZ = -2 * gSectionLength;
+    buildCorridorSection(SEGMENT_PLAIN_FLOOR, &beyondZ);
 }
 
 void placeCameraAndLight(float runningZ)
@@ -134,7 +138,6 @@ void startLevel()
 {
     startLevelValues();
     gLevel = playableLevel(gProfileStore->current.level);
-    updateHud();
     deactivateAll();
     clearLevelFlags();
     gResourceSetLoader->load();
@@ -146,6 +149,8 @@ void startLevel()
         logNormal("Level " + toString(gLevel) + " is not built: its enemy data could not be had");
         return;
     }
+    // Only now: the HUD's numbers would otherwise stand over the notice.
+    updateHud();
     buildLoadedLevel();
 }
 
@@ -212,8 +217,17 @@ void updateHud()
     gLivesCaption->setText(toString(gProfileStore->current.lives + gLevelLivesDelta));
 }
 
+void clearHudCaptions()
+{
+    if (!gScoreCaption)
+        return;
+    gScoreCaption->setText("");
+    gLivesCaption->setText("");
+}
+
 void enterConnectionErrorMenu()
 {
+    clearHudCaptions();
     int action = FADE_SHOW_INTRO;
     startActivity(ACT_FADE_IN, -1, 0, &action);
     gInGame = false;

@@ -26,7 +26,11 @@ void resetGameState();
 // Writes score and lives into the HUD.
 void updateHud();
 
-// Turns a failed level build into the connection-error notice.
+// Empties the score and lives captions.
+void clearHudCaptions();
+
+// Turns a level without its enemy data into the connection-error notice,
+// with no HUD numbers over it.
 void enterConnectionErrorMenu();
 
 // Fills the reinforcement queue for the level; -1 means gLevel.

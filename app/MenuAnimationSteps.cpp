@@ -31,7 +31,8 @@ constexpr float SWAY_FIRST_TURN = 2; // degrees: 0 to 2, then between 2 and -2
 constexpr float SWAY_TURN = 4;
 constexpr float PAGE_TICKS = 60;
 constexpr float PAGE_WAIT_HEIGHT = 2000, PAGE_SHOWN_HEIGHT = 250;
-constexpr float PAGE_WAIT_DEPTH = -1000, PAGE_SHOWN_DEPTH = 420;
+// Shown centred under the camera of the instructions screen.
+constexpr float PAGE_WAIT_DEPTH = -1000, PAGE_SHOWN_DEPTH = 300;
 
 Ogre::SceneNode* logoNode()
 {

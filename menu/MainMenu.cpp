@@ -530,10 +530,7 @@ void CMainMenu::handOverToLoader()
 
 void CMainMenu::leaveForTitle(UiDocument* dialog)
 {
-    if (gScoreCaption)
-        gScoreCaption->setText("");
-    if (gLivesCaption)
-        gLivesCaption->setText("");
+    clearHudCaptions();
     hide(dialog);
     detachFromEngine();
     startEvent(ACT_FADE_OUT, FADE_TO_TITLE);
@@ -560,6 +557,8 @@ void CMainMenu::startPlay()
 
 void CMainMenu::returnToTitle()
 {
+    // The finished game's score must not stay on the title.
+    clearHudCaptions();
     gMenuMode = MENU_TITLE;
     gInGame = false;
     gInMenu = true;

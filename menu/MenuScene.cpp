@@ -34,7 +34,10 @@ const Ogre::Vector3 LOGO_START(-200, 1200, 750);
 const Ogre::Vector3 BADGE_OFFSET(360, 20, 60);
 constexpr float BADGE_SIZE = 300;
 constexpr float PAGE_WAIT_HEIGHT = 2000, PAGE_WAIT_DEPTH = -1000;
-constexpr float CREDITS_HEIGHT = 350, CREDITS_DEPTH = 420;
+// The planes lie centred under the camera, which stands over the middle of
+// the 600-deep tiles: off centre, their last lines slid under the bar at
+// the bottom of the window.
+constexpr float CREDITS_HEIGHT = 350, CREDITS_DEPTH = 300;
 
 // The quadratic ease-in-out from b by c over d ticks, at tick t.
 float ease(float t, float b, float c, float d)

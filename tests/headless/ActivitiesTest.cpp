@@ -8,6 +8,8 @@
 #include "app/ObjectPools.h"
 #include "tests/support/GameWorld.h"
 
+#include <set>
+
 using namespace TestSupport;
 
 namespace {
@@ -99,17 +101,31 @@ TEST_F(Activities, RefusedStartsFinishAtOnceAndRetuneTheRunningOne)
 TEST_F(Activities, ResetDrawsOneOfTwoRandomFactors)
 {
     CActivity activity;
-    for (int i = 0; i < 50; ++i) {
+    std::set<float> drawn;
+    for (int i = 0; i < 200; ++i) {
         activity.reset();
-        EXPECT_TRUE(activity.randomFactor == 0.5f || activity.randomFactor == 1.5f);
+        drawn.insert(activity.randomFactor);
     }
+    EXPECT_EQ(drawn, (std::set<float>{0.5f, 1.5f}));
 }
 
+// A flag left set would refuse its activity for the whole next game.
 TEST_F(Activities, ClearingTheFlagsReadiesANewGame)
 {
-    gLevelAdvancing = gShakeRunning = gDiveScheduled = gSavingIndicatorRunning = true;
+    struct Flag {
+        const char* name;
+        bool* flag;
+    } flags[] = {{"page swap", &gPageSwapRunning},     {"shake", &gShakeRunning},
+                 {"shield", &gShieldActive},           {"rapid-fire cancel", &gRapidFireCancel},
+                 {"rapid fire", &gRapidFireActive},    {"blink", &gHeroBlinking},
+                 {"level timer", &gLevelTimerRunning}, {"saving indicator", &gSavingIndicatorRunning},
+                 {"reinforcement", &gReinforceRunning}, {"near dive", &gDiveNearMode},
+                 {"advance", &gLevelAdvancing},        {"dive scan", &gDiveScheduled}};
+    for (const Flag& f : flags)
+        *f.flag = true;
     gNextLevel = 12;
     clearActivityFlags();
-    EXPECT_FALSE(gLevelAdvancing || gShakeRunning || gDiveScheduled || gSavingIndicatorRunning);
+    for (const Flag& f : flags)
+        EXPECT_FALSE(*f.flag) << f.name;
     EXPECT_EQ(gNextLevel, -1);
 }

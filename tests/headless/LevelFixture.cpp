@@ -8,8 +8,15 @@
 #include "app/ReinforcementSequences.h"
 #include "app/StateFlags.h"
 #include "app/Application.h"
+#include "resources/ResourceSetLoader.h"
+#include "resources/ScrambledZip.h"
+#include "tests/support/ScrambledFiles.h"
+#include "tests/support/TestPaths.h"
 
+#include <OgreArchiveManager.h>
 #include <OgreRoot.h>
+
+#include <filesystem>
 
 namespace LevelTest {
 
@@ -72,6 +79,28 @@ bool everythingHome()
 void giveSequence(int level, std::vector<int> kinds)
 {
     gReinforcementSequences[level] = std::make_unique<std::vector<int>>(std::move(kinds));
+}
+
+void useLevelArchives(const std::string& name)
+{
+    gBaseDir = TestSupport::makeScratchDir(name);
+    for (const char* archive :
+         {"hero/hero", "enemy_group_1", "enemy_group_2", "enemy_group_3", "enemy_group_4", "boss1", "boss2",
+          "boss3", "boss4", "boss5", "level1_10/bgs", "level11_20/bgs", "level21_30/bgs", "level31_40/bgs",
+          "level41_50/bgs"}) {
+        const std::string path = gBaseDir + "res/" + archive + ".oz";
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        TestSupport::writeScrambledArchive(path, {{"readme.txt", "stand-ins serve"}});
+    }
+    if (!gScrambledZipFactory) {
+        gScrambledZipFactory = OGRE_NEW ScrambledZipFactory();
+        Ogre::ArchiveManager::getSingleton().addArchiveFactory(gScrambledZipFactory);
+    }
+    if (!gResourceSetLoader)
+        gResourceSetLoader = new CResourceSetLoader;
+    gIntroDone = true;
+    gInMenu = false;
+    gInGame = true;
 }
 
 } // namespace LevelTest

@@ -4,6 +4,7 @@
 
 #include "tests/support/HeadlessWorld.h"
 
+#include <string>
 #include <vector>
 
 class CActivity;
@@ -30,5 +31,10 @@ int activeCount(int category, int kind = -1);
 bool everythingHome();
 
 void giveSequence(int level, std::vector<int> kinds);
+
+// A game folder holding every level archive, empty (the world's stand-ins
+// serve), and the resource-set loader over it, so that startLevel loads a
+// level's resource set as in the game. Play phase flags are set.
+void useLevelArchives(const std::string& name);
 
 } // namespace LevelTest

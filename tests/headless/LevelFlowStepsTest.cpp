@@ -2,6 +2,7 @@
 #include "tests/headless/TitleArchives.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/CorridorScenery.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
 #include "app/Awards.h"
@@ -252,14 +253,77 @@ TEST_F(LevelFlowSteps, AFormationClearedDuringTheScrollEndsItsLevelOnArrival)
     EXPECT_EQ(running(ACT_AWARD_SWEEP).size(), 1u);
     ASSERT_EQ(running(ACT_ADVANCE).size(), 1u) << "level 5 ends and the next advance begins";
     EXPECT_FLOAT_EQ(gScrollTargetZ, arrival - 2 * gSectionLength);
+}
 
-    // A level that came without its data has nothing that could end it.
+// After a partial level-group reply the level advanced into has no enemy
+// data: ended at once it would pay its awards for nothing, and nothing
+// could end it otherwise. It gives way to the notice, as a build does.
+TEST_F(LevelFlowSteps, ALevelAdvancedIntoWithoutItsDataShowsTheConnectionErrorNotice)
+{
+    playingLevel(5);
     gReinforcementSequences[6].reset();
+    gProfileStore->setNoLossStreak(0);
+    startAdvance();
     LogCapture log;
     scrollToArrival();
-    EXPECT_EQ(gLevel, 6);
-    EXPECT_EQ(running(ACT_ADVANCE).size(), 1u);
-    EXPECT_TRUE(log.contains("Level 6 came without its enemy data; it ends at once"));
+    EXPECT_TRUE(log.contains("Level 6 came without its enemy data"));
+    EXPECT_TRUE(running(ACT_AWARD_SWEEP).empty()) << "nothing is paid for it";
+    EXPECT_TRUE(running(ACT_ADVANCE).empty());
+    EXPECT_FALSE(gLevelAwards[AWARD_QUICK_LEVEL]);
+    EXPECT_EQ(gMenuMode, MENU_CONNECTION_ERROR);
+    EXPECT_TRUE(gInMenu);
+    EXPECT_FALSE(gInGame);
+    ASSERT_EQ(running(ACT_FADE_IN).size(), 1u);
+    EXPECT_EQ(running(ACT_FADE_IN)[0]->fadeAction, FADE_SHOW_INTRO);
+    EXPECT_EQ(gActiveCollideables->head, nullptr) << "nothing plays behind the notice";
+    EXPECT_TRUE(gSegments.empty());
+    EXPECT_FALSE(gAwardListenerAdded);
+
+    // The play state is gone, and the level reached is kept in the profile.
+    gRoot->removeFrameListener(gLoaderListener);
+    stepFrame();
+    EXPECT_EQ(gProfileStore->current.level, 6);
+    EXPECT_EQ(running(ACT_FADE_IN).size(), 1u) << "the play state walks no more";
+}
+
+// A life lost in a level ends the no-loss streak: the award sweep looks at
+// the streak while the camera still scrolls, and the arrival after it must
+// not count the level all the same. Clean levels count from there on.
+TEST_F(LevelFlowSteps, ALostLifeEndsTheStreakThroughTheSweepAndTheArrival)
+{
+    playingLevel(4);
+    gHero->invulnerable = true;
+    gHero->invulnerableTimer = 1e6f;
+    gProfileStore->setNoLossStreak(2);
+    gLostLife = true;
+    for (int level = 4; level <= 7; ++level) {
+        SCOPED_TRACE("end of level " + std::to_string(level));
+        giveSequence(level + 1, {1});
+        clearFormation(); // as the formation's last enemy falls
+        startAwardSweep();
+        startLevelEnd();
+        scrollToArrival();
+        EXPECT_EQ(gProfileStore->noLossStreak(), level == 7 ? 4 : level - 4);
+        EXPECT_EQ(gLevelAwards[AWARD_STREAK_3], level == 7) << "the third clean level";
+    }
+}
+
+// Every level start makes the ship unharmed again, in place as well.
+TEST_F(LevelFlowSteps, ALevelReachedInPlaceCanBeFlawless)
+{
+    playingLevel(4);
+    gHero->invulnerable = true;
+    gHero->invulnerableTimer = 1e6f;
+    giveSequence(5, {1});
+    gHero->unharmed = false; // hit on level 4, and healed since
+    gHero->energy = 100;
+    startAdvance();
+    scrollToArrival();
+    clearFormation();
+    startAwardSweep();
+    play(2);
+    // The level's save, still running, may have taken it into the profile.
+    EXPECT_TRUE(awardHeld(AWARD_FLAWLESS));
 }
 
 TEST_F(LevelFlowSteps, TheLevelCompletionFliesTheShipOutAndFadesToTheNextBuild)
@@ -426,4 +490,18 @@ TEST_F(LevelFlowSteps, TheSavingIndicatorShowsWhileTheProfileIsWrittenAndASecond
     EXPECT_FLOAT_EQ(gSavingBillboard->getColour().a, 0);
     indicator->deactivate();
     EXPECT_EQ(gSavingNode->getParent(), nullptr);
+}
+
+// A second indicator while one shows is refused; its end must not take the
+// running one's picture off the screen.
+TEST_F(LevelFlowSteps, ARefusedSavingIndicatorLeavesTheRunningOnesPicture)
+{
+    CActivity* shown = startActivity(ACT_SAVING_INDICATOR, -1, 0);
+    CActivity* refused = startActivity(ACT_SAVING_INDICATOR, -1, 0);
+    ASSERT_TRUE(refused->finished);
+    walkNonCollideables(); // sends the refused one home
+    for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+        ASSERT_NE(node->nonCollideable(), refused);
+    EXPECT_FALSE(shown->finished);
+    EXPECT_EQ(gSavingNode->getParent(), gRootNode);
 }

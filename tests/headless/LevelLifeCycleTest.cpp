@@ -19,6 +19,9 @@
 #include "app/ReinforcementSequences.h"
 #include "app/Application.h"
 #include "app/LoaderFrameListener.h"
+#include "app/Awards.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceSetLoader.h"
 #include <OgreRoot.h>
 
 #include <OgreCamera.h>
@@ -27,6 +30,10 @@
 #include <OgreLight.h>
 #include <OgreMaterialManager.h>
 #include <OgreSceneNode.h>
+#include <OgrePlane.h>
+#include <OgreRay.h>
+
+#include <algorithm>
 
 using namespace LevelTest;
 
@@ -63,14 +70,42 @@ float numberedFloorZ(int index)
     return -1;
 }
 
+// Whether the four corners of the camera's view fall on the built floor.
+bool viewOnFloor()
+{
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (CCorridorSegment* segment : gSegments) {
+        const Ogre::Vector3 at = segment->node->getPosition();
+        minX = std::min(minX, at.x - 0.5f * segment->width);
+        maxX = std::max(maxX, at.x + 0.5f * segment->width);
+        minZ = std::min(minZ, at.z - 0.5f * segment->depth);
+        maxZ = std::max(maxZ, at.z + 0.5f * segment->depth);
+    }
+    const Ogre::Plane floor(Ogre::Vector3::UNIT_Y, 0);
+    for (float u : {0.0f, 1.0f})
+        for (float v : {0.0f, 1.0f}) {
+            Ogre::Ray ray = gCamera->getCameraToViewportRay(u, v);
+            std::pair<bool, Ogre::Real> hit = ray.intersects(floor);
+            if (!hit.first)
+                return false;
+            Ogre::Vector3 point = ray.getPoint(hit.second);
+            if (point.x < minX || point.x > maxX || point.z < minZ || point.z > maxZ) {
+                ADD_FAILURE() << "the view's corner " << u << ", " << v << " sees " << point;
+                return false;
+            }
+        }
+    return true;
+}
+
 } // namespace
 
 TEST_F(LevelLifeCycle, FirstLevelOfAGroupGetsTenSectionsAndItsPlayField)
 {
     buildLevel(1);
-    EXPECT_EQ(gSegments.size(), 60u);
-    EXPECT_EQ(gBarriers.size(), 40u);
-    EXPECT_EQ(segmentsWithIndex(SEGMENT_PLAIN_FLOOR), 10);
+    // Ten sections, and a plain one beyond the tenth level's.
+    EXPECT_EQ(gSegments.size(), 66u);
+    EXPECT_EQ(gBarriers.size(), 44u);
+    EXPECT_EQ(segmentsWithIndex(SEGMENT_PLAIN_FLOOR), 12);
     EXPECT_FLOAT_EQ(gSectionLength, 600);
     EXPECT_FLOAT_EQ(gCorridorWidth, 800);
     EXPECT_FLOAT_EQ(numberedFloorZ(1), 18 * 600);
@@ -112,7 +147,7 @@ TEST_F(LevelLifeCycle, EachGroupBuildsItsFloorsAndPools)
         int inGroup = (level - 1) % 10 + 1;
         EXPECT_EQ(gLevelGroup, (level - 1) / 10 + 1);
         EXPECT_EQ(gLevelInGroup, inGroup);
-        EXPECT_EQ(gSegments.size(), size_t(6 * (11 - inGroup)));
+        EXPECT_EQ(gSegments.size(), size_t(6 * (12 - inGroup)));
         EXPECT_EQ(gSegments[2]->entity->getSubEntity(0)->getMaterialName(),
                   "bg" + std::to_string(gLevelGroup) + "10");
         EXPECT_FLOAT_EQ(gHeroLineZ, 2 * 600 * (10 - inGroup) + 530);
@@ -174,7 +209,7 @@ TEST_F(LevelLifeCycle, BossLevelsDefineAtOnceAndBringTheirBossAfterTheIntro)
     for (int level : {10, 20, 30, 40}) {
         SCOPED_TRACE("level " + std::to_string(level));
         buildLevel(level);
-        EXPECT_EQ(gSegments.size(), 6u);
+        EXPECT_EQ(gSegments.size(), 12u);
         EXPECT_TRUE(running(ACT_PLACE_FORMATION).empty());
         EXPECT_TRUE(gBossLevel);
         EXPECT_EQ(gReinforcementQueue.size(), 29u);
@@ -192,10 +227,28 @@ TEST_F(LevelLifeCycle, BossLevelsDefineAtOnceAndBringTheirBossAfterTheIntro)
     }
 }
 
+// A tenth level has one section of its own, and the camera over it sees
+// past its end: through the intro's sweep and in play the view holds
+// nothing but corridor, there as on the group's first level.
+TEST_F(LevelLifeCycle, TheCameraSeesOnlyCorridorFromTheIntroIntoPlay)
+{
+    for (int level : {10, 20, 1}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        giveSequence(level, {1});
+        buildLevel(level);
+        for (int frame = 0; frame < 245; ++frame) {
+            play(1);
+            ASSERT_TRUE(viewOnFloor()) << "frame " << frame;
+        }
+        EXPECT_TRUE(running(ACT_LEVEL_INTRO).empty());
+        stopPlaying();
+    }
+}
+
 TEST_F(LevelLifeCycle, LevelFiftyEndsTheGameThroughGameOver)
 {
     buildLevel(50);
-    EXPECT_EQ(gSegments.size(), 6u);
+    EXPECT_EQ(gSegments.size(), 12u);
     EXPECT_TRUE(gFormation.empty());
     EXPECT_FALSE(gBossLevel);
     play(242);
@@ -261,19 +314,79 @@ TEST(LevelNumbers, QueuesForEachKindOfLevel)
     EXPECT_EQ(gReinforcementQueue.back().kind, 0);
 }
 
+// What the loader builds: the profile's level, from nothing, with its
+// group's resource set.
+TEST_F(LevelLifeCycle, StartLevelBuildsTheProfilesLevelFromNothing)
+{
+    useLevelArchives("start-level");
+    giveSequence(2, {1});
+    buildLevel(2);
+    play(30);
+    ASSERT_GT(activeCount(CATEGORY_ENEMY), 0);
+    gLevelScore = 700;
+    gLevelLivesDelta = -1;
+    gLevelAwards[AWARD_QUICK_LEVEL] = true;
+    gLevelOver = true;
+    giveSequence(19, {1}); // group 2 is downloaded
+    giveSequence(13, {1, 2});
+
+    struct Case {
+        int level, sections;
+    } cases[] = {{13, 8}, {1, 10}, {20, 1}};
+    giveSequence(9, {1}); // and group 1
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        gProfileStore->current.level = c.level;
+        gResourceSetLoader->downloadFailed = false;
+        startLevel();
+        EXPECT_FALSE(gResourceSetLoader->downloadFailed);
+        EXPECT_EQ(gLevel, c.level);
+        EXPECT_EQ(gLevelGroup, (c.level - 1) / 10 + 1);
+        EXPECT_EQ(gLevelScore, 0);
+        EXPECT_EQ(gLevelLivesDelta, 0);
+        EXPECT_FALSE(gLevelAwards[AWARD_QUICK_LEVEL]);
+        EXPECT_FALSE(gLevelOver);
+        EXPECT_EQ(gActiveCollideables->head, nullptr) << "the level before is gone, the ship waits";
+        EXPECT_EQ(gSegments.size(), size_t(6 * (c.sections + 1)));
+        EXPECT_EQ(running(ACT_LEVEL_INTRO).size(), 1u);
+        EXPECT_EQ(running(ACT_PLACE_FORMATION).size(), c.level % 10 != 0 ? 1u : 0u);
+        EXPECT_TRUE(gPaused);
+    }
+}
+
+// The loader shows its picture, builds, finds the level group's data
+// missing and shows the notice: nothing of the level played before, nor of
+// the one it could not build, goes on behind it.
 TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
 {
-    buildLevel(1);
-    deactivateAll(); // what startLevel leaves when the level's data is missing
-    gInGame = true;
-    enterConnectionErrorMenu();
+    useLevelArchives("failed-download");
+    buildLevel(2);
+    play(30);
+    ASSERT_GT(activeCount(CATEGORY_ENEMY), 0);
+    stopPlaying();
+    for (auto& sequence : gReinforcementSequences)
+        sequence.reset();
+    gInstallationId.clear(); // no request can go out
+    gProfileStore->current.level = 5;
+    gResumePlay = false;
+    gLoadingShown = false;
+
+    gRoot->addFrameListener(gLoaderListener);
+    TestSupport::stepFrame(); // the loading picture
+    ASSERT_TRUE(gLoadingShown);
+    TestSupport::stepFrame(); // the build
+    EXPECT_TRUE(gResourceSetLoader->downloadFailed);
     EXPECT_TRUE(gInMenu);
     EXPECT_FALSE(gInGame);
     EXPECT_FALSE(gResumePlay);
     EXPECT_EQ(gMenuMode, MENU_CONNECTION_ERROR);
     ASSERT_EQ(running(ACT_FADE_IN).size(), 1u);
     EXPECT_EQ(running(ACT_FADE_IN)[0]->fadeAction, FADE_SHOW_INTRO);
-    EXPECT_EQ(activeCount(CATEGORY_HERO), 0) << "nothing of the level plays behind the notice";
+    EXPECT_EQ(gActiveNonCollideables->head->next, nullptr) << "the fade alone runs";
+    EXPECT_EQ(gActiveCollideables->head, nullptr);
+    EXPECT_TRUE(gSegments.empty());
+    EXPECT_EQ(gHero->node->getParent(), nullptr) << "no ship on a corridor";
+    EXPECT_FALSE(gMainLight->getVisible());
     gRoot->removeFrameListener(gLoaderListener);
     gInMenu = false;
 }

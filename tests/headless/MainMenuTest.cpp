@@ -463,7 +463,7 @@ TEST_F(MainMenuTest, APanGlidesToTheScreenRisingAndSinkingInOneSecond)
     EXPECT_FLOAT_EQ(menu->screenX[0], 400);
     EXPECT_FLOAT_EQ(menu->screenX[1], 2000);
     EXPECT_FLOAT_EQ(menu->screenX[2], 3600);
-    EXPECT_EQ(menu->creditsNode->getPosition(), Ogre::Vector3(2000, 350, 420));
+    EXPECT_EQ(menu->creditsNode->getPosition(), Ogre::Vector3(2000, 350, 300));
     for (Ogre::SceneNode* node : menu->pageNodes)
         EXPECT_EQ(node->getPosition(), Ogre::Vector3(3600, 2000, -1000));
     EXPECT_EQ(gCameraNode->getPosition(), Ogre::Vector3(400, 1000, 300));

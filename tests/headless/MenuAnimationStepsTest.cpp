@@ -195,7 +195,7 @@ TEST_F(MenuAnimationSteps, APageTurnBringsTheWantedPageInAndTheShownOneOut)
     EXPECT_FALSE(turn->finished);
     turn->update();
     EXPECT_TRUE(turn->finished) << "one second";
-    EXPECT_EQ(first->getPosition(), Ogre::Vector3(x, 250, 420));
+    EXPECT_EQ(first->getPosition(), Ogre::Vector3(x, 250, 300));
     EXPECT_EQ(gMainMenu->shownPage, 1);
     EXPECT_FALSE(gPageSwapRunning);
 
@@ -209,7 +209,7 @@ TEST_F(MenuAnimationSteps, APageTurnBringsTheWantedPageInAndTheShownOneOut)
     EXPECT_NEAR(first->getPosition().y, (2000 + 250) / 2.0f, 1e-2);
     updateTimes(turn, 30);
     EXPECT_TRUE(turn->finished);
-    EXPECT_EQ(second->getPosition(), Ogre::Vector3(x, 250, 420));
+    EXPECT_EQ(second->getPosition(), Ogre::Vector3(x, 250, 300));
     EXPECT_EQ(first->getPosition(), Ogre::Vector3(x, 2000, -1000));
     EXPECT_EQ(gMainMenu->shownPage, 2);
     EXPECT_EQ(gMainMenu->frontPageNode, 2);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 using namespace TestSupport;
 
@@ -66,9 +67,19 @@ TEST_F(SoundTablesTest, WithoutAnOutputEverySoundIsSilentAndHarmless)
     }
 }
 
+// Heard through the wave writer: a number outside the table, or of an unused
+// slot, sounds no effect, not even a neighbour's.
 TEST_F(SoundTablesTest, EffectTableHoldsTheInGameEffectsAndIgnoresOtherNumbers)
 {
-    openAudioDevice();
+    writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
+                                               + "heard.wav\n");
+    const struct {
+        int number;
+        const char* file;
+    } audible[] = {{0, "ex1.oo"}, {5, "fall2.oo"}, {9, "concrete1.oo"}, {50, "liftcamera.oo"}};
+    for (const auto& a : audible)
+        writeScrambledFile(gBaseDir + "res/" + a.file, sineWave(0.5, 440, 8000));
+    ASSERT_TRUE(openAudioDevice());
     releaseEffects();
     loadEffects();
     int filled = 0;
@@ -79,11 +90,24 @@ TEST_F(SoundTablesTest, EffectTableHoldsTheInGameEffectsAndIgnoresOtherNumbers)
     }
     EXPECT_EQ(filled, 48);
     applyVolumes();
-    for (int number = -5; number < EFFECT_SLOTS + 5; ++number) {
-        playEffect(number, number % 2 == 0);
+    auto playing = [] {
+        std::vector<int> numbers;
+        for (int i = 0; i < EFFECT_SLOTS; ++i)
+            if (gEffectTable[i] && gEffectTable[i]->isPlaying())
+                numbers.push_back(i);
+        return numbers;
+    };
+    for (const auto& a : audible) {
+        playEffect(a.number);
+        EXPECT_EQ(playing(), std::vector<int>{a.number});
+        stopEffect(a.number);
+        EXPECT_TRUE(playing().empty()) << a.number;
+    }
+    for (int number : {-5, -1, 6, 7, 8, 51, EFFECT_SLOTS - 1, EFFECT_SLOTS, EFFECT_SLOTS + 4, 1000}) {
+        playEffect(number, true);
+        EXPECT_TRUE(playing().empty()) << number;
         stopEffect(number);
     }
-    playEffect(1000);
     releaseEffects();
     for (CSound* sound : gEffectTable)
         EXPECT_EQ(sound, nullptr);

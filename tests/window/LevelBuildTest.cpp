@@ -7,6 +7,8 @@
 #include "app/ReinforcementSequences.h"
 #include "app/StateFlags.h"
 #include "app/World.h"
+#include "app/ObjectPools.h"
+#include "objects/Hero.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
@@ -24,6 +26,9 @@
 #include <Overlay/OgreOverlaySystem.h>
 #include <gtest/gtest.h>
 
+#include <OgreCamera.h>
+
+#include <algorithm>
 #include <filesystem>
 
 using namespace TestSupport;
@@ -65,6 +70,41 @@ void measure(const std::string& path, double& litShare, double& meanLevel)
     meanLevel = sum / total;
 }
 
+// Share of the pixels in rows `top` to `bottom` that are not black.
+double shownShare(const Ogre::Image& image, int top, int bottom)
+{
+    size_t shown = 0, total = 0;
+    for (int y = top; y < bottom; ++y)
+        for (size_t x = 0; x < image.getWidth(); x += 2) {
+            Ogre::ColourValue colour = image.getColourAt(x, size_t(y), 0);
+            shown += colour.r + colour.g + colour.b > 0.06f;
+            ++total;
+        }
+    return double(shown) / total;
+}
+
+// Pixels of the boss warning's red lettering within `rows` of row `y`.
+int warningPixelsAround(const Ogre::Image& image, int y, int rows)
+{
+    int count = 0;
+    for (int row = std::max(0, y - rows); row < std::min(int(image.getHeight()), y + rows); ++row)
+        for (size_t x = 0; x < image.getWidth(); ++x) {
+            Ogre::ColourValue c = image.getColourAt(x, size_t(row), 0);
+            count += c.r > 0.7f && c.g < 0.4f && c.b < 0.35f;
+        }
+    return count;
+}
+
+// The window row where the ship shows.
+int shipRow()
+{
+    const Ogre::Vector3 ship(gHero->position[0], gHero->position[1], gHero->position[2]);
+    const Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * ship);
+    return int((1 - clip.y) / 2 * 600);
+}
+
+// A level in play shows corridor up to the window's top edge; a tenth
+// level's boss warning lies on the floor where the ship does not stand.
 void showLevel(int level)
 {
     REQUIRE_DISPLAY();
@@ -82,13 +122,22 @@ void showLevel(int level)
     EXPECT_GT(lit, 0.3) << "corridor and ship are lit";
 
     renderTicks(250); // the intro's sweep ends looking straight down
-    measure(screenshot(name + "-play-view"), lit, mean);
+    const std::string view = screenshot(name + "-play-view");
+    measure(view, lit, mean);
     EXPECT_GT(lit, 0.5) << "corridor, ship and formation are lit";
     EXPECT_GT(mean, 0.15);
+    Ogre::Image picture = loadPicture(view);
+    EXPECT_GT(shownShare(picture, 0, 40), 0.9) << "no black band at the top";
+    if (level % 10 == 0)
+        EXPECT_EQ(warningPixelsAround(picture, shipRow(), 50), 0) << "the warning is drawn clear of the ship";
 }
 
 } // namespace
 
 TEST(LevelBuild, LevelOneInTheGameWindow) { showLevel(1); }
+
+TEST(LevelBuild, LevelTenShowsCorridorToTheTopAndTheWarningClearOfTheShip) { showLevel(10); }
+
+TEST(LevelBuild, LevelTwentyShowsCorridorToTheTopAndTheWarningClearOfTheShip) { showLevel(20); }
 
 TEST(LevelBuild, LevelElevenInTheGameWindow) { showLevel(11); }

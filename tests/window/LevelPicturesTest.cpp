@@ -6,9 +6,12 @@
 #include "app/AwardDisplay.h"
 #include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
+#include "app/LoaderFrameListener.h"
 #include "app/LoadingIndicator.h"
 #include "app/StateFlags.h"
 #include "app/World.h"
+#include "hud/Caption.h"
+#include "menu/MainMenu.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
@@ -53,6 +56,19 @@ double litShare(const std::string& png, int left, int top, int width, int height
                 "+repage", "-colorspace", "Gray", "-threshold", "15%", "-format", "%[fx:mean]", "info:"},
                &output);
     return std::atof(output.c_str());
+}
+
+// Pixels of the HUD's white lettering inside a box of the picture.
+int whitePixels(const std::string& png, int left, int top, int width, int height)
+{
+    Ogre::Image image = loadPicture(png);
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            Ogre::ColourValue c = image.getColourAt(size_t(x), size_t(y), 0);
+            count += c.r > 0.85f && c.g > 0.85f && c.b > 0.85f;
+        }
+    return count;
 }
 
 // The screen as a fade leaves it: black.
@@ -102,4 +118,62 @@ TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
     gFadeOverlay->hide();
     std::string gone = screenshot("game-over-picture-gone");
     EXPECT_LT(litShare(gone, 144, 250, 512, 350), 0.01);
+}
+
+// After a game over the title shows the version in its corner, and no
+// score of the finished game above it.
+TEST(LevelPictures, TheTitleAfterAGameOverShowsNoScore)
+{
+    REQUIRE_DISPLAY();
+    if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
+        GTEST_SKIP() << "the game's archives are not built";
+    startGame("title-after-game-over");
+    gProfileStore->current.score = 11100;
+    gProfileStore->current.lives = 3;
+    updateHud(); // as the finished game left them
+    ASSERT_EQ(gScoreCaption->text, "11100");
+    gInMenu = false;
+    gInGame = true;
+    gPaused = false;
+    gSpeedFactor = 1;
+    int action = FADE_GAME_OVER;
+    CActivity* fade = startActivity(ACT_FADE_OUT, -1, 0, &action);
+    for (int tick = 0; tick < 22; ++tick)
+        fade->update();
+    ASSERT_TRUE(gInMenu) << "back to the title";
+    renderTicks(40); // the loader builds the title, which fades in
+    ASSERT_NE(gMainMenu, nullptr);
+    gFadeOverlay->hide();
+    std::string title = screenshot("title-after-game-over");
+    EXPECT_EQ(gScoreCaption->text, "");
+    EXPECT_EQ(gLivesCaption->text, "v" + gVersionText);
+    EXPECT_EQ(whitePixels(title, 0, 558, 80, 20), 0) << "no score above the version";
+    EXPECT_GT(whitePixels(title, 0, 578, 40, 20), 10) << "the version is drawn";
+}
+
+// A level whose group's data could not be had: the notice, and no HUD
+// numbers of a level that was never built under it.
+TEST(LevelPictures, TheConnectionErrorNoticeShowsNoHudNumbers)
+{
+    REQUIRE_DISPLAY();
+    if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
+        GTEST_SKIP() << "the game's archives are not built";
+    startGame("notice-without-hud");
+    gInstallationId.clear(); // no request can go out
+    gProfileStore->current.level = 5;
+    gProfileStore->current.lives = 3;
+    gInMenu = false;
+    gInGame = true;
+    gResumePlay = false;
+    gLoadingShown = false;
+    gRoot->addFrameListener(gLoaderListener);
+    renderTicks(3); // the loading picture, the build, the notice
+    ASSERT_NE(gMainMenu, nullptr);
+    ASSERT_EQ(gMainMenu->mode, MENU_CONNECTION_ERROR);
+    renderTicks(30);
+    gFadeOverlay->hide();
+    std::string notice = screenshot("connection-error-notice");
+    EXPECT_EQ(gScoreCaption->text, "");
+    EXPECT_EQ(gLivesCaption->text, "");
+    EXPECT_EQ(whitePixels(notice, 0, 558, 80, 40), 0) << "no score or lives under the notice";
 }

@@ -3,8 +3,12 @@
 // (OIS on the window) and the menu state; keys and clicks come from
 // xdotool, pictures go to build/test-output/menu-*.png.
 
+#include "app/Activity.h"
+#include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/GameTime.h"
+#include "app/ObjectList.h"
 #include "app/MenuFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/World.h"
@@ -31,13 +35,17 @@
 #include <OgreLogManager.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
+#include <OgreSceneNode.h>
+#include <OgreCamera.h>
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -133,6 +141,98 @@ bool archivesBuilt()
 {
     return std::filesystem::exists(gameDir() + "/res/mm.oz") &&
            std::filesystem::exists(gameDir() + "/res/logo.oz");
+}
+
+// The box of a page picture's content in its own pixels: everything bright
+// that is not the frame drawn around it.
+struct PixelBox {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+};
+
+PixelBox contentOfPicture(const std::string& file)
+{
+    Ogre::Image picture;
+    picture.load(Ogre::ResourceGroupManager::getSingleton().openResource(file, CURRENT_RESOURCES_GROUP), "png");
+    const float frameLeft = 110, frameTop = 80, frameRight = 914, frameBottom = 640, band = 16;
+    auto onFrame = [&](float x, float y) {
+        bool nearX = std::abs(x - frameLeft) < band || std::abs(x - frameRight) < band;
+        bool nearY = std::abs(y - frameTop) < band || std::abs(y - frameBottom) < band;
+        return (nearX && y > frameTop - band && y < frameBottom + band)
+               || (nearY && x > frameLeft - band && x < frameRight + band);
+    };
+    PixelBox box;
+    for (size_t y = 0; y < picture.getHeight(); ++y)
+        for (size_t x = 0; x < picture.getWidth(); ++x) {
+            const Ogre::ColourValue c = picture.getColourAt(x, y, 0);
+            if (std::max({c.r, c.g, c.b}) < 0.8f || onFrame(float(x), float(y)))
+                continue;
+            box.left = std::min(box.left, float(x));
+            box.right = std::max(box.right, float(x + 1));
+            box.top = std::min(box.top, float(y));
+            box.bottom = std::max(box.bottom, float(y + 1));
+        }
+    // Scaled to the plane's texture coordinates, 0 to 1.
+    box.left /= float(picture.getWidth());
+    box.right /= float(picture.getWidth());
+    box.top /= float(picture.getHeight());
+    box.bottom /= float(picture.getHeight());
+    return box;
+}
+
+// Where a point of a page plane (texture coordinates) shows in the window.
+Ogre::Vector2 onScreen(Ogre::SceneNode* plane, float u, float v)
+{
+    // The plane's quad spans x -1 to 1 and z -0.75 to 0.75, (0, 0) of its
+    // picture at (-1, -0.75).
+    const Ogre::Vector3 world = plane->_getFullTransform() * Ogre::Vector3(-1 + 2 * u, 0, -0.75f + 1.5f * v);
+    const Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
+    return Ogre::Vector2((clip.x + 1) / 2 * 800, (1 - clip.y) / 2 * 600);
+}
+
+// The highest edge of the bar a document holds at the bottom of the window.
+int barTop(UiDocument* document)
+{
+    UiElement* back = findInput(document->root(), "back");
+    return back ? back->parent->parent->box.y : 0;
+}
+
+CActivity* runningActivity(int type)
+{
+    for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+        if (node->nonCollideable()->kind == type && !node->nonCollideable()->finished)
+            return static_cast<CActivity*>(node->nonCollideable());
+    return nullptr;
+}
+
+// Every line of the page shows inside the window and above the bar through
+// a whole cycle of the camera's sway; the picture is taken as the cycle
+// begins.
+void expectPageShownWhole(const std::string& name, Ogre::SceneNode* plane, const std::string& file, int bar)
+{
+    SCOPED_TRACE(name);
+    screenshot("menu-" + name);
+    const PixelBox content = contentOfPicture(file);
+    ASSERT_LT(content.top, content.bottom) << "the picture holds lines";
+    CActivity* sway = runningActivity(ACT_MENU_CAMERA_SWAY);
+    ASSERT_NE(sway, nullptr);
+    gSpeedFactor = 5;
+    float lowest = 0, highest = 600, leftmost = 800, rightmost = 0;
+    for (int step = 0; step < 8400 / 5; ++step) {
+        sway->update();
+        for (float u : {content.left, content.right})
+            for (float v : {content.top, content.bottom}) {
+                const Ogre::Vector2 at = onScreen(plane, u, v);
+                lowest = std::max(lowest, at.y);
+                highest = std::min(highest, at.y);
+                leftmost = std::min(leftmost, at.x);
+                rightmost = std::max(rightmost, at.x);
+            }
+    }
+    gSpeedFactor = 1;
+    EXPECT_LT(lowest, float(bar)) << "the last line above the bar";
+    EXPECT_GT(highest, 0.0f);
+    EXPECT_GT(leftmost, 0.0f);
+    EXPECT_LT(rightmost, 800.0f);
 }
 
 } // namespace
@@ -297,4 +397,44 @@ TEST(MenuWindow, GeneratedTexturesAreNumberedAndLeaveWithTheirHandle)
     UiTexture* missing = nullptr;
     EXPECT_FALSE(renderInterface.LoadTexture(missing, width, height, "nosuch.png"));
     renderInterface.ReleaseTexture(second);
+}
+
+// The credits and the four instructions pages at 800 x 600, reached by the
+// player's clicks, with the camera swaying over them as it does.
+TEST(MenuWindow, EveryLineOfEveryPageShowsAboveTheBar)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    startGameEngine("menu-pages");
+    openInputDevices();
+    gProfileStore->create("Ann");
+    gProfileStore->select(0);
+    gProfileChosen = true; // the camera sways
+    gPaused = false;       // as the title runs
+    openTitleMenu();
+    const unsigned long window = waitForWindow("menu-pages", 5000);
+    ASSERT_NE(window, 0u);
+    gMainMenu->profilesDocument->hide();
+    gMainMenu->newProfileDocument->hide();
+    gMainMenu->showMainMenuForm();
+    renderTicks(2);
+
+    clickControl(window, findInput(gMainMenu->mainMenuDocument->root(), "credits"));
+    renderTicks(70);
+    ASSERT_TRUE(gMainMenu->backDocument->isVisible());
+    expectPageShownWhole("credits", gMainMenu->creditsNode, "credits.png", barTop(gMainMenu->backDocument));
+    clickControl(window, findInput(gMainMenu->backDocument->root(), "back"));
+    renderTicks(70);
+
+    clickControl(window, findInput(gMainMenu->mainMenuDocument->root(), "instructions"));
+    renderTicks(70);
+    for (int page = 1; page <= 4; ++page) {
+        ASSERT_EQ(gMainMenu->currentPage, page);
+        ASSERT_TRUE(gMainMenu->instructionsDocument->isVisible());
+        expectPageShownWhole("page" + std::to_string(page), gMainMenu->pageNodes[gMainMenu->frontPageNode - 1],
+                             "page" + std::to_string(page) + ".png", barTop(gMainMenu->instructionsDocument));
+        clickControl(window, findInput(gMainMenu->instructionsDocument->root(), "next"));
+        renderTicks(70);
+    }
 }

@@ -99,7 +99,9 @@ void numberedFloor(int g, int i)
         warn.size = 26;
         warn.colour = CColour(1, 0.3f, 0.2f);
         warn.outline = 2;
-        drawText(c, "WARNING: BOSS AHEAD", 256, 360, warn);
+        // Above the plate, far from the ship's line (row 339 of 384): the
+        // ship must not hide it, nor it the ship.
+        drawText(c, "WARNING: BOSS AHEAD", 256, 52, warn);
     }
     savePicture("bg" + std::to_string(g) + std::to_string(i) + ".png", c, false);
 }

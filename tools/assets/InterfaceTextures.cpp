@@ -258,7 +258,8 @@ void pages()
     const CColour heading(1, 0.85f, 0.3f), body(0.9f, 0.95f, 1);
     CCanvas credits = panelBackground(1024, 768, CColour(0.8f, 0.4f, 1), 91);
     pageBase(credits, CColour(0.8f, 0.5f, 1));
-    paragraph(credits, textSection("credits"), 512, 100, 30, ALIGN_CENTRE, heading, body);
+    // Smaller than the pages' lettering: every line must fit in the frame.
+    paragraph(credits, textSection("credits"), 512, 100, 24, ALIGN_CENTRE, heading, body);
     savePicture("credits.png", credits, false);
 
     CCanvas p1 = panelBackground(1024, 768, CColour(0.3f, 0.7f, 1), 92);
