@@ -181,6 +181,29 @@ TEST_F(EnemyFormation, DestructionScoresFreesTheCellDropsItsPowerupAndFalls)
     EXPECT_EQ(gLiveEnemyCount, 1);
 }
 
+// A wreck deals no more damage: one falling over the ship takes none of its
+// energy, however many ticks they touch.
+TEST_F(EnemyFormation, AWreckFallingOverTheShipCostsItNothing)
+{
+    moveShip(cellX(5));
+    place(1, 0, 0);
+    CTheEnemyBase* enemy = place(1, 3, 5);
+    enemy->energy = 10;
+    gHero->fireHeld = true;
+    for (int frame = 0; frame < 20 && enemy->state != STATE_DYING; ++frame)
+        play();
+    ASSERT_EQ(enemy->state, STATE_DYING) << "the ship's shot brings it down";
+    gHero->fireHeld = false;
+    bool touched = false;
+    for (int frame = 0; frame < 200 && isActive(enemy); ++frame) {
+        play();
+        touched = touched || std::fabs(enemy->position[2] - gHero->position[2]) < 10;
+    }
+    EXPECT_TRUE(touched) << "the wreck fell across the ship";
+    EXPECT_EQ(gHero->energy, 100);
+    EXPECT_EQ(gLevelLivesDelta, 0);
+}
+
 TEST_F(EnemyFormation, OnlyADiverBroughtDownByAWreckEarnsTheCrashBonus)
 {
     moveShip(700);

@@ -4,6 +4,8 @@
 #include "tests/headless/EnemyFixture.h"
 #include "app/ActivityState.h"
 #include "app/FormationGrid.h"
+#include "app/GameTime.h"
+#include "app/LevelState.h"
 #include "app/LevelDefinition.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
@@ -133,6 +135,30 @@ TEST_F(EnemyWeapons, KindThreeLaunchesOneMissileFromItsCentreWhenItMay)
     ASSERT_EQ(missile->category, CATEGORY_MISSILE);
     EXPECT_FLOAT_EQ(missile->position[0], launcher->position[0]);
     EXPECT_GT(launcher->laserPause, 170) << "its lasers pause after a launch";
+}
+
+// A wreck falls away faster than a missile flies, so a missile whose
+// launcher falls at the launch would never pass it, and a launching missile
+// can neither be shot nor blow up. The launch ends with the launcher: the
+// missile goes up with the wreck instead of homing in on the ship.
+TEST_F(EnemyWeapons, AMissileWhoseLauncherFallsAtTheLaunchGoesUpWithIt)
+{
+    gHero->invulnerable = false;
+    moveShip(cellX(5) + 200);
+    place(1, 0, 0);
+    CTheEnemyBase* launcher = place(3, 3, 5);
+    CTheMissile* missile = launchMissile(launcher->position[0], launcher->position[1], launcher->position[2], launcher);
+    ASSERT_NE(missile, nullptr);
+    launcher->energy = 0;
+    launcher->checkDamage();
+    int emitters = activeOf(LIST_EMITTERS);
+    for (int frame = 0; frame < gTicksPerSecond && isActive(missile); ++frame)
+        play();
+    EXPECT_FALSE(isActive(missile));
+    EXPECT_GT(activeOf(LIST_EMITTERS), emitters) << "it exploded";
+    play(600);
+    EXPECT_EQ(gHero->energy, 100);
+    EXPECT_EQ(gLevelLivesDelta, 0);
 }
 
 TEST_F(EnemyWeapons, KindFourTurnsItsGunsTowardTheShipWithinTheFront)

@@ -215,13 +215,18 @@ TEST_F(Hero, BeamWithoutHalvesGivesTheGunBackAtOnce)
 
 TEST_F(Hero, DamageByWhatTouchedIt)
 {
+    CTheMissile* launching = launchMissile(400, gPlayHeight, HERO_Z, nullptr);
+    returnHome(gObjectLists[LIST_MISSILES]->current);
     CTheMissile* missile = launchMissile(400, gPlayHeight, HERO_Z, nullptr);
     returnHome(gObjectLists[LIST_MISSILES]->current);
+    missile->launching = false;
     CTheLaser* ownShot = startLaser(LASER_PLAIN, 400, gPlayHeight, HERO_Z, true);
     returnHome(gObjectLists[LIST_LASERS]->current);
     CCollideableObject* shot = enemyShot(1);
     CCollideableObject* beam = enemyShot(5);
     CCollideableObject* body = enemyAt(1, 400, HERO_Z);
+    CCollideableObject* wreck = enemyAt(1, 400, HERO_Z);
+    wreck->state = STATE_DYING;
     CCollideableObject* powerup = gObjectLists[LIST_POWERUPS]->head->collideable();
     struct Case {
         const char* what;
@@ -232,8 +237,10 @@ TEST_F(Hero, DamageByWhatTouchedIt)
         {"enemy shot", shot, false, 90},
         {"enemy beam half", beam, false, 50},
         {"own shot", ownShot, false, 100},
-        {"missile still launching", missile, false, 50},
+        {"missile", missile, false, 50},
+        {"missile still launching", launching, false, 100},
         {"enemy body", body, false, 50},
+        {"enemy wreck", wreck, false, 100},
         {"enemy body, protected", body, true, 100},
         {"power-up", powerup, false, 100},
     };
