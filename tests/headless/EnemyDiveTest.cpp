@@ -174,7 +174,8 @@ TEST_F(EnemyDive, TheBladeRobotRushesAtTheShipEveryFiveSeconds)
 
 TEST_F(EnemyDive, TheHopperRisesHopsOntoTheShipAndLandsWithAShake)
 {
-    moveShip(520);
+    const float hopZ = SHIP_Z - 150;
+    moveShip(520, hopZ);
     CTheEnemyBase* hopper = place(8, 2, 2);
     gReinforcementSpawner->enqueue(1);
     hopper->startDive(DIVE_HOP);
@@ -187,10 +188,16 @@ TEST_F(EnemyDive, TheHopperRisesHopsOntoTheShipAndLandsWithAShake)
     EXPECT_FALSE(gDiveActive);
     play(60);
     EXPECT_NEAR(hopper->position[0], 520, 1e-2f);
-    EXPECT_NEAR(hopper->position[2], SHIP_Z, 1e-2f);
+    EXPECT_NEAR(hopper->position[2], hopZ, 1e-2f);
     play(12);
-    EXPECT_NEAR(hopper->position[1], hopper->size[1] / 2, 1e-3f);
+    EXPECT_NEAR(hopper->position[1], gPlayHeight, 1e-3f);
     EXPECT_TRUE(gShakeRunning) << "the landing shakes the camera";
+
+    // Landed, it stands where the ship's shots fly.
+    moveShip(520);
+    gHero->fireHeld = true;
+    play(10);
+    EXPECT_EQ(hopper->energy, 40) << "a plain shot hits it";
 }
 
 TEST_F(EnemyDive, OneFlipAtATimeLoopingToMidFieldThenRollingAcross)
