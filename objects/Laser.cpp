@@ -323,8 +323,12 @@ void CTheLaser::fadeEnemyBeam()
     setFadeAlpha(gBeamUnit, gBeamAlpha);
 }
 
+// The contact that turned the shot is spent: read again by the shot's own
+// update (when the deflector updated first), it would burst the shot as an
+// enemy shot touching an enemy.
 void CTheLaser::trigger()
 {
+    hit = false;
     if (!isBeam)
         kind = 1;
     if (redirect)
