@@ -199,6 +199,24 @@ TEST_F(Hero, BeamThatDestroyedFiveShowsTheBeamBonus)
     }
 }
 
+// A power laser collected during a beam gives a new beam at once; the two
+// fade out together (they share one alpha) and the kills earn one bonus.
+TEST_F(Hero, TwoBeamsFadingTogetherEarnOneBonus)
+{
+    gHero->laserKind = LASER_POWER_BEAM;
+    gHero->fireHeld = true;
+    play();
+    dropPowerup(POWERUP_POWER_LASER, gHero->position[0], 0, gHero->position[2], false);
+    play(2);
+    ASSERT_EQ(activeCollideables(CATEGORY_LASER), 4) << "a second beam while the first still shows";
+    gHero->fireHeld = false;
+    gHero->beamKills = 5;
+    gLevelScore = 0;
+    play(40);
+    EXPECT_EQ(gLevelScore, 1000);
+    EXPECT_EQ(activeOf(LIST_BONUSES), 1);
+}
+
 TEST_F(Hero, BeamWithoutHalvesGivesTheGunBackAtOnce)
 {
     // Every laser is flying: the beam gets no halves.
