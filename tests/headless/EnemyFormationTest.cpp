@@ -13,7 +13,9 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/World.h"
 #include "objects/Enemies.h"
+#include "objects/EnemyKinds.h"
 #include "objects/ExtraEnemies.h"
 #include "objects/Hero.h"
 #include "objects/Laser.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace EnemyTest;
 
@@ -343,6 +346,35 @@ TEST_F(EnemyFormation, ExtrasComeInFromTheSidesUncountedWithTheirOwnDrops)
         EXPECT_EQ(gLiveEnemyCount, 0) << "not counted with the formation";
         extra->deactivate();
     }
+}
+
+// An extra starts its life as its kind does in the formation: a shielded
+// kind with its shield down and its glow on the floor, not with the shield
+// its last life ended with.
+TEST_F(EnemyFormation, AnExtraStartsWithItsKindsOwnStart)
+{
+    std::vector<CShieldedEnemy*> lived;
+    for (int cell = 0; cell < 14; ++cell) {
+        lived.push_back(static_cast<CShieldedEnemy*>(place(2, cell / 10, cell % 10)));
+        lived.back()->shieldTimer = 0;
+    }
+    play(20);
+    for (CShieldedEnemy* enemy : lived) {
+        ASSERT_TRUE(enemy->shieldUp);
+        enemy->dead = true;
+    }
+    play();
+
+    gExtraKinds[0] = 2;
+    gExtraKindLast = gExtraKindCursor = 0;
+    startActivity(ACT_EXTRA_ENEMIES, -1, 0);
+    play();
+    auto* extra = static_cast<CShieldedEnemy*>(gExtraSlots[0]);
+    ASSERT_NE(extra, nullptr);
+    ASSERT_EQ(extra->kind, 2);
+    EXPECT_FALSE(extra->shieldUp);
+    EXPECT_FLOAT_EQ(extra->shieldAlpha, 0);
+    EXPECT_EQ(extra->glowNode->getParent(), gRootNode) << "its glow lies on the floor";
 }
 
 // A new run of extras empties the slots while older extras may still be in
