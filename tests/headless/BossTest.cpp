@@ -170,6 +170,16 @@ TEST_F(Boss, ItRetreatsBeyondTheFarEdgeCallsTheExtrasAndComesBack)
     EXPECT_EQ(boss->energy, 5955);
 }
 
+TEST_F(Boss, ItComesBackBetweenItsWalls)
+{
+    arrive();
+    for (int entry = 0; entry < 100; ++entry) {
+        boss->reenter();
+        EXPECT_GE(boss->position[0], boss->xMin);
+        EXPECT_LE(boss->position[0], boss->xMax);
+    }
+}
+
 TEST_F(Boss, DefeatedForFiveThousandItsWreckEndsTheLevel)
 {
     arrive();
