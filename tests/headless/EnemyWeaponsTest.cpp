@@ -179,6 +179,27 @@ TEST_F(EnemyWeapons, KindFourTurnsItsGunsTowardTheShipWithinTheFront)
     EXPECT_NEAR(aimer->aimYaw, 180, 0.1f) << "turned back to straight ahead";
 }
 
+// After its first flip the turret aims all round, by the same rule as the
+// missiles: a ship straight ahead is at 180, not at 90.
+TEST_F(EnemyWeapons, KindNinesTurretAimsAllRoundAfterItsFirstFlip)
+{
+    CTheEnemyBase* turret = place(9, 3, 5);
+    turret->startDive(DIVE_FLIP);
+    for (int frame = 0; frame < 300 && !turret->flipped; ++frame)
+        play();
+    ASSERT_TRUE(turret->flipped);
+    float x = turret->position[0], z = turret->position[2];
+    struct Case {
+        float dx, dz, target;
+    };
+    for (const Case& c : {Case{0, 200, 180}, Case{150, 150, 225}, Case{-150, 150, 135}, Case{300, 40, 262.4f}}) {
+        moveShip(x + c.dx, z + c.dz);
+        turret->turning = false;
+        play();
+        EXPECT_NEAR(turret->aimYawTarget, c.target, 0.1f) << c.dx << " " << c.dz;
+    }
+}
+
 TEST_F(EnemyWeapons, KindFiveFiresItsBeamOnlyWhenFullyChargedAndTheBeamFollowsIt)
 {
     moveShip(cellX(5));
