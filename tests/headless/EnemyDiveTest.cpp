@@ -4,6 +4,7 @@
 #include "tests/headless/EnemyFixture.h"
 #include "app/ActivityState.h"
 #include "app/FormationGrid.h"
+#include "app/LevelDefinition.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
@@ -211,15 +212,18 @@ TEST_F(EnemyDive, OneFlipAtATimeLoopingToMidFieldThenRollingAcross)
     EXPECT_EQ(gFormationGrid[31], waiting);
 
     settle(turret);
+    // Its gun is ready all through the flip: a pair every tenth of a second.
+    turret->shotTimer = 0;
+    gShotsPerVolley = 1000;
     float highest = 0;
-    int shotsWhileHigh = 0;
+    int shotsWhileHigh = 0, shotsWhileLow = 0;
     for (int frame = 0; frame < 90; ++frame) {
         int shots = shotsInFrame();
         highest = std::max(highest, turret->position[1]);
-        if (turret->position[1] >= gPlayHeight + 20)
-            shotsWhileHigh += shots;
+        (turret->position[1] >= gPlayHeight + 20 ? shotsWhileHigh : shotsWhileLow) += shots;
     }
     EXPECT_NEAR(highest, 350, 2);
+    EXPECT_GT(shotsWhileLow, 0) << "it fires low down";
     EXPECT_EQ(shotsWhileHigh, 0) << "no shots during the rise";
     EXPECT_TRUE(turret->flipped);
     EXPECT_FALSE(turret->beforeFirstFlip);
