@@ -45,6 +45,14 @@ protected:
         EXPECT_TRUE(enemy->shieldUp) << "it protects from the start of its fade-in";
         return enemy;
     }
+
+    // Takes the shielded enemy of cell 0 out of play for the next case.
+    static void takeAway(CTheEnemyBase* enemy)
+    {
+        enemy->dead = true;
+        play();
+        gFormationGrid[0] = nullptr;
+    }
 };
 
 TEST_F(EnemyKinds, EveryBodyIsFiftyWideAndTheShieldsEncloseIt)
@@ -81,9 +89,7 @@ TEST_F(EnemyKinds, BehindTheirShieldsKindsTwoAndSixFearOnlyOtherEnemies)
         EXPECT_EQ(enemy->energy, 25) << "an enemy costs 25";
         EXPECT_FLOAT_EQ(enemy->fallDrift, 3) << "half the partner's push";
         EXPECT_FLOAT_EQ(other->impulse, 0.5f) << "a quarter of its own side speed";
-        enemy->dead = true;
-        play();
-        gFormationGrid[0] = nullptr;
+        takeAway(enemy);
     }
 }
 
@@ -174,9 +180,7 @@ TEST_F(EnemyKinds, KindSixTurnsAShotBackWhicheverOfTheTwoUpdatesFirst)
         for (int frame = 0; frame < 60 && isActive(shot) && gHero->energy == 100; ++frame)
             play();
         EXPECT_EQ(gHero->energy, 90) << "it came back and hit the ship";
-        deflector->dead = true;
-        play();
-        gFormationGrid[0] = nullptr;
+        takeAway(deflector);
     }
 }
 

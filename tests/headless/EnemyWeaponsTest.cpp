@@ -20,6 +20,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 
+#include <initializer_list>
 #include <vector>
 
 using namespace EnemyTest;
@@ -46,6 +47,23 @@ protected:
             }
         }
         return found;
+    }
+
+    struct AimCase {
+        float dx, dz, target;
+    };
+
+    // Puts the ship at each offset from the aimer in turn and checks the
+    // yaw that its next aim takes.
+    static void expectAims(CTheEnemyBase* aimer, std::initializer_list<AimCase> cases)
+    {
+        float x = aimer->position[0], z = aimer->position[2];
+        for (const AimCase& c : cases) {
+            moveShip(x + c.dx, z + c.dz);
+            aimer->turning = false;
+            play();
+            EXPECT_NEAR(aimer->aimYawTarget, c.target, 0.1f) << c.dx << " " << c.dz;
+        }
     }
 };
 
@@ -165,16 +183,7 @@ TEST_F(EnemyWeapons, KindFourTurnsItsGunsTowardTheShipWithinTheFront)
 {
     CTheEnemyBase* aimer = place(4, 3, 5);
     aimer->shotTimer = 1e6f;
-    float x = aimer->position[0], z = aimer->position[2];
-    struct Case {
-        float dx, dz, target;
-    };
-    for (const Case& c : {Case{0, 200, 180}, Case{150, 150, 225}, Case{-150, 150, 135}, Case{300, 40, 180}}) {
-        moveShip(x + c.dx, z + c.dz);
-        aimer->turning = false;
-        play();
-        EXPECT_NEAR(aimer->aimYawTarget, c.target, 0.1f) << c.dx << " " << c.dz;
-    }
+    expectAims(aimer, {{0, 200, 180}, {150, 150, 225}, {-150, 150, 135}, {300, 40, 180}});
     play(30);
     EXPECT_NEAR(aimer->aimYaw, 180, 0.1f) << "turned back to straight ahead";
 }
@@ -188,16 +197,7 @@ TEST_F(EnemyWeapons, KindNinesTurretAimsAllRoundAfterItsFirstFlip)
     for (int frame = 0; frame < 300 && !turret->flipped; ++frame)
         play();
     ASSERT_TRUE(turret->flipped);
-    float x = turret->position[0], z = turret->position[2];
-    struct Case {
-        float dx, dz, target;
-    };
-    for (const Case& c : {Case{0, 200, 180}, Case{150, 150, 225}, Case{-150, 150, 135}, Case{300, 40, 262.4f}}) {
-        moveShip(x + c.dx, z + c.dz);
-        turret->turning = false;
-        play();
-        EXPECT_NEAR(turret->aimYawTarget, c.target, 0.1f) << c.dx << " " << c.dz;
-    }
+    expectAims(turret, {{0, 200, 180}, {150, 150, 225}, {-150, 150, 135}, {300, 40, 262.4f}});
 }
 
 TEST_F(EnemyWeapons, KindFiveFiresItsBeamOnlyWhenFullyChargedAndTheBeamFollowsIt)
