@@ -219,9 +219,11 @@ void CTheBossBase::activate()
 void CTheBossBase::reenter()
 {
     wallClamp = true;
-    float margin = halfSize[0] + 10;
-    int spread = int(gCorridorWidth - margin);
-    float x = margin + float(spread > 0 ? std::rand() % spread : 0);
+    // Anywhere between its walls, 10 units clear of each: further out it
+    // would come in past a wall and snap back to it off screen.
+    float left = xMin + 10;
+    int spread = int(xMax - 10 - left);
+    float x = left + float(spread > 0 ? std::rand() % spread : 0);
     entrySide = std::rand() % 2 + 1;
     float y = gPlayHeight + ENTRY_HEIGHT;
     float z = gLevelAdvancing ? gScrollTargetZ - 600 : gFieldZMin - 300;

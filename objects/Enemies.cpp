@@ -293,6 +293,9 @@ void CTheEnemyBase::activateExtra(int slot)
     }
     if (!node->getParent())
         gRootNode->addChild(node);
+    // The kind starts afresh as in the formation: a shielded kind would
+    // otherwise keep the shield state of its last life and have no glow.
+    onActivate();
 }
 
 // ---------------------------------------------------------------- hover --

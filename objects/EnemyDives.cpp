@@ -427,12 +427,14 @@ void CTheEnemyBase::diveHop()
         node->setOrientation(Ogre::Quaternion::IDENTITY);
         baseOrientation = Ogre::Quaternion::IDENTITY;
         phaseTime = 0;
+        // It lands on the play plane, where the ship and its shots fly:
+        // standing on the floor, it would be out of the shots' reach.
         tweenBegin[1] = position[1];
-        tweenChange[0] = size[1] / 2 - position[1];
+        tweenChange[0] = gPlayHeight - position[1];
         phaseDone[2] = true;
         return;
     }
-    if (!phaseDone[3]) { // the drop onto the floor
+    if (!phaseDone[3]) { // the drop onto the play plane
         position[1] = accelerate(tweenBegin[1], tweenChange[0], phaseTime / 12);
         phaseTime += gSpeedFactor;
         if (phaseTime < 12)

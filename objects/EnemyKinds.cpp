@@ -283,12 +283,15 @@ void CTheEnemy6::update()
 }
 
 // A shot of the ship (kind 0) is sent back at it as an enemy shot; enemy
-// shots are only ignored.
+// shots are only ignored, and so are the ship's beam halves, which stand on
+// its guns until they fade.
 void CTheEnemy6::blockedHit()
 {
     if (hitByCategory != CATEGORY_LASER || !hitBy || hitBy->kind != 0)
         return;
     CTheLaser* shot = static_cast<CTheLaser*>(hitBy);
+    if (shot->isBeam)
+        return;
     playEffect(gEnemySoundToggle ? 35 : 36);
     gEnemySoundToggle = !gEnemySoundToggle;
 

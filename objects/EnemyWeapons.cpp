@@ -139,18 +139,8 @@ void CTheEnemyBase::aimTurn(Ogre::SceneNode* turned, float degreesPerTick, bool 
 {
     if (!turning) {
         aimYaw = wrapYaw(aimYaw);
-        float dx = gHero->position[0] - position[0];
-        float dz = gHero->position[2] - position[2];
-        float distance = std::sqrt(dx * dx + dz * dz);
-        float target = 180;
-        if (distance != 0) {
-            target = Ogre::Radian(std::asin(dz / distance)).valueDegrees();
-            if (dx < 0)
-                target += 90;
-            else if (dx > 0)
-                target = 270 - target;
-        }
-        target = shorterTurn(target, aimYaw);
+        float target =
+            shorterTurn(yawToward(position[0], position[2], gHero->position[0], gHero->position[2]), aimYaw);
         aimYawTarget = frontOnly && (target < FRONT_MIN || target > FRONT_MAX) ? 180.0f : target;
         turnTime = AIM_TURN_TICKS;
         turning = true;

@@ -144,8 +144,6 @@ void CTheBonus::show(int kind, float x, float, float z)
     z = std::clamp(z, gCameraPos.z - BONUS_DEPTH_REACH, gCameraPos.z + BONUS_DEPTH_REACH);
     billboardSet->setMaterial(bonusMaterials[kind]);
     billboardSet->createBillboard(Ogre::Vector3::ZERO, Ogre::ColourValue::White);
-    gLevelScore += BONUS_POINTS[kind];
-    updateHud();
     timer = BONUS_DELAY_SECONDS * gTicksPerSecond;
     alpha = 1;
     unit = bonusUnits[kind];
@@ -184,7 +182,10 @@ void CTheBonus::deactivate()
     detachFromRoot(node);
 }
 
+// The points are the player's whatever the picture pool holds.
 CTheBonus* showBonus(int kind, float x, float y, float z)
 {
+    gLevelScore += BONUS_POINTS[kind];
+    updateHud();
     return startFromPool<CTheBonus>(LIST_BONUSES, [&](CTheBonus* bonus) { bonus->show(kind, x, y, z); });
 }

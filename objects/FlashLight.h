@@ -70,8 +70,8 @@ public:
     void update() override;
     void deactivate() override;
 
-    // Credits the bonus at once and shows its billboard half a second later
-    // near (x, z); the caller moves it into play.
+    // Shows the billboard half a second later near (x, z); the caller has
+    // credited the points and moves it into play.
     void show(int kind, float x, float y, float z);
 
     std::int32_t bonusKind = 0;
@@ -85,6 +85,7 @@ public:
     float alpha = 0;
 };
 
-// Takes a bonus billboard from its pool, shows it and makes it active;
-// null when the pool is empty.
+// Credits the bonus's points, then takes a billboard from its pool, shows
+// it and makes it active; null when the pool is empty (only the picture is
+// missing then).
 CTheBonus* showBonus(int kind, float x, float y, float z);

@@ -64,6 +64,23 @@ bool steersBack(int code)
     return code == STEER_BACK || code == STEER_LEFT_BACK || code == STEER_RIGHT_BACK;
 }
 
+// The energy a contact costs. A missile still leaving its launcher and a
+// wreck (an enemy or boss destroyed and falling away) harm nothing: both
+// stay on the ship for many ticks, and each tick would cost it again.
+int contactCost(const CCollideableObject& partner, int category)
+{
+    switch (category) {
+    case CATEGORY_LASER:
+        return partner.kind == 1 ? 10 * partner.damage : 0;
+    case CATEGORY_MISSILE:
+        return partner.launching ? 0 : 10 * partner.damage;
+    case CATEGORY_ENEMY:
+        return partner.state == STATE_DYING ? 0 : BODY_CONTACT_DAMAGE;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 CTheHero::CTheHero()
@@ -112,12 +129,7 @@ void CTheHero::update()
 void CTheHero::takeHit()
 {
     hit = false;
-    bool shot = (hitByCategory == CATEGORY_LASER && hitBy->kind == 1) || hitByCategory == CATEGORY_MISSILE;
-    int cost = 0;
-    if (shot)
-        cost = 10 * hitBy->damage;
-    else if (hitByCategory == CATEGORY_ENEMY)
-        cost = BODY_CONTACT_DAMAGE;
+    int cost = hitBy ? contactCost(*hitBy, hitByCategory) : 0;
     if (cost == 0)
         return;
     if (!invulnerable) {

@@ -272,13 +272,17 @@ void CTheLaser::fadeHeroBeam()
         if (gBeamAlpha <= 0) {
             gBeamAlpha = 0;
             // A power laser collected while this beam faded, or a newer
-            // beam, keeps the gun it gave.
-            if (gHero->leftBeam == this && gHero->beamActive) {
-                gHero->laserKind = gHero->savedLaserKind;
-                gHero->beamActive = false;
+            // beam, keeps the gun it gave. The kills are the newest beam's:
+            // an older beam fading out with it (they share the alpha) pays
+            // no bonus of its own.
+            if (gHero->leftBeam == this) {
+                if (gHero->beamActive) {
+                    gHero->laserKind = gHero->savedLaserKind;
+                    gHero->beamActive = false;
+                }
+                if (gHero->beamKills >= BEAM_BONUS_KILLS)
+                    showBonus(BONUS_BEAM, gCameraPos.x, gCameraPos.y, gCameraPos.z);
             }
-            if (gHero->beamKills >= BEAM_BONUS_KILLS)
-                showBonus(BONUS_BEAM, gCameraPos.x, gCameraPos.y, gCameraPos.z);
             dead = true;
         }
     }
@@ -323,8 +327,12 @@ void CTheLaser::fadeEnemyBeam()
     setFadeAlpha(gBeamUnit, gBeamAlpha);
 }
 
+// The contact that turned the shot is spent: read again by the shot's own
+// update (when the deflector updated first), it would burst the shot as an
+// enemy shot touching an enemy.
 void CTheLaser::trigger()
 {
+    hit = false;
     if (!isBeam)
         kind = 1;
     if (redirect)

@@ -30,6 +30,9 @@ constexpr float FLAT_HALF_HEIGHT = 5;
 constexpr std::int32_t LAUNCH_ARMOUR = 50;
 constexpr float LAUNCH_YAW = 180; // toward the near edge
 constexpr float HOMING_FROM_CAMERA = 50; // homing starts this far short of the camera's depth
+// A missile clears the largest launcher in a fraction of this; one that has
+// not by then (it homes sideways along its launcher) is out all the same.
+constexpr float LONGEST_LAUNCH_TICKS = gTicksPerSecond;
 constexpr float EXPLOSION_DRIFT = 1.0f;
 constexpr int EXPLOSION_SOUND_A = 0, EXPLOSION_SOUND_B = 1;
 
@@ -77,6 +80,7 @@ void CTheMissile::launch(float x, float y, float z, CCollideableObject* from)
     dead = false;
     ++gActiveMissileCount;
     launching = true;
+    launchTicks = 0;
     hit = true;
     straightPhase = true;
     armour = LAUNCH_ARMOUR;
@@ -92,6 +96,17 @@ void CTheMissile::launch(float x, float y, float z, CCollideableObject* from)
         gRootNode->addChild(node);
 }
 
+// The launch ends once the missile's back has passed the launcher's near
+// edge, or once the launcher has fallen or left play: a wreck falls away
+// faster than the missile flies, and a missile still launching can neither
+// be shot down nor blow up.
+bool CTheMissile::launchOver() const
+{
+    if (!launcher || launcher->dead || launcher->state == STATE_DYING || launchTicks >= LONGEST_LAUNCH_TICKS)
+        return true;
+    return position[2] - halfSize[2] > launcher->position[2] + launcher->halfSize[2];
+}
+
 void CTheMissile::explode()
 {
     dead = true;
@@ -105,7 +120,8 @@ void CTheMissile::update()
     storePoint(position, at);
     if (launching) {
         hit = false;
-        if (!launcher || position[2] - halfSize[2] > launcher->position[2] + launcher->halfSize[2])
+        launchTicks += gSpeedFactor;
+        if (launchOver())
             launching = false;
     } else if (hit) {
         hit = false;

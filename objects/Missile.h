@@ -34,6 +34,7 @@ public:
     Ogre::SceneNode* meshNode = nullptr; // holds the entity, so that `node` sits at the nose
     std::int32_t armour = 0;
     CCollideableObject* launcher = nullptr;
+    float launchTicks = 0; // ticks since the launch, while it lasts
     bool straightPhase = false;
     bool turning = false;
     float turnTimer = 0;
@@ -45,6 +46,7 @@ public:
     float targetYaw = 0;
 
 private:
+    bool launchOver() const;
     void explode();
     void move();
     void aim();

@@ -4,10 +4,12 @@
 #include "tests/headless/EnemyFixture.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/LevelDefinition.h"
 #include "app/LevelState.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/PlayFrameListener.h"
 #include "objects/BossKinds.h"
 #include "objects/Enemies.h"
 #include "objects/ExtraEnemies.h"
@@ -17,6 +19,8 @@
 #include "objects/Powerup.h"
 
 #include <OgreSceneNode.h>
+
+#include <vector>
 
 using namespace EnemyTest;
 
@@ -166,6 +170,16 @@ TEST_F(Boss, ItRetreatsBeyondTheFarEdgeCallsTheExtrasAndComesBack)
     EXPECT_EQ(boss->energy, 5955);
 }
 
+TEST_F(Boss, ItComesBackBetweenItsWalls)
+{
+    arrive();
+    for (int entry = 0; entry < 100; ++entry) {
+        boss->reenter();
+        EXPECT_GE(boss->position[0], boss->xMin);
+        EXPECT_LE(boss->position[0], boss->xMax);
+    }
+}
+
 TEST_F(Boss, DefeatedForFiveThousandItsWreckEndsTheLevel)
 {
     arrive();
@@ -197,5 +211,59 @@ TEST_F(Boss, DefeatedForFiveThousandItsWreckEndsTheLevel)
     play();
     EXPECT_EQ(gBossNodes[0]->currentListId, LIST_BOSSES);
 }
+
+// A player's fight against each boss on its own level: the ship steers under
+// what is in reach (the boss while it fights, else the extra enemies that
+// came in while it was away) and holds fire with the plain gun. It stays
+// protected, so that only the boss's side of the fight is measured.
+class BossFight : public EnemyFixture, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr int FRAME_LIMIT = 60 * 60 * 20;
+
+    static CTheEnemyBase* extraInReach()
+    {
+        for (CTheEnemyBase* extra : gExtraSlots)
+            if (extra && extra->state != STATE_DYING && extra->position[1] < gPlayHeight + 20)
+                return extra;
+        return nullptr;
+    }
+
+    static void steerAndFire(const CTheBossBase* boss)
+    {
+        float target = gHero->position[0];
+        if (boss->state == STATE_DIVING || boss->state == STATE_FLYING_IN)
+            target = boss->position[0];
+        else if (const CTheEnemyBase* extra = extraInReach())
+            target = extra->position[0];
+        float dx = target - gHero->position[0];
+        gHero->state = dx < -5 ? STEER_LEFT : dx > 5 ? STEER_RIGHT : STEER_NONE;
+        gHero->fireHeld = true;
+        gHero->laserKind = gHero->savedLaserKind = LASER_PLAIN; // whatever the extras drop
+        gHero->invulnerable = true;
+    }
+};
+
+TEST_P(BossFight, PlainShotsTakeItThroughItsThreeStagesToItsDefeat)
+{
+    int number = GetParam();
+    // As in play, after the level before it: level 50 brings no extra
+    // enemies of its own and keeps those of level 49.
+    defineLevel(number * 10 - 1);
+    defineLevel(number * 10);
+    CTheBossBase* boss = bringBoss(number);
+    std::vector<int> stages;
+    int frame = 0;
+    for (; frame < FRAME_LIMIT && runningActivities(ACT_LEVEL_COMPLETE) == 0; ++frame) {
+        steerAndFire(boss);
+        play();
+        if (stages.empty() || stages.back() != boss->stagesPassed)
+            stages.push_back(boss->stagesPassed);
+    }
+    EXPECT_EQ(stages, (std::vector<int>{0, 1, 2, 3})) << "frames played: " << frame;
+    EXPECT_EQ(boss->state, STATE_DYING);
+    EXPECT_EQ(runningActivities(ACT_LEVEL_COMPLETE), 1) << "frames played: " << frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBoss, BossFight, ::testing::Values(1, 2, 3, 4, 5));
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/headless/EnemyFixture.h"
 #include "app/ActivityState.h"
 #include "app/FormationGrid.h"
+#include "app/LevelDefinition.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
@@ -174,7 +175,8 @@ TEST_F(EnemyDive, TheBladeRobotRushesAtTheShipEveryFiveSeconds)
 
 TEST_F(EnemyDive, TheHopperRisesHopsOntoTheShipAndLandsWithAShake)
 {
-    moveShip(520);
+    const float hopZ = SHIP_Z - 150;
+    moveShip(520, hopZ);
     CTheEnemyBase* hopper = place(8, 2, 2);
     gReinforcementSpawner->enqueue(1);
     hopper->startDive(DIVE_HOP);
@@ -187,10 +189,16 @@ TEST_F(EnemyDive, TheHopperRisesHopsOntoTheShipAndLandsWithAShake)
     EXPECT_FALSE(gDiveActive);
     play(60);
     EXPECT_NEAR(hopper->position[0], 520, 1e-2f);
-    EXPECT_NEAR(hopper->position[2], SHIP_Z, 1e-2f);
+    EXPECT_NEAR(hopper->position[2], hopZ, 1e-2f);
     play(12);
-    EXPECT_NEAR(hopper->position[1], hopper->size[1] / 2, 1e-3f);
+    EXPECT_NEAR(hopper->position[1], gPlayHeight, 1e-3f);
     EXPECT_TRUE(gShakeRunning) << "the landing shakes the camera";
+
+    // Landed, it stands where the ship's shots fly.
+    moveShip(520);
+    gHero->fireHeld = true;
+    play(10);
+    EXPECT_EQ(hopper->energy, 40) << "a plain shot hits it";
 }
 
 TEST_F(EnemyDive, OneFlipAtATimeLoopingToMidFieldThenRollingAcross)
@@ -204,15 +212,18 @@ TEST_F(EnemyDive, OneFlipAtATimeLoopingToMidFieldThenRollingAcross)
     EXPECT_EQ(gFormationGrid[31], waiting);
 
     settle(turret);
+    // Its gun is ready all through the flip: a pair every tenth of a second.
+    turret->shotTimer = 0;
+    gShotsPerVolley = 1000;
     float highest = 0;
-    int shotsWhileHigh = 0;
+    int shotsWhileHigh = 0, shotsWhileLow = 0;
     for (int frame = 0; frame < 90; ++frame) {
         int shots = shotsInFrame();
         highest = std::max(highest, turret->position[1]);
-        if (turret->position[1] >= gPlayHeight + 20)
-            shotsWhileHigh += shots;
+        (turret->position[1] >= gPlayHeight + 20 ? shotsWhileHigh : shotsWhileLow) += shots;
     }
     EXPECT_NEAR(highest, 350, 2);
+    EXPECT_GT(shotsWhileLow, 0) << "it fires low down";
     EXPECT_EQ(shotsWhileHigh, 0) << "no shots during the rise";
     EXPECT_TRUE(turret->flipped);
     EXPECT_FALSE(turret->beforeFirstFlip);

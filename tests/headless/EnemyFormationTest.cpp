@@ -13,7 +13,9 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/World.h"
 #include "objects/Enemies.h"
+#include "objects/EnemyKinds.h"
 #include "objects/ExtraEnemies.h"
 #include "objects/Hero.h"
 #include "objects/Laser.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace EnemyTest;
 
@@ -181,6 +184,29 @@ TEST_F(EnemyFormation, DestructionScoresFreesTheCellDropsItsPowerupAndFalls)
     EXPECT_EQ(gLiveEnemyCount, 1);
 }
 
+// A wreck deals no more damage: one falling over the ship takes none of its
+// energy, however many ticks they touch.
+TEST_F(EnemyFormation, AWreckFallingOverTheShipCostsItNothing)
+{
+    moveShip(cellX(5));
+    place(1, 0, 0);
+    CTheEnemyBase* enemy = place(1, 3, 5);
+    enemy->energy = 10;
+    gHero->fireHeld = true;
+    for (int frame = 0; frame < 20 && enemy->state != STATE_DYING; ++frame)
+        play();
+    ASSERT_EQ(enemy->state, STATE_DYING) << "the ship's shot brings it down";
+    gHero->fireHeld = false;
+    bool touched = false;
+    for (int frame = 0; frame < 200 && isActive(enemy); ++frame) {
+        play();
+        touched = touched || std::fabs(enemy->position[2] - gHero->position[2]) < 10;
+    }
+    EXPECT_TRUE(touched) << "the wreck fell across the ship";
+    EXPECT_EQ(gHero->energy, 100);
+    EXPECT_EQ(gLevelLivesDelta, 0);
+}
+
 TEST_F(EnemyFormation, OnlyADiverBroughtDownByAWreckEarnsTheCrashBonus)
 {
     moveShip(700);
@@ -320,6 +346,35 @@ TEST_F(EnemyFormation, ExtrasComeInFromTheSidesUncountedWithTheirOwnDrops)
         EXPECT_EQ(gLiveEnemyCount, 0) << "not counted with the formation";
         extra->deactivate();
     }
+}
+
+// An extra starts its life as its kind does in the formation: a shielded
+// kind with its shield down and its glow on the floor, not with the shield
+// its last life ended with.
+TEST_F(EnemyFormation, AnExtraStartsWithItsKindsOwnStart)
+{
+    std::vector<CShieldedEnemy*> lived;
+    for (int cell = 0; cell < 14; ++cell) {
+        lived.push_back(static_cast<CShieldedEnemy*>(place(2, cell / 10, cell % 10)));
+        lived.back()->shieldTimer = 0;
+    }
+    play(20);
+    for (CShieldedEnemy* enemy : lived) {
+        ASSERT_TRUE(enemy->shieldUp);
+        enemy->dead = true;
+    }
+    play();
+
+    gExtraKinds[0] = 2;
+    gExtraKindLast = gExtraKindCursor = 0;
+    startActivity(ACT_EXTRA_ENEMIES, -1, 0);
+    play();
+    auto* extra = static_cast<CShieldedEnemy*>(gExtraSlots[0]);
+    ASSERT_NE(extra, nullptr);
+    ASSERT_EQ(extra->kind, 2);
+    EXPECT_FALSE(extra->shieldUp);
+    EXPECT_FLOAT_EQ(extra->shieldAlpha, 0);
+    EXPECT_EQ(extra->glowNode->getParent(), gRootNode) << "its glow lies on the floor";
 }
 
 // A new run of extras empties the slots while older extras may still be in

@@ -45,6 +45,14 @@ protected:
         EXPECT_TRUE(enemy->shieldUp) << "it protects from the start of its fade-in";
         return enemy;
     }
+
+    // Takes the shielded enemy of cell 0 out of play for the next case.
+    static void takeAway(CTheEnemyBase* enemy)
+    {
+        enemy->dead = true;
+        play();
+        gFormationGrid[0] = nullptr;
+    }
 };
 
 TEST_F(EnemyKinds, EveryBodyIsFiftyWideAndTheShieldsEncloseIt)
@@ -81,9 +89,7 @@ TEST_F(EnemyKinds, BehindTheirShieldsKindsTwoAndSixFearOnlyOtherEnemies)
         EXPECT_EQ(enemy->energy, 25) << "an enemy costs 25";
         EXPECT_FLOAT_EQ(enemy->fallDrift, 3) << "half the partner's push";
         EXPECT_FLOAT_EQ(other->impulse, 0.5f) << "a quarter of its own side speed";
-        enemy->dead = true;
-        play();
-        gFormationGrid[0] = nullptr;
+        takeAway(enemy);
     }
 }
 
@@ -156,6 +162,50 @@ TEST_F(EnemyKinds, KindSixSendsTheShipsShotsBackButOnlyIgnoresEnemyShots)
     CTheLaser* late = shotAt(deflector, LASER_PLAIN);
     play();
     EXPECT_EQ(late->kind, 1) << "a falling deflector still turns shots back";
+}
+
+// Which of the two updates first is only a matter of list order: the shot
+// is turned back either way and flies at the ship as an enemy shot.
+TEST_F(EnemyKinds, KindSixTurnsAShotBackWhicheverOfTheTwoUpdatesFirst)
+{
+    moveShip(cellX(0));
+    const float startZ = FIRST_ROW_Z + 200;
+    for (bool shotFirst : {true, false}) {
+        SCOPED_TRACE(shotFirst ? "the shot updates first" : "the deflector updates first");
+        gHero->energy = 100;
+        CTheLaser* shot = shotFirst ? nullptr : startLaser(LASER_PLAIN, cellX(0), gPlayHeight, startZ, true);
+        CShieldedEnemy* deflector = shielded(6); // newer in play: it updates first
+        if (shotFirst)
+            shot = startLaser(LASER_PLAIN, cellX(0), gPlayHeight, startZ - gHeroLaserSpeed, true);
+        for (int frame = 0; frame < 60 && isActive(shot) && gHero->energy == 100; ++frame)
+            play();
+        EXPECT_EQ(gHero->energy, 90) << "it came back and hit the ship";
+        takeAway(deflector);
+    }
+}
+
+// The ship's beam halves stand on its guns until they fade: a shielded
+// deflector lets them be. Back from a lost life the ship is first in play and
+// moves its beam before the deflector updates, so a half turned back would
+// be left off the guns.
+TEST_F(EnemyKinds, KindSixLeavesTheShipsBeamOnItsGuns)
+{
+    CShieldedEnemy* deflector = shielded(6);
+    moveShip(cellX(0));
+    gHero->laserKind = LASER_POWER_BEAM;
+    gHero->fireHeld = true;
+    play();
+    gHero->fireHeld = false;
+    gActiveCollideables->moveIn(gHeroNode);
+    const float gunsZ = gHero->position[2] - gBeamLength / 2 - 25;
+    for (int frame = 0; frame < 20 && gHero->beamActive; ++frame) {
+        play();
+        ASSERT_NE(gHero->leftBeam, nullptr);
+        ASSERT_NE(gHero->rightBeam, nullptr);
+        EXPECT_FLOAT_EQ(gHero->leftBeam->position[2], gunsZ) << frame;
+        EXPECT_FLOAT_EQ(gHero->rightBeam->position[2], gunsZ) << frame;
+    }
+    EXPECT_EQ(deflector->energy, 50) << "its shield held the beam off";
 }
 
 TEST_F(EnemyKinds, KindsSevenEightAndNineDiveWhenHitInTheFormation)

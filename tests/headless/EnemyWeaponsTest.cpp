@@ -4,6 +4,8 @@
 #include "tests/headless/EnemyFixture.h"
 #include "app/ActivityState.h"
 #include "app/FormationGrid.h"
+#include "app/GameTime.h"
+#include "app/LevelState.h"
 #include "app/LevelDefinition.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
@@ -18,6 +20,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 
+#include <initializer_list>
 #include <vector>
 
 using namespace EnemyTest;
@@ -44,6 +47,23 @@ protected:
             }
         }
         return found;
+    }
+
+    struct AimCase {
+        float dx, dz, target;
+    };
+
+    // Puts the ship at each offset from the aimer in turn and checks the
+    // yaw that its next aim takes.
+    static void expectAims(CTheEnemyBase* aimer, std::initializer_list<AimCase> cases)
+    {
+        float x = aimer->position[0], z = aimer->position[2];
+        for (const AimCase& c : cases) {
+            moveShip(x + c.dx, z + c.dz);
+            aimer->turning = false;
+            play();
+            EXPECT_NEAR(aimer->aimYawTarget, c.target, 0.1f) << c.dx << " " << c.dz;
+        }
     }
 };
 
@@ -135,22 +155,49 @@ TEST_F(EnemyWeapons, KindThreeLaunchesOneMissileFromItsCentreWhenItMay)
     EXPECT_GT(launcher->laserPause, 170) << "its lasers pause after a launch";
 }
 
+// A wreck falls away faster than a missile flies, so a missile whose
+// launcher falls at the launch would never pass it, and a launching missile
+// can neither be shot nor blow up. The launch ends with the launcher: the
+// missile goes up with the wreck instead of homing in on the ship.
+TEST_F(EnemyWeapons, AMissileWhoseLauncherFallsAtTheLaunchGoesUpWithIt)
+{
+    gHero->invulnerable = false;
+    moveShip(cellX(5) + 200);
+    place(1, 0, 0);
+    CTheEnemyBase* launcher = place(3, 3, 5);
+    CTheMissile* missile = launchMissile(launcher->position[0], launcher->position[1], launcher->position[2], launcher);
+    ASSERT_NE(missile, nullptr);
+    launcher->energy = 0;
+    launcher->checkDamage();
+    int emitters = activeOf(LIST_EMITTERS);
+    for (int frame = 0; frame < gTicksPerSecond && isActive(missile); ++frame)
+        play();
+    EXPECT_FALSE(isActive(missile));
+    EXPECT_GT(activeOf(LIST_EMITTERS), emitters) << "it exploded";
+    play(600);
+    EXPECT_EQ(gHero->energy, 100);
+    EXPECT_EQ(gLevelLivesDelta, 0);
+}
+
 TEST_F(EnemyWeapons, KindFourTurnsItsGunsTowardTheShipWithinTheFront)
 {
     CTheEnemyBase* aimer = place(4, 3, 5);
     aimer->shotTimer = 1e6f;
-    float x = aimer->position[0], z = aimer->position[2];
-    struct Case {
-        float dx, dz, target;
-    };
-    for (const Case& c : {Case{0, 200, 180}, Case{150, 150, 225}, Case{-150, 150, 135}, Case{300, 40, 180}}) {
-        moveShip(x + c.dx, z + c.dz);
-        aimer->turning = false;
-        play();
-        EXPECT_NEAR(aimer->aimYawTarget, c.target, 0.1f) << c.dx << " " << c.dz;
-    }
+    expectAims(aimer, {{0, 200, 180}, {150, 150, 225}, {-150, 150, 135}, {300, 40, 180}});
     play(30);
     EXPECT_NEAR(aimer->aimYaw, 180, 0.1f) << "turned back to straight ahead";
+}
+
+// After its first flip the turret aims all round, by the same rule as the
+// missiles: a ship straight ahead is at 180, not at 90.
+TEST_F(EnemyWeapons, KindNinesTurretAimsAllRoundAfterItsFirstFlip)
+{
+    CTheEnemyBase* turret = place(9, 3, 5);
+    turret->startDive(DIVE_FLIP);
+    for (int frame = 0; frame < 300 && !turret->flipped; ++frame)
+        play();
+    ASSERT_TRUE(turret->flipped);
+    expectAims(turret, {{0, 200, 180}, {150, 150, 225}, {-150, 150, 135}, {300, 40, 262.4f}});
 }
 
 TEST_F(EnemyWeapons, KindFiveFiresItsBeamOnlyWhenFullyChargedAndTheBeamFollowsIt)

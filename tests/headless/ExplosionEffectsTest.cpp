@@ -67,13 +67,22 @@ TEST_F(ExplosionEffects, EmitterLightsDebrisAndTenFlashes)
 
 TEST_F(ExplosionEffects, FullParticlePoolSkipsFlashesAndSparks)
 {
+    // Every particle is in use, each marked with a kind no start gives.
     takeAll(LIST_PARTICLES);
+    const int unstarted = -1;
+    for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+        if (node->homeListId == LIST_PARTICLES)
+            static_cast<CTheParticle*>(node->nonCollideable())->particleKind = unstarted;
     CTheEmitter* emitter = startEmitter(400, gPlayHeight, CAMERA_Z, 1.0f);
     emitSparks(0, 400, gPlayHeight, CAMERA_Z);
     for (int tick = 0; tick < 10; ++tick)
         emitter->update();
     EXPECT_TRUE(emitter->finished) << "its ten ticks pass all the same";
-    EXPECT_EQ(activeOf(LIST_PARTICLES), 500) << "no particle was started twice";
+    int started = 0;
+    for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+        if (node->homeListId == LIST_PARTICLES)
+            started += static_cast<CTheParticle*>(node->nonCollideable())->particleKind != unstarted;
+    EXPECT_EQ(started, 0) << "no particle in use was started again";
 }
 
 TEST_F(ExplosionEffects, FlashSizeFromTheTables)

@@ -94,6 +94,14 @@ TEST_F(FlashLight, BonusIsCreditedAtOnceAndShownHalfASecondLater)
     EXPECT_NEAR(ticks, 20, 1) << "and fades in 20 ticks";
 }
 
+TEST_F(FlashLight, ABonusIsCreditedWhenNoBillboardIsFree)
+{
+    for (int bonus = 0; bonus < 20; ++bonus)
+        ASSERT_NE(showBonus(BONUS_CRASH, 400, 1, CAMERA_Z), nullptr);
+    EXPECT_EQ(showBonus(BONUS_MISSILE, 400, 1, CAMERA_Z), nullptr) << "every billboard is in use";
+    EXPECT_EQ(gLevelScore, 20 * 1000 + 2000);
+}
+
 TEST_F(FlashLight, BonusesOfOneKindFadeApart)
 {
     CTheBonus* first = showBonus(BONUS_CRASH, 400, 1, CAMERA_Z);

@@ -199,6 +199,24 @@ TEST_F(Hero, BeamThatDestroyedFiveShowsTheBeamBonus)
     }
 }
 
+// A power laser collected during a beam gives a new beam at once; the two
+// fade out together (they share one alpha) and the kills earn one bonus.
+TEST_F(Hero, TwoBeamsFadingTogetherEarnOneBonus)
+{
+    gHero->laserKind = LASER_POWER_BEAM;
+    gHero->fireHeld = true;
+    play();
+    dropPowerup(POWERUP_POWER_LASER, gHero->position[0], 0, gHero->position[2], false);
+    play(2);
+    ASSERT_EQ(activeCollideables(CATEGORY_LASER), 4) << "a second beam while the first still shows";
+    gHero->fireHeld = false;
+    gHero->beamKills = 5;
+    gLevelScore = 0;
+    play(40);
+    EXPECT_EQ(gLevelScore, 1000);
+    EXPECT_EQ(activeOf(LIST_BONUSES), 1);
+}
+
 TEST_F(Hero, BeamWithoutHalvesGivesTheGunBackAtOnce)
 {
     // Every laser is flying: the beam gets no halves.
@@ -215,13 +233,18 @@ TEST_F(Hero, BeamWithoutHalvesGivesTheGunBackAtOnce)
 
 TEST_F(Hero, DamageByWhatTouchedIt)
 {
+    CTheMissile* launching = launchMissile(400, gPlayHeight, HERO_Z, nullptr);
+    returnHome(gObjectLists[LIST_MISSILES]->current);
     CTheMissile* missile = launchMissile(400, gPlayHeight, HERO_Z, nullptr);
     returnHome(gObjectLists[LIST_MISSILES]->current);
+    missile->launching = false;
     CTheLaser* ownShot = startLaser(LASER_PLAIN, 400, gPlayHeight, HERO_Z, true);
     returnHome(gObjectLists[LIST_LASERS]->current);
     CCollideableObject* shot = enemyShot(1);
     CCollideableObject* beam = enemyShot(5);
     CCollideableObject* body = enemyAt(1, 400, HERO_Z);
+    CCollideableObject* wreck = enemyAt(1, 400, HERO_Z);
+    wreck->state = STATE_DYING;
     CCollideableObject* powerup = gObjectLists[LIST_POWERUPS]->head->collideable();
     struct Case {
         const char* what;
@@ -232,8 +255,10 @@ TEST_F(Hero, DamageByWhatTouchedIt)
         {"enemy shot", shot, false, 90},
         {"enemy beam half", beam, false, 50},
         {"own shot", ownShot, false, 100},
-        {"missile still launching", missile, false, 50},
+        {"missile", missile, false, 50},
+        {"missile still launching", launching, false, 100},
         {"enemy body", body, false, 50},
+        {"enemy wreck", wreck, false, 100},
         {"enemy body, protected", body, true, 100},
         {"power-up", powerup, false, 100},
     };
