@@ -52,7 +52,7 @@ int steerCode(int dx, int dy)
 
 bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
-    gSpeedFactor = ticksFor(event.timeSinceLastFrame);
+    gFrameTicks = ticksFor(event.timeSinceLastFrame);
     if (awardDisplayCut) {
         awardDisplayCut = false;
         gRoot->addFrameListener(gAchievementsListener);
@@ -62,19 +62,25 @@ bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent& event)
         if (escapeHonoured() && keyHeld(OIS::KC_ESCAPE))
             openInGameMenu(this, MENU_QUIT_CONFIRM);
     }
-    if (!gKeyboardControl) {
-        if (gJoystick)
-            gJoystick->capture();
+    if (!gKeyboardControl && gJoystick)
+        gJoystick->capture();
+    // The in-game menu, a fade into the next level or the title, and the
+    // connection-error notice all leave play paused or out of the game.
+    runTicks(clock, gFrameTicks, [this] { step(); }, [] { return gInGame && !gPaused; });
+    return true;
+}
+
+void CPlayFrameListener::step()
+{
+    if (!gKeyboardControl)
         steerByJoystick();
-    } else if (gKeyboard) {
+    else if (gKeyboard)
         steerByKeyboard();
-    }
     followShip();
     gCollisionBroadphase->runPass();
     countDownToDive();
     walkCollideables();
     walkNonCollideables();
-    return true;
 }
 
 void CPlayFrameListener::steer(bool left, bool right, bool up, bool down, bool fire)
