@@ -7,6 +7,7 @@
 #include "app/ActivityState.h"
 #include "app/AwardDisplay.h"
 #include "app/Awards.h"
+#include "app/InputState.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelState.h"
 #include "app/LoaderFrameListener.h"
@@ -84,14 +85,16 @@ protected:
         return seconds;
     }
 
-    // The left shot of every pair the ship has fired.
-    void noteShots()
+    // The left shot of every pair the ship has fired; how many were new.
+    int noteShots()
     {
+        size_t before = shots.size();
         for (CObjectNode* node = gActiveCollideables->head; node; node = node->next) {
             auto* laser = static_cast<CTheLaser*>(node->collideable());
             if (node->homeListId == LIST_LASERS && laser->kind == LASER_PLAIN && laser->firstOfPair)
                 shots.insert(laser);
         }
+        return int(shots.size() - before);
     }
 
     CTheEnemyBase* target = nullptr;
@@ -165,4 +168,30 @@ TEST_F(FrameRate, AnAwardIsShownForTheSameTimeAtEveryFrameLength)
     }
     EXPECT_GE(shownTicks[0], 10 + 6 + 246 + 12) << "the pause and the three phases";
     EXPECT_NEAR(shownTicks[1], shownTicks[0], 6) << "within one frame of 6 ticks";
+}
+
+// A button pressed and released between two frames is seen by the joystick
+// listener only; it fires one pair, however many ticks the frame runs.
+TEST_F(FrameRate, ATappedFireButtonFiresOnePairHoweverLongTheFrame)
+{
+    buildScene();
+    gHero->fireHeld = false;
+    gKeyboardControl = false;
+    clearInputState();
+    OIS::JoyStickEvent event(nullptr, OIS::JoyStickState());
+    TestSupport::stepFrame();
+    noteShots();
+
+    gJoyStickListener->buttonPressed(event, 2);
+    gJoyStickListener->buttonReleased(event, 2);
+    TestSupport::stepFrame(6);
+    EXPECT_EQ(noteShots(), 1) << "a tap is one press";
+    TestSupport::stepFrame(6);
+    EXPECT_EQ(noteShots(), 0);
+
+    gJoyStickListener->buttonPressed(event, 0);
+    TestSupport::stepFrame(6);
+    EXPECT_EQ(noteShots(), 2) << "held under rapid fire: a pair every 3 ticks";
+    gJoyStickListener->buttonReleased(event, 0);
+    gKeyboardControl = true;
 }
