@@ -17,13 +17,12 @@
 #include "app/StateFlags.h"
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
-#include "objects/Laser.h"
 #include "resources/ProfileStore.h"
+#include "tests/support/ShipPairs.h"
 
 #include <OgreRoot.h>
 
 #include <cstdlib>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +60,7 @@ protected:
         gDiveCountdown = 100;
         gDiveBackScan = true; // flipped by the dive: its scan starts in the target's row
         gDiveCycle = 0;
-        shots.clear();
+        pairs.forget();
     }
 
     // What the scene looks like after each second of play in frames of
@@ -74,10 +73,10 @@ protected:
         for (int second = 0; second < SECONDS; ++second) {
             for (int frame = 0; frame < framesPerSecond; ++frame) {
                 TestSupport::stepFrame(frameTicks);
-                noteShots();
+                pairs.look();
             }
             std::ostringstream seen;
-            seen << "pairs " << shots.size() << ", hits " << (100000 - target->energy) / 10 << ", timer "
+            seen << "pairs " << pairs.seen() << ", hits " << (100000 - target->energy) / 10 << ", timer "
                  << timer->elapsed << (timer->finished ? " done" : "") << ", rapid fire " << gRapidFireTimer
                  << ", target state " << target->state;
             seconds.push_back(seen.str());
@@ -85,21 +84,9 @@ protected:
         return seconds;
     }
 
-    // The left shot of every pair the ship has fired; how many were new.
-    int noteShots()
-    {
-        size_t before = shots.size();
-        for (CObjectNode* node = gActiveCollideables->head; node; node = node->next) {
-            auto* laser = static_cast<CTheLaser*>(node->collideable());
-            if (node->homeListId == LIST_LASERS && laser->kind == LASER_PLAIN && laser->firstOfPair)
-                shots.insert(laser);
-        }
-        return int(shots.size() - before);
-    }
-
     CTheEnemyBase* target = nullptr;
     CActivity* timer = nullptr;
-    std::set<CTheLaser*> shots;
+    TestSupport::ShipPairs pairs;
 };
 
 } // namespace
@@ -180,18 +167,18 @@ TEST_F(FrameRate, ATappedFireButtonFiresOnePairHoweverLongTheFrame)
     clearInputState();
     OIS::JoyStickEvent event(nullptr, OIS::JoyStickState());
     TestSupport::stepFrame();
-    noteShots();
+    pairs.look();
 
     gJoyStickListener->buttonPressed(event, 2);
     gJoyStickListener->buttonReleased(event, 2);
     TestSupport::stepFrame(6);
-    EXPECT_EQ(noteShots(), 1) << "a tap is one press";
+    EXPECT_EQ(pairs.look(), 1) << "a tap is one press";
     TestSupport::stepFrame(6);
-    EXPECT_EQ(noteShots(), 0);
+    EXPECT_EQ(pairs.look(), 0);
 
     gJoyStickListener->buttonPressed(event, 0);
     TestSupport::stepFrame(6);
-    EXPECT_EQ(noteShots(), 2) << "held under rapid fire: a pair every 3 ticks";
+    EXPECT_EQ(pairs.look(), 2) << "held under rapid fire: a pair every 3 ticks";
     gJoyStickListener->buttonReleased(event, 0);
     gKeyboardControl = true;
 }

@@ -14,8 +14,8 @@
 #include "app/StateFlags.h"
 #include "app/WarmUpFrameListener.h"
 #include "objects/Hero.h"
-#include "objects/Laser.h"
 #include "tests/support/GameWindow.h"
+#include "tests/support/ShipPairs.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -78,20 +77,8 @@ protected:
         window = gHWnd;
     }
 
-    // Pairs the ship has fired since the last call.
-    int newPairs()
-    {
-        size_t before = shots.size();
-        for (CObjectNode* node = gActiveCollideables->head; node; node = node->next) {
-            auto* laser = static_cast<CTheLaser*>(node->collideable());
-            if (node->homeListId == LIST_LASERS && laser->kind == LASER_PLAIN && laser->firstOfPair)
-                shots.insert(laser);
-        }
-        return int(shots.size() - before);
-    }
-
     unsigned long window = 0;
-    std::set<CTheLaser*> shots;
+    ShipPairs pairs;
 };
 
 } // namespace
@@ -130,11 +117,11 @@ TEST_F(PlayKeyboard, TheArrowsSteerAndLeftControlFiresWhileHeld)
     ASSERT_TRUE(keysUp({"Left"}));
     EXPECT_LT(gHero->position[0], x) << "the ship went left";
 
-    newPairs();
+    pairs.look();
     ASSERT_TRUE(keysDown(window, {"Control_L"}));
     renderTicks(30);
     EXPECT_TRUE(gHero->fireHeld);
-    EXPECT_GE(newPairs(), 2) << "a pair every 0.2 s";
+    EXPECT_GE(pairs.look(), 2) << "a pair every 0.2 s";
     ASSERT_TRUE(keysUp({"Control_L"}));
     renderTicks(2);
     EXPECT_FALSE(gHero->fireHeld);
@@ -146,12 +133,12 @@ TEST_F(PlayKeyboard, TheArrowsSteerAndLeftControlFiresWhileHeld)
 TEST_F(PlayKeyboard, AQuickTapFiresOnceAndEscapeOpensTheMenuInALongFrame)
 {
     ASSERT_NE(startActivity(ACT_RAPID_FIRE, -1, 0), nullptr);
-    newPairs();
+    pairs.look();
     ASSERT_TRUE(pressKey(window, "Control_L"));
     renderFrame(6);
-    EXPECT_EQ(newPairs(), 1) << "one pair for one tap, though rapid fire allows two in 6 ticks";
+    EXPECT_EQ(pairs.look(), 1) << "one pair for one tap, though rapid fire allows two in 6 ticks";
     renderFrame(6);
-    EXPECT_EQ(newPairs(), 0);
+    EXPECT_EQ(pairs.look(), 0);
 
     gDiveCountdown = 500;
     ASSERT_TRUE(pressKey(window, "Escape"));
