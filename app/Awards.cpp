@@ -364,11 +364,12 @@ void duckMusic()
 
 bool CAchievementsFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
-    gSpeedFactor = spikeLimited(ticksFor(event.timeSinceLastFrame), gSpeedFactor, AWARD_SPIKE_LIMIT);
+    gFrameTicks = spikeLimited(ticksFor(event.timeSinceLastFrame), gFrameTicks, AWARD_SPIKE_LIMIT);
     if (gKeyboard)
         gKeyboard->capture();
     if (gJoystick && !gKeyboardControl)
         gJoystick->capture();
-    stepAchievementDisplay();
+    // A display that ended in a step has taken this listener away.
+    runTicks(clock, gFrameTicks, stepAchievementDisplay, [] { return gAwardListenerAdded; });
     return true;
 }

@@ -2,6 +2,8 @@
 // The eight awards: their tests, the grant, and the shield display that
 // shows each granted award.
 
+#include "app/GameTime.h"
+
 #include <OgreFrameListener.h>
 
 #include <vector>
@@ -46,6 +48,9 @@ extern float gAwardTilt, gAwardSpinStart;
 class CAchievementsFrameListener : public Ogre::FrameListener {
 public:
     bool frameStarted(const Ogre::FrameEvent& event) override;
+
+private:
+    CTickClock clock;
 };
 
 extern CAchievementsFrameListener* gAchievementsListener;

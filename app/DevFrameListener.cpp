@@ -15,14 +15,19 @@ CDevFrameListener* gDevListener = nullptr;
 
 bool CDevFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 {
-    gSpeedFactor = ticksFor(event.timeSinceLastFrame);
+    gFrameTicks = ticksFor(event.timeSinceLastFrame);
     if (gKeyboard)
         gKeyboard->capture();
     if (takeKey(OIS::KC_ESCAPE))
         leaveDevMode();
     moveDevCamera();
-    walkCollideables();
-    walkNonCollideables();
+    runTicks(
+        clock, gFrameTicks,
+        [] {
+            walkCollideables();
+            walkNonCollideables();
+        },
+        [] { return gInGame; });
     return true;
 }
 

@@ -70,6 +70,7 @@ void performFadeAction(int action)
         break;
     case FADE_NEXT_LEVEL:
         gResumePlay = false;
+        gPaused = true; // nothing of the finished level moves until the next is built
         gRoot->removeFrameListener(gPlayListener);
         gRoot->addFrameListener(gLoaderListener);
         break;
@@ -105,8 +106,9 @@ void stepFadeOut(CActivity& activity)
     setUnitAlpha(gFadeUnit, activity.alpha);
     if (activity.alpha < 1)
         return;
-    // One fully black frame is drawn before the screen changes under it.
-    if (activity.holdBlack) {
+    // One fully black frame is drawn before the screen changes under it:
+    // the action waits for a step that begins a later frame.
+    if (activity.holdBlack || !gFirstStepOfFrame) {
         activity.holdBlack = false;
         return;
     }

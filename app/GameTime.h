@@ -1,10 +1,25 @@
 #pragma once
-// Game time is counted in ticks of 1/60 second.
+// Game time is counted in ticks of 1/60 second. The game states advance
+// their objects in whole ticks, however long a frame takes, so that play is
+// the same at any frame rate: a frame runs as many one-tick steps as have
+// come due, and what is left of a tick waits for the next frame.
 
 constexpr float gTicksPerSecond = 60.0f;
 
-// Ticks elapsed in this frame; written first by the running game state.
+// A frame longer than this many ticks (a level build, a page fault) runs
+// only this many steps; the rest of its time is dropped.
+constexpr int MAX_STEPS_PER_FRAME = 15;
+
+// Ticks of the current step: one in the stepped states, the whole frame in
+// the intro.
 extern float gSpeedFactor;
+
+// Ticks of the frame the running state last took, after its spike rule.
+extern float gFrameTicks;
+
+// False in the second and later steps of a frame: what must be seen on
+// screen for a frame waits for a step that begins one.
+extern bool gFirstStepOfFrame;
 
 // The ticks of a frame that took `seconds`.
 inline float ticksFor(float seconds) { return gTicksPerSecond * seconds; }
@@ -17,4 +32,34 @@ inline float spikeLimited(float ticks, float previous, float limit)
     if (previous != 0 && ticks > limit * previous)
         return 2 * previous;
     return ticks;
+}
+
+// The whole ticks a game state owes its objects.
+class CTickClock {
+public:
+    // The steps due after a frame of `ticks`, at most MAX_STEPS_PER_FRAME.
+    // A state that did not run in the previous frame starts afresh.
+    int stepsFor(float ticks);
+
+private:
+    float owed = 0;
+    unsigned long lastFrame = 0;
+    bool started = false;
+};
+
+// Runs a frame of `ticks` as one-tick steps. The first step always runs;
+// each later one only while `stillCurrent()` holds, since a step may hand
+// the frame over to another state or tear the level down.
+template <class Step, class StillCurrent>
+void runTicks(CTickClock& clock, float ticks, Step step, StillCurrent stillCurrent)
+{
+    int steps = clock.stepsFor(ticks);
+    for (int i = 0; i < steps; ++i) {
+        if (i > 0 && !stillCurrent())
+            break;
+        gFirstStepOfFrame = i == 0;
+        gSpeedFactor = 1;
+        step();
+    }
+    gFirstStepOfFrame = true;
 }

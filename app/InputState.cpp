@@ -1,11 +1,15 @@
 #include "app/InputState.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace CInputState {
 bool keys[KEY_COUNT] = {};
+bool keyPresses[KEY_COUNT] = {};
 bool mouseButtons[MOUSE_BUTTON_COUNT] = {};
 bool joyButtons[JOY_BUTTON_COUNT] = {};
+bool joyButtonPresses[JOY_BUTTON_COUNT] = {};
 int joyAxes[JOY_AXIS_COUNT] = {};
 int mouseX = 0;
 int mouseY = 0;
@@ -32,6 +36,12 @@ bool takeFlag(bool* table, int count, int index)
     return true;
 }
 
+template <class Value, std::size_t Count>
+void clearTable(Value (&table)[Count])
+{
+    std::fill(table, table + Count, Value());
+}
+
 void setFlag(bool* table, int count, int index, bool value)
 {
     if (inRange(index, count))
@@ -56,6 +66,7 @@ int tableAxisFor(int deviceAxis)
 bool CKeyListener::keyPressed(const OIS::KeyEvent& event)
 {
     setFlag(CInputState::keys, KEY_COUNT, event.key, true);
+    setFlag(CInputState::keyPresses, KEY_COUNT, event.key, true);
     return true;
 }
 
@@ -87,6 +98,7 @@ bool CMouseListener::mouseReleased(const OIS::MouseEvent& event, OIS::MouseButto
 bool CJoyStickListener::buttonPressed(const OIS::JoyStickEvent&, int button)
 {
     setFlag(CInputState::joyButtons, JOY_BUTTON_COUNT, button, true);
+    setFlag(CInputState::joyButtonPresses, JOY_BUTTON_COUNT, button, true);
     return true;
 }
 
@@ -129,6 +141,13 @@ bool takeJoyButton(int button)
     return takeFlag(CInputState::joyButtons, JOY_BUTTON_COUNT, button);
 }
 
+bool takeKeyPress(int key) { return takeFlag(CInputState::keyPresses, KEY_COUNT, key); }
+
+bool takeJoyButtonPress(int button)
+{
+    return takeFlag(CInputState::joyButtonPresses, JOY_BUTTON_COUNT, button);
+}
+
 bool joyUp() { return CInputState::joyAxes[0] < 0 || CInputState::joyAxes[2] < 0; }
 bool joyDown() { return CInputState::joyAxes[0] > 0 || CInputState::joyAxes[2] > 0; }
 bool joyLeft() { return CInputState::joyAxes[1] < 0 || CInputState::joyAxes[3] < 0; }
@@ -136,12 +155,10 @@ bool joyRight() { return CInputState::joyAxes[1] > 0 || CInputState::joyAxes[3] 
 
 void clearInputState()
 {
-    for (bool& flag : CInputState::keys)
-        flag = false;
-    for (bool& flag : CInputState::mouseButtons)
-        flag = false;
-    for (bool& flag : CInputState::joyButtons)
-        flag = false;
-    for (int& axis : CInputState::joyAxes)
-        axis = 0;
+    clearTable(CInputState::keys);
+    clearTable(CInputState::keyPresses);
+    clearTable(CInputState::mouseButtons);
+    clearTable(CInputState::joyButtons);
+    clearTable(CInputState::joyButtonPresses);
+    clearTable(CInputState::joyAxes);
 }

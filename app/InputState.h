@@ -1,6 +1,9 @@
 #pragma once
 // Raw input tables filled by the OIS listeners, and the queries that read
 // them: peeking leaves a flag alone, taking reads and clears it (one press).
+// Beside the held flags, the listeners latch every press of a key or a
+// joystick button until it is taken, so that a press released again before
+// anyone looked still counts once.
 
 #include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
@@ -15,8 +18,10 @@ constexpr int JOY_AXIS_COUNT = 4;
 // Axes 0 and 2 are up-down (negative is up), 1 and 3 left-right (negative is left).
 namespace CInputState {
 extern bool keys[KEY_COUNT];
+extern bool keyPresses[KEY_COUNT];
 extern bool mouseButtons[MOUSE_BUTTON_COUNT];
 extern bool joyButtons[JOY_BUTTON_COUNT];
+extern bool joyButtonPresses[JOY_BUTTON_COUNT];
 extern int joyAxes[JOY_AXIS_COUNT];
 extern int mouseX;
 extern int mouseY;
@@ -52,12 +57,15 @@ bool peekMouseButton(int button);
 bool takeMouseButton(int button);
 bool peekJoyButton(int button);
 bool takeJoyButton(int button);
+// Whether the key or button was pressed since it was last taken, held or not.
+bool takeKeyPress(int key);
+bool takeJoyButtonPress(int button);
 
 bool joyUp();
 bool joyDown();
 bool joyLeft();
 bool joyRight();
 
-// Forgets every key, button and axis (the mouse position stays), so that
-// nothing pressed in one state leaks into the next.
+// Forgets every key, button, latched press and axis (the mouse position
+// stays), so that nothing pressed in one state leaks into the next.
 void clearInputState();

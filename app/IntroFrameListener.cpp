@@ -132,7 +132,9 @@ void CIntroFrameListener::setUpSavingScreen()
 bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 {
     inFrame = true;
-    gSpeedFactor = ticksFor(event.timeSinceLastFrame);
+    // The screens time and fade themselves by the frame's ticks; nothing
+    // of play moves here.
+    gSpeedFactor = gFrameTicks = ticksFor(event.timeSinceLastFrame);
     if (gKeyboard)
         gKeyboard->capture();
     if (gMouse)

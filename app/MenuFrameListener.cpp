@@ -11,18 +11,32 @@
 CMenuFrameListener* gMenuListener = new CMenuFrameListener;
 
 namespace {
+
 constexpr float MENU_SPIKE_LIMIT = 10;
+
+void step()
+{
+    if (gMainMenu && gMainMenu->mode == MENU_TITLE)
+        gMainMenu->updatePan();
+    walkNonCollideables();
 }
+
+// Starting a game leaves the menu; the fade back to the title asks the
+// loader for a title menu in place of this one.
+bool menuStillCurrent()
+{
+    return gInMenu && gMainMenu && gMainMenu->mode == gMenuMode;
+}
+
+} // namespace
 
 bool CMenuFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 {
-    gSpeedFactor = spikeLimited(ticksFor(event.timeSinceLastFrame), gSpeedFactor, MENU_SPIKE_LIMIT);
+    gFrameTicks = spikeLimited(ticksFor(event.timeSinceLastFrame), gFrameTicks, MENU_SPIKE_LIMIT);
     if (gMouse)
         gMouse->capture();
     if (gKeyboard)
         gKeyboard->capture();
-    if (gMainMenu && gMainMenu->mode == MENU_TITLE)
-        gMainMenu->updatePan();
-    walkNonCollideables();
+    runTicks(clock, gFrameTicks, step, menuStillCurrent);
     return true;
 }

@@ -30,6 +30,24 @@ constexpr int JOY_FIRE_BUTTONS = 4;
 
 bool keyHeld(OIS::KeyCode key) { return gKeyboard->isKeyDown(key); }
 
+// A key tapped between two frames is down in neither, but the key listener
+// saw its press. Both are read, so that the press is taken either way.
+bool keyAsked(OIS::KeyCode key)
+{
+    bool pressed = takeKeyPress(key);
+    return keyHeld(key) || pressed;
+}
+
+bool joyFireAsked()
+{
+    bool fire = false;
+    for (int button = 0; button < JOY_FIRE_BUTTONS; ++button) {
+        bool pressed = takeJoyButtonPress(button);
+        fire = fire || pressed || peekJoyButton(button);
+    }
+    return fire;
+}
+
 // Escape is not honoured while the profile is being saved, nor once the
 // game is over and its ending (hiscore, profile reset) is on its way.
 bool escapeHonoured()
@@ -50,31 +68,38 @@ int steerCode(int dx, int dy)
     return codes[dx + 1][dy + 1];
 }
 
+// Escape is read once a frame; a tap refused now is not kept for later.
 bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
-    gSpeedFactor = ticksFor(event.timeSinceLastFrame);
+    gFrameTicks = ticksFor(event.timeSinceLastFrame);
     if (awardDisplayCut) {
         awardDisplayCut = false;
         gRoot->addFrameListener(gAchievementsListener);
     }
     if (gKeyboard) {
         gKeyboard->capture();
-        if (escapeHonoured() && keyHeld(OIS::KC_ESCAPE))
+        if (keyAsked(OIS::KC_ESCAPE) && escapeHonoured())
             openInGameMenu(this, MENU_QUIT_CONFIRM);
     }
-    if (!gKeyboardControl) {
-        if (gJoystick)
-            gJoystick->capture();
+    if (!gKeyboardControl && gJoystick)
+        gJoystick->capture();
+    // The in-game menu, a fade into the next level or the title, and the
+    // connection-error notice all leave play paused or out of the game.
+    runTicks(clock, gFrameTicks, [this] { step(); }, [] { return gInGame && !gPaused; });
+    return true;
+}
+
+void CPlayFrameListener::step()
+{
+    if (!gKeyboardControl)
         steerByJoystick();
-    } else if (gKeyboard) {
+    else if (gKeyboard)
         steerByKeyboard();
-    }
     followShip();
     gCollisionBroadphase->runPass();
     countDownToDive();
     walkCollideables();
     walkNonCollideables();
-    return true;
 }
 
 void CPlayFrameListener::steer(bool left, bool right, bool up, bool down, bool fire)
@@ -90,18 +115,17 @@ void CPlayFrameListener::steer(bool left, bool right, bool up, bool down, bool f
         gHero->fireCooldown = 0;
 }
 
+// A tapped fire key fires in the first step after its press; the steps
+// after it find the key up, which readies the next tap at once.
 void CPlayFrameListener::steerByKeyboard()
 {
     steer(keyHeld(OIS::KC_LEFT), keyHeld(OIS::KC_RIGHT), keyHeld(OIS::KC_UP), keyHeld(OIS::KC_DOWN),
-          keyHeld(OIS::KC_LCONTROL));
+          keyAsked(OIS::KC_LCONTROL));
 }
 
 void CPlayFrameListener::steerByJoystick()
 {
-    bool fire = false;
-    for (int button = 0; button < JOY_FIRE_BUTTONS; ++button)
-        fire = fire || peekJoyButton(button);
-    steer(joyLeft(), joyRight(), joyUp(), joyDown(), fire);
+    steer(joyLeft(), joyRight(), joyUp(), joyDown(), joyFireAsked());
 }
 
 // The camera moves gCameraXScale units across while the ship crosses the

@@ -1,7 +1,8 @@
 #pragma once
 // The play state: steering, the camera's follow, the collision pass, the
-// dive countdown and the walk of both active lists, once per frame.
+// dive countdown and the walk of both active lists, once per tick.
 
+#include "app/GameTime.h"
 #include "app/StateFlags.h"
 
 #include <OgreFrameListener.h>
@@ -34,10 +35,14 @@ public:
     bool awardDisplayCut = false; // the in-game menu interrupted an award display
 
 private:
+    // One tick of play.
+    void step();
     // Left wins over right and up over down when both are held.
     void steer(bool left, bool right, bool up, bool down, bool fire);
     void followShip();
     void countDownToDive();
+
+    CTickClock clock;
 };
 
 extern CPlayFrameListener* gPlayListener;

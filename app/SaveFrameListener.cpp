@@ -12,7 +12,8 @@
 CSaveFrameListener* gSaveListener = new CSaveFrameListener;
 
 namespace {
-// The timer runs three times as fast as the ticks: 180 is one second.
+// The timer runs three times as fast as the ticks: 180 is one second. It
+// takes its own frame's time, as it runs beside whichever state steps.
 constexpr float SHOWN_AFTER_SAVE = 180;
 constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
 } // namespace
@@ -41,13 +42,13 @@ void CSaveFrameListener::reset()
     timer = 0;
 }
 
-bool CSaveFrameListener::frameStarted(const Ogre::FrameEvent&)
+bool CSaveFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
     if (!done) {
         commitLevelToProfile();
         done = true;
     } else if (timer < SHOWN_AFTER_SAVE) {
-        timer += 3 * gSpeedFactor;
+        timer += 3 * ticksFor(event.timeSinceLastFrame);
     } else {
         gSaveFinished = true;
         gRoot->removeFrameListener(this);

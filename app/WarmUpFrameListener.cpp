@@ -50,14 +50,17 @@ void CSteadySpeedFactorFrameListener::reset()
 {
     frameCount = 0;
     gSpeedFactor = 0;
+    gFrameTicks = 0;
 }
 
+// The warm-up waits for the frame time to settle, so it counts frames, not
+// ticks; the effects still in play go on tick by tick meanwhile.
 bool CSteadySpeedFactorFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
-    gSpeedFactor = ticksFor(event.timeSinceLastFrame);
+    gFrameTicks = ticksFor(event.timeSinceLastFrame);
     ++frameCount;
     if (frameCount <= WARM_UP_FRAMES)
-        walkNonCollideables();
+        runTicks(clock, gFrameTicks, walkNonCollideables, [] { return gPaused; });
     else
         handOver();
     return true;

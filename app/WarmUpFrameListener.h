@@ -2,6 +2,8 @@
 // The warm-up: 20 frames in which the frame time settles after a long build,
 // then the hand-over to the intro, the play state or the menu.
 
+#include "app/GameTime.h"
+
 #include <OgreFrameListener.h>
 
 class CSteadySpeedFactorFrameListener : public Ogre::FrameListener {
@@ -12,6 +14,9 @@ public:
     void handOver();
 
     int frameCount = 0;
+
+private:
+    CTickClock clock;
 };
 
 extern CSteadySpeedFactorFrameListener* gWarmUpListener;

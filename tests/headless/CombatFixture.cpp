@@ -64,6 +64,7 @@ void CombatFixture::SetUp()
     gBossLevel = true; // no dives while the tests fly
     resetPools();
     gPaused = false;
+    gInGame = true;
     gKeyboardControl = true;
     gLevelScore = 0;
     gLevelLivesDelta = 0;

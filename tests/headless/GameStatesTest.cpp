@@ -119,15 +119,23 @@ TEST_F(GameStates, ResumingPlayNeedsNoFadeIn)
     EXPECT_EQ(gMainMenu, nullptr);
 }
 
+// The menu's animations advance by the smoothed time, tick by tick, and no
+// frame runs more than MAX_STEPS_PER_FRAME ticks.
 TEST_F(GameStates, TheMenuSmoothsASuddenLongFrame)
 {
     gInMenu = true;
     gMenuMode = MENU_QUIT_CONFIRM;
+    gPaused = false;
+    CActivity* counter = ticker();
     gRoot->addFrameListener(gLoaderListener);
     stepFrames(3, 1.0f);
-    EXPECT_NEAR(gSpeedFactor, 1.0f, 1e-4);
+    EXPECT_NEAR(gFrameTicks, 1.0f, 1e-4);
+    EXPECT_FLOAT_EQ(counter->elapsed, 3) << "the menu runs from the loader's frame on";
     stepFrame(20.0f);
-    EXPECT_NEAR(gSpeedFactor, 2.0f, 1e-4) << "above 10 times the last frame: twice the last frame";
+    EXPECT_NEAR(gFrameTicks, 2.0f, 1e-4) << "above 10 times the last frame: twice the last frame";
+    EXPECT_FLOAT_EQ(counter->elapsed, 5);
     stepFrame(20.0f);
-    EXPECT_NEAR(gSpeedFactor, 20.0f, 1e-3) << "20 is not above 10 times 2";
+    EXPECT_NEAR(gFrameTicks, 20.0f, 1e-3) << "20 is not above 10 times 2";
+    EXPECT_FLOAT_EQ(counter->elapsed, 5 + MAX_STEPS_PER_FRAME) << "the rest of a stall is dropped";
+    EXPECT_FLOAT_EQ(gSpeedFactor, 1);
 }

@@ -34,6 +34,30 @@ TEST_F(InputState, TakingAKeyClearsItAndPeekingDoesNot)
     EXPECT_FALSE(takeKey(KEY_COUNT));
 }
 
+// A tap between two looks is gone from the held flags but counts once.
+TEST_F(InputState, APressStaysLatchedUntilTakenEvenAfterItsRelease)
+{
+    OIS::JoyStickEvent joyEvent(nullptr, OIS::JoyStickState());
+    gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_LCONTROL, 0));
+    gKeyListener->keyReleased(OIS::KeyEvent(nullptr, OIS::KC_LCONTROL, 0));
+    gJoyStickListener->buttonPressed(joyEvent, 3);
+    gJoyStickListener->buttonReleased(joyEvent, 3);
+    EXPECT_FALSE(peekKey(OIS::KC_LCONTROL));
+    EXPECT_FALSE(peekJoyButton(3));
+    EXPECT_TRUE(takeKeyPress(OIS::KC_LCONTROL));
+    EXPECT_FALSE(takeKeyPress(OIS::KC_LCONTROL)) << "one press";
+    EXPECT_TRUE(takeJoyButtonPress(3));
+    EXPECT_FALSE(takeJoyButtonPress(3));
+
+    gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    gJoyStickListener->buttonPressed(joyEvent, 0);
+    clearInputState();
+    EXPECT_FALSE(takeKeyPress(OIS::KC_ESCAPE)) << "no press leaks into the next state";
+    EXPECT_FALSE(takeJoyButtonPress(0));
+    EXPECT_FALSE(takeKeyPress(KEY_COUNT));
+    EXPECT_FALSE(takeJoyButtonPress(-1));
+}
+
 TEST_F(InputState, AxesHaveADeadZoneAndFollowTheStick)
 {
     struct Case {

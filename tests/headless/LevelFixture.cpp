@@ -33,6 +33,7 @@ void buildLevel(int level)
 void play(int frames)
 {
     gPaused = false;
+    gInGame = true;
     gRoot->addFrameListener(gPlayListener);
     TestSupport::stepFrames(frames);
 }

@@ -126,8 +126,11 @@ protected:
     }
 
     // Plays fast frames until the advance has arrived at the next level.
+    // The ship is out of harm's way: the level's enemies fire at it all the
+    // while.
     static void scrollToArrival()
     {
+        gHero->invulnerable = true;
         int from = gLevel;
         for (int frame = 0; frame < 1000 && gLevel == from; ++frame)
             stepFrame(10);
@@ -155,6 +158,8 @@ TEST_F(LevelFlowSteps, AFadeOutDrawsOneBlackFrameBeforeItsActionAndAFadeInTakesT
     out->update();
     EXPECT_TRUE(out->finished);
     EXPECT_FALSE(gResumePlay) << "the next level is built by the loader";
+    EXPECT_TRUE(gPaused) << "nothing of the finished level moves on meanwhile";
+    gPaused = false;
 
     struct Case {
         int action;

@@ -126,6 +126,27 @@ bool holdKey(unsigned long window, const std::string& key, int milliseconds)
     return runProgram({"xdotool", "keyup", key}) == 0;
 }
 
+namespace {
+
+bool sendKeys(const char* action, const std::vector<std::string>& keys)
+{
+    std::vector<std::string> argv = {"xdotool", action};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    return runProgram(argv) == 0;
+}
+
+} // namespace
+
+bool keysDown(unsigned long window, const std::vector<std::string>& keys)
+{
+    return keys.empty() || (focus(window) && sendKeys("keydown", keys));
+}
+
+bool keysUp(const std::vector<std::string>& keys)
+{
+    return keys.empty() || sendKeys("keyup", keys);
+}
+
 bool clickAt(unsigned long window, int x, int y)
 {
     return runProgram({"xdotool", "mousemove", "--window", idText(window), std::to_string(x),

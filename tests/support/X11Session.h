@@ -4,6 +4,7 @@
 // taking screenshots into build/test-output/.
 
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -30,6 +31,10 @@ bool closeLikeWindowManager(unsigned long window);
 // xdotool: key names as xdotool spells them ("Escape", "space", "Control_L").
 bool pressKey(unsigned long window, const std::string& key);
 bool holdKey(unsigned long window, const std::string& key, int milliseconds);
+// Presses the keys and leaves them down, or lets them up again, so that the
+// test can run frames in between.
+bool keysDown(unsigned long window, const std::vector<std::string>& keys);
+bool keysUp(const std::vector<std::string>& keys);
 bool clickAt(unsigned long window, int x, int y);
 
 // Writes a PNG of the window to build/test-output/<name>.png; returns its path

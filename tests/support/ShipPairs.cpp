@@ -1,0 +1,18 @@
+#include "tests/support/ShipPairs.h"
+#include "app/ObjectList.h"
+#include "objects/Laser.h"
+
+namespace TestSupport {
+
+int ShipPairs::look()
+{
+    int before = seen();
+    for (CObjectNode* node = gActiveCollideables->head; node; node = node->next) {
+        auto* laser = static_cast<const CTheLaser*>(node->collideable());
+        if (node->homeListId == LIST_LASERS && laser->kind == LASER_PLAIN && laser->firstOfPair)
+            leftShots.insert(laser);
+    }
+    return seen() - before;
+}
+
+} // namespace TestSupport
