@@ -128,8 +128,9 @@ void showLevel(int level)
     EXPECT_GT(mean, 0.15);
     Ogre::Image picture = loadPicture(view);
     EXPECT_GT(shownShare(picture, 0, 40), 0.9) << "no black band at the top";
-    if (level % 10 == 0)
+    if (level % 10 == 0) {
         EXPECT_EQ(warningPixelsAround(picture, shipRow(), 50), 0) << "the warning is drawn clear of the ship";
+    }
 }
 
 } // namespace
