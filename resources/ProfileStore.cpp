@@ -151,6 +151,14 @@ bool CProfileStore::save(int index)
     return written;
 }
 
+bool CProfileStore::saveNewGame(int index)
+{
+    CProfileRecord next = current;
+    resetGameValues(next);
+    sealRecord(next);
+    return file.write(index, &next);
+}
+
 bool CProfileStore::erase(int index)
 {
     if (!isUsed(index))
