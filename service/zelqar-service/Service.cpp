@@ -30,7 +30,7 @@ void startSession(CSessions& sessions, const httplib::Request& request,
                   httplib::Response& response, std::string& session)
 {
     bool created = false;
-    session = sessions.open(request.get_header_value("Cookie"), created);
+    session = sessions.open(request.get_header_value("Cookie"), request.remote_addr, created);
     if (created)
         response.set_header("Set-Cookie", std::string(SESSION_COOKIE) + "=" + session +
                                               "; Path=/; Secure; HttpOnly");

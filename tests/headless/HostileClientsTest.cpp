@@ -238,3 +238,21 @@ TEST_F(HostileClients, SlowClientsNeitherStallTheServersNorStayConnected)
     EXPECT_EQ(headers.closedBy(deadline), 200);
     EXPECT_EQ(handshakes.closedBy(deadline), 50);
 }
+
+// A flood of new sessions, more than the service keeps, from another
+// address: the player's session and its challenge outlive it, and the
+// player's hiscore is stored.
+TEST_F(HostileClients, AFloodOfNewSessionsEvictsOnlyTheFloodsOwn)
+{
+    CHttpClient player;
+    std::string challenge = player.get(gChallengeUrl);
+    ASSERT_EQ(challenge.size(), 32u);
+
+    const int sessionsKept = 10000;
+    EXPECT_EQ(flood(gChallengeUrl, "127.0.0.2", service.caFile(), sessionsKept + 100, 64), sessionsKept + 100);
+    ASSERT_EQ(logLines("127.0.0.2 GET /comms/announce 200"), sessionsKept + 100);
+
+    std::string answer = CMd5().md5Hex(challenge + SUFFIX);
+    EXPECT_TRUE(player.post(gHiscoreSubmitUrl, hiscoreBody("Ann", 4321, "", answer)));
+    EXPECT_EQ(logLines("127.0.0.1 POST /comms/ghs/4 200"), 1);
+}
