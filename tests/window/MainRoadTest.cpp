@@ -2,6 +2,8 @@
 // screens, a new profile, the title, level 1 against the local online
 // service, the quit confirmation answered No and then Yes, and Quit.
 
+#include "app/Application.h"
+#include "resources/ProfileStore.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Processes.h"
@@ -131,4 +133,74 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
     int exitCode = -1;
     EXPECT_TRUE(zelqar.waitForExit(10000, &exitCode)) << "Quit did not end the game";
     EXPECT_EQ(exitCode, 0);
+}
+
+// A profile on its last life loses it in play, and the window is closed
+// while "GAME OVER" shows: the finished game is already written off, so the
+// next start begins a new one.
+TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
+{
+    REQUIRE_DISPLAY();
+    const std::string suffix = "roadtestsecret";
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), suffix));
+    std::string game = privateGameFolder("game-over-close-game");
+    gProfilesPath = game + "profiles.dat";
+    {
+        CProfileStore store;
+        store.open();
+        ASSERT_TRUE(store.create("Last"));
+        store.current.lives = 1;
+        store.current.level = 2;
+        store.current.energy = 10; // the first shot that strikes the ship
+        store.current.score = 5000;
+        ASSERT_TRUE(store.save(0));
+    }
+    const std::string played = readFile(gProfilesPath);
+    ChildProcess zelqar;
+    ASSERT_TRUE(zelqar.start({game + "zelqar"}, game,
+                             {{"ZELQAR_NO_DIALOG", "1"},
+                              {"ZELQAR_SECURE_BASE", service.secureBase()},
+                              {"ZELQAR_WEB_BASE", service.webBase()},
+                              {"ZELQAR_CA_FILE", service.caFile()},
+                              {"ZELQAR_CHALLENGE_SUFFIX", suffix}}));
+    unsigned long window = waitForWindow("Zelqar", 30000);
+    ASSERT_NE(window, 0u);
+    std::string splash = waitForSteadyPicture(window, "game-over-close-splash", "", 30000);
+    ASSERT_FALSE(splash.empty());
+    pause(1200);
+    press(window, "space");
+    std::string saving = waitForSteadyPicture(window, "game-over-close-saving", splash, 20000);
+    ASSERT_FALSE(saving.empty());
+    pause(1200);
+    press(window, "space");
+    std::string profiles = waitForSteadyPicture(window, "game-over-close-profiles", saving, 30000);
+    ASSERT_FALSE(profiles.empty());
+    click(window, FIRST_PROFILE);
+    click(window, PROCEED);
+    pause(12000);
+    click(window, START);
+
+    // The ship waits where it starts until something strikes it.
+    std::string bytes = played;
+    for (int second = 0; second < 180 && bytes == played; ++second) {
+        pause(1000);
+        bytes = readFile(gProfilesPath);
+    }
+    ASSERT_NE(bytes, played) << "the ship was never struck";
+    screenshotWindow(window, "game-over-close-game-over");
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    int exitCode = -1;
+    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+
+    CProfileStore next;
+    next.open();
+    EXPECT_EQ(next.activeIndex, 0);
+    EXPECT_STREQ(next.current.name, "Last");
+    EXPECT_EQ(next.current.lives, 3);
+    EXPECT_EQ(next.current.level, 1);
+    EXPECT_EQ(next.current.score, 0);
+    EXPECT_EQ(service.logText().find("/comms/ghs/4"), std::string::npos)
+        << "the hiscore goes out only at the end of the pause";
 }
