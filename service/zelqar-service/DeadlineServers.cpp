@@ -80,43 +80,21 @@ public:
     ssize_t read(char* ptr, size_t size) override
     {
         int chunk = int(std::min<size_t>(size, INT_MAX));
-        for (;;) {
-            short wanted;
-            if (ssl) {
-                int n = SSL_read(ssl, ptr, chunk);
-                if (n > 0)
-                    return n;
-                wanted = sslWait(ssl, n);
-            } else {
-                ssize_t n = ::recv(sock, ptr, size_t(chunk), 0);
-                if (n >= 0)
-                    return n;
-                wanted = socketWait(POLLIN);
-            }
-            if (!wanted || !waitFor(sock, wanted, deadline))
-                return -1;
-        }
+        return transfer([&](short& wanted) -> ssize_t {
+            if (ssl)
+                return tlsResult(SSL_read(ssl, ptr, chunk), wanted);
+            return socketResult(::recv(sock, ptr, size_t(chunk), 0), POLLIN, wanted);
+        });
     }
 
     ssize_t write(const char* ptr, size_t size) override
     {
         int chunk = int(std::min<size_t>(size, INT_MAX));
-        for (;;) {
-            short wanted;
-            if (ssl) {
-                int n = SSL_write(ssl, ptr, chunk);
-                if (n > 0)
-                    return n;
-                wanted = sslWait(ssl, n);
-            } else {
-                ssize_t n = ::send(sock, ptr, size_t(chunk), MSG_NOSIGNAL);
-                if (n >= 0)
-                    return n;
-                wanted = socketWait(POLLOUT);
-            }
-            if (!wanted || !waitFor(sock, wanted, deadline))
-                return -1;
-        }
+        return transfer([&](short& wanted) -> ssize_t {
+            if (ssl)
+                return tlsResult(SSL_write(ssl, ptr, chunk), wanted);
+            return socketResult(::send(sock, ptr, size_t(chunk), MSG_NOSIGNAL), POLLOUT, wanted);
+        });
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override
@@ -138,6 +116,36 @@ public:
     socket_t socket() const override { return sock; }
 
 private:
+    // Repeats a non-blocking attempt while it only has to wait (for what
+    // it sets in `wanted`) and the deadline allows.
+    template <class Attempt>
+    ssize_t transfer(Attempt attempt)
+    {
+        for (;;) {
+            short wanted = 0;
+            ssize_t moved = attempt(wanted);
+            if (moved >= 0)
+                return moved;
+            if (!wanted || !waitFor(sock, wanted, deadline))
+                return -1;
+        }
+    }
+
+    ssize_t tlsResult(int result, short& wanted) const
+    {
+        if (result > 0)
+            return result;
+        wanted = sslWait(ssl, result);
+        return -1;
+    }
+
+    static ssize_t socketResult(ssize_t result, short events, short& wanted)
+    {
+        if (result < 0)
+            wanted = socketWait(events);
+        return result;
+    }
+
     socket_t sock;
     Clock::time_point deadline;
     SSL* ssl;

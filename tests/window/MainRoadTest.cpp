@@ -55,6 +55,37 @@ void click(unsigned long window, Point at)
     ASSERT_EQ(runProgram({"xdotool", "mouseup", "1"}), 0);
 }
 
+const std::string SUFFIX = "roadtestsecret";
+
+// The real game from its private folder, against the local service.
+bool startGame(ChildProcess& zelqar, const std::string& game, const LocalService& service)
+{
+    return zelqar.start({game + "zelqar"}, game,
+                        {{"ZELQAR_NO_DIALOG", "1"},
+                         {"ZELQAR_SECURE_BASE", service.secureBase()},
+                         {"ZELQAR_WEB_BASE", service.webBase()},
+                         {"ZELQAR_CA_FILE", service.caFile()},
+                         {"ZELQAR_CHALLENGE_SUFFIX", SUFFIX}});
+}
+
+// Past the splash and the saving information to the title's first form,
+// whose picture (build/test-output/<prefix>-<form>.png) is returned; empty
+// when a screen did not come.
+std::string passIntroScreens(unsigned long window, const std::string& prefix, const std::string& form)
+{
+    std::string splash = waitForSteadyPicture(window, prefix + "-splash", "", 30000);
+    if (splash.empty())
+        return "";
+    pause(1200);
+    press(window, "space");
+    std::string saving = waitForSteadyPicture(window, prefix + "-saving", splash, 20000);
+    if (saving.empty())
+        return "";
+    pause(1200);
+    press(window, "space");
+    return waitForSteadyPicture(window, prefix + "-" + form, saving, 30000);
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -66,30 +97,15 @@ std::string readFile(const std::string& path)
 TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
 {
     REQUIRE_DISPLAY();
-    const std::string suffix = "roadtestsecret";
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), suffix));
+    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), SUFFIX));
     std::string game = privateGameFolder("main-road-game");
     ChildProcess zelqar;
-    ASSERT_TRUE(zelqar.start({game + "zelqar"}, game,
-                             {{"ZELQAR_NO_DIALOG", "1"},
-                              {"ZELQAR_SECURE_BASE", service.secureBase()},
-                              {"ZELQAR_WEB_BASE", service.webBase()},
-                              {"ZELQAR_CA_FILE", service.caFile()},
-                              {"ZELQAR_CHALLENGE_SUFFIX", suffix}}));
+    ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", 30000);
     ASSERT_NE(window, 0u);
 
-    std::string splash = waitForSteadyPicture(window, "main-road-splash", "", 30000);
-    ASSERT_FALSE(splash.empty());
-    pause(1200);
-    press(window, "space");
-    std::string saving = waitForSteadyPicture(window, "main-road-saving", splash, 20000);
-    ASSERT_FALSE(saving.empty());
-    pause(1200);
-    press(window, "space");
-
-    std::string newProfile = waitForSteadyPicture(window, "main-road-new-profile", saving, 30000);
+    std::string newProfile = passIntroScreens(window, "main-road", "new-profile");
     ASSERT_FALSE(newProfile.empty()) << "the new-profile form did not come";
     ASSERT_EQ(runProgram({"xdotool", "type", "--delay", "80", "Road"}), 0);
     press(window, "Return");
@@ -141,9 +157,8 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
 TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
 {
     REQUIRE_DISPLAY();
-    const std::string suffix = "roadtestsecret";
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), suffix));
+    ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), SUFFIX));
     std::string game = privateGameFolder("game-over-close-game");
     gProfilesPath = game + "profiles.dat";
     {
@@ -158,24 +173,10 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     }
     const std::string played = readFile(gProfilesPath);
     ChildProcess zelqar;
-    ASSERT_TRUE(zelqar.start({game + "zelqar"}, game,
-                             {{"ZELQAR_NO_DIALOG", "1"},
-                              {"ZELQAR_SECURE_BASE", service.secureBase()},
-                              {"ZELQAR_WEB_BASE", service.webBase()},
-                              {"ZELQAR_CA_FILE", service.caFile()},
-                              {"ZELQAR_CHALLENGE_SUFFIX", suffix}}));
+    ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", 30000);
     ASSERT_NE(window, 0u);
-    std::string splash = waitForSteadyPicture(window, "game-over-close-splash", "", 30000);
-    ASSERT_FALSE(splash.empty());
-    pause(1200);
-    press(window, "space");
-    std::string saving = waitForSteadyPicture(window, "game-over-close-saving", splash, 20000);
-    ASSERT_FALSE(saving.empty());
-    pause(1200);
-    press(window, "space");
-    std::string profiles = waitForSteadyPicture(window, "game-over-close-profiles", saving, 30000);
-    ASSERT_FALSE(profiles.empty());
+    ASSERT_FALSE(passIntroScreens(window, "game-over-close", "profiles").empty());
     click(window, FIRST_PROFILE);
     click(window, PROCEED);
     pause(12000);
