@@ -27,8 +27,6 @@
 #include "objects/Hero.h"
 #include "objects/Powerup.h"
 
-#include <OIS/OISJoyStick.h>
-#include <OIS/OISKeyboard.h>
 #include <Overlay/OgreOverlay.h>
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
@@ -45,7 +43,6 @@ constexpr float RAPID_FIRE_INTERVAL = 0.05f;
 constexpr float SHIELD_TICKS = 420;
 constexpr float BLINK_TICKS = 180;
 constexpr float DEFAULT_SHAKE_AMPLITUDE = 3;
-constexpr float GAME_OVER_PAUSE = 120;
 constexpr float DIVE_NEAR_WINDOW = 55;
 constexpr int LAST_ROW = 3;
 constexpr int LAST_COLUMN = 9;
@@ -342,15 +339,7 @@ void CActivity::setUp(const void* parameter)
         setUpSavingIndicator(*this);
         break;
     case ACT_GAME_OVER:
-        // The game is over from here on: no in-game menu may cut its end
-        // (hiscore, profile reset) short.
-        gGameOverPending = true;
-        if (gKeyboard)
-            gKeyboard->setEventCallback(nullptr);
-        if (gJoystick)
-            gJoystick->setEventCallback(nullptr);
-        phase[0] = phase[1] = false;
-        countdown = GAME_OVER_PAUSE;
+        setUpGameOver(*this);
         break;
     case ACT_AWARD_SWEEP:
         awardIndex = 0;

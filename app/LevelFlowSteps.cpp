@@ -28,6 +28,8 @@
 #include "online/HiscoreSubmission.h"
 #include "resources/ProfileStore.h"
 
+#include <OIS/OISJoyStick.h>
+#include <OIS/OISKeyboard.h>
 #include <OgreBillboard.h>
 #include <OgreLogManager.h>
 #include <OgreRoot.h>
@@ -44,6 +46,7 @@ constexpr float INTRO_RISE = 700;
 constexpr float INTRO_ADVANCE = -350;
 constexpr float INTRO_TURN = -25; // degrees, from 65 to 90 down
 constexpr float GAME_OVER_DELAY = 120;
+constexpr float GAME_OVER_PAUSE = 120;
 constexpr float INDICATOR_FADE = 0.05f; // alpha per tick
 constexpr float INDICATOR_SPIN = 20;    // degrees per tick
 constexpr float PLANE_FADE = 0.05f;
@@ -297,7 +300,8 @@ void endGame(CActivity& activity)
     gLastScore = gProfileStore->current.score;
     submitHiscore();
     // The lives given since the last save are not committed: the reset
-    // replaces them.
+    // replaces them. The file holds the new game since the last life went;
+    // saving again brings the working record in line with it.
     gProfileStore->resetCurrent(true);
     gProfileStore->save(gProfileStore->activeIndex);
     openHiscorePage(gLastPlayerName, gLastScore);
@@ -425,6 +429,24 @@ void stepLevelComplete(CActivity& activity)
         exitLegTwo(activity);
     else
         exitLegThree(activity);
+}
+
+void setUpGameOver(CActivity& activity)
+{
+    // The game is over from here on: no in-game menu may cut its end
+    // (hiscore, profile reset) short.
+    gGameOverPending = true;
+    if (gKeyboard)
+        gKeyboard->setEventCallback(nullptr);
+    if (gJoystick)
+        gJoystick->setEventCallback(nullptr);
+    activity.phase[0] = activity.phase[1] = false;
+    activity.countdown = GAME_OVER_PAUSE;
+    // The new game is written now, not after the pause: a window closed, a
+    // crash or a kill while "GAME OVER" shows must not hand the finished
+    // game back on the next start. The working record keeps the finished
+    // game for the HUD and the hiscore.
+    gProfileStore->saveNewGame(gProfileStore->activeIndex);
 }
 
 void stepGameOver(CActivity& activity)

@@ -38,6 +38,10 @@ void stepAdvance(CActivity& activity);
 // completed" plane, then the fade to the next level's build.
 void stepLevelComplete(CActivity& activity);
 
+// Set-up of ACT_GAME_OVER: input is cut, and the selected profile is
+// written as a new game at once.
+void setUpGameOver(CActivity& activity);
+
 // One frame of ACT_GAME_OVER: the picture, a pause, then the game's results
 // go to the profile and the hiscore table and the fade to the title starts.
 void stepGameOver(CActivity& activity);

@@ -2,6 +2,7 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/GameTime.h"
+#include "app/LevelFlowSteps.h"
 #include "app/LevelState.h"
 #include "app/ObjectPools.h"
 #include "objects/Hero.h"
@@ -20,6 +21,11 @@ constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
 
 void commitLevelToProfile()
 {
+    // Once the last life is lost the file holds the new game, and the game
+    // over commits the finished one itself: a level that ends during its
+    // pause must not write the old game back.
+    if (gGameOverPending)
+        return;
     CProfileRecord& record = gProfileStore->current;
     record.score += gLevelScore;
     gLevelScore = 0;

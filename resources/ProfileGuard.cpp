@@ -83,7 +83,9 @@ bool valuesInRange(const CProfileRecord& record)
         return false;
     if (record.lives < 1 || record.lives > PROFILE_MAX_LIVES)
         return false;
-    if (record.energy < 0 || record.energy > PROFILE_MAX_ENERGY)
+    // A level starts with the profile's energy; a ship without any would
+    // lose a life at its first touch.
+    if (record.energy < 1 || record.energy > PROFILE_MAX_ENERGY)
         return false;
     if (record.score < 0 || recordStreak(record) < 0)
         return false;

@@ -151,6 +151,14 @@ bool CProfileStore::save(int index)
     return written;
 }
 
+bool CProfileStore::saveNewGame(int index)
+{
+    CProfileRecord next = current;
+    resetGameValues(next);
+    sealRecord(next);
+    return file.write(index, &next);
+}
+
 bool CProfileStore::erase(int index)
 {
     if (!isUsed(index))
@@ -162,15 +170,21 @@ bool CProfileStore::erase(int index)
 bool CProfileStore::create(const std::string& name)
 {
     std::string clean = cleanName(name);
-    if (clean.empty() || clean == " ")
+    if (clean.find_first_not_of(' ') == std::string::npos)
         return false;
     int index = 0;
     while (index < recordCount && isUsed(index))
         ++index;
     resetCurrent(false);
     std::memcpy(current.name, clean.data(), clean.size());
-    if (!save(index) || !select(index))
+    if (!save(index) || !select(index)) {
+        // The new record never became the selected profile: the store goes
+        // back to what the file holds, so that the next save cannot write
+        // the unsaved record over another profile.
+        std::memset(&current, 0, sizeof current);
+        usedCount = rescan();
         return false;
+    }
     usedCount = rescan();
     return true;
 }

@@ -24,6 +24,9 @@ public:
     bool peek(int index, CProfileRecord& record);
     bool select(int index);
     bool save(int index);
+    // Writes record `index` as resetCurrent(true) would make `current`,
+    // while `current` itself stays as it is.
+    bool saveNewGame(int index);
     bool erase(int index);
     bool create(const std::string& name);
     int countAwards() const;

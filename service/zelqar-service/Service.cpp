@@ -30,7 +30,7 @@ void startSession(CSessions& sessions, const httplib::Request& request,
                   httplib::Response& response, std::string& session)
 {
     bool created = false;
-    session = sessions.open(request.get_header_value("Cookie"), created);
+    session = sessions.open(request.get_header_value("Cookie"), request.remote_addr, created);
     if (created)
         response.set_header("Set-Cookie", std::string(SESSION_COOKIE) + "=" + session +
                                               "; Path=/; Secure; HttpOnly");
@@ -61,8 +61,8 @@ bool CService::start(std::string& error)
         return false;
     if (!hiscores.open(options.dataDir + "/hiscores.sqlite", error))
         return false;
-    secure = std::make_unique<httplib::SSLServer>(options.certificateFile.c_str(),
-                                                   options.keyFile.c_str());
+    secure = std::make_unique<CDeadlineSecureServer>(options.certificateFile.c_str(),
+                                                      options.keyFile.c_str());
     if (!secure->is_valid()) {
         error = "cannot use the certificate " + options.certificateFile + " with its key";
         return false;
@@ -85,12 +85,12 @@ bool CService::start(std::string& error)
 
 void CService::serveWeb()
 {
-    web.listen_after_bind();
+    web.serve();
 }
 
 void CService::serveSecure()
 {
-    secure->listen_after_bind();
+    secure->serve();
 }
 
 bool CService::running()

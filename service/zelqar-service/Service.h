@@ -3,6 +3,7 @@
 // request and the pages, and the secure server (HTTPS) with challenges,
 // game-data tokens, level-group replies and hiscore submissions.
 
+#include "DeadlineServers.h"
 #include "HiscoreTable.h"
 #include "LevelTable.h"
 #include "Sessions.h"
@@ -47,8 +48,8 @@ private:
     void log(const httplib::Request& request, const httplib::Response& response);
 
     CServiceOptions options;
-    httplib::Server web;
-    std::unique_ptr<httplib::SSLServer> secure;
+    CDeadlineServer web;
+    std::unique_ptr<CDeadlineSecureServer> secure;
     CHiscoreTable hiscores;
     CLevelTable levels;
     CSessions sessions;

@@ -1,6 +1,8 @@
 #include "Sessions.h"
 #include "ServiceText.h"
 
+#include <algorithm>
+
 namespace {
 
 // Sessions live long enough for one online operation of the game.
@@ -34,27 +36,48 @@ CSessions::Entry* CSessions::find(const std::string& cookieHeader)
     if (it == entries.end())
         return nullptr;
     if (std::chrono::steady_clock::now() - it->second.touched > SESSION_LIFETIME) {
-        entries.erase(it);
+        erase(it);
         return nullptr;
     }
     return &it->second;
 }
 
+CSessions::Entries::iterator CSessions::erase(Entries::iterator it)
+{
+    auto holder = sessionsPerAddress.find(it->second.address);
+    if (--holder->second == 0)
+        sessionsPerAddress.erase(holder);
+    return entries.erase(it);
+}
+
+void CSessions::evictOldestOf(const std::string& address)
+{
+    auto oldest = entries.end();
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (it->second.address == address &&
+            (oldest == entries.end() || it->second.touched < oldest->second.touched))
+            oldest = it;
+    if (oldest != entries.end())
+        erase(oldest);
+}
+
+// A full table gives up the oldest session of the client address that holds
+// the most: a flood of new sessions from one address, or from a few,
+// evicts its own sessions and not a player's, whose challenge waits for
+// its submission.
 void CSessions::prune()
 {
     auto now = std::chrono::steady_clock::now();
     for (auto it = entries.begin(); it != entries.end();)
-        it = now - it->second.touched > SESSION_LIFETIME ? entries.erase(it) : std::next(it);
+        it = now - it->second.touched > SESSION_LIFETIME ? erase(it) : std::next(it);
     while (entries.size() >= MAX_SESSIONS) {
-        auto oldest = entries.begin();
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            if (it->second.touched < oldest->second.touched)
-                oldest = it;
-        entries.erase(oldest);
+        auto most = std::max_element(sessionsPerAddress.begin(), sessionsPerAddress.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+        evictOldestOf(most->first);
     }
 }
 
-std::string CSessions::open(const std::string& cookieHeader, bool& created)
+std::string CSessions::open(const std::string& cookieHeader, const std::string& address, bool& created)
 {
     std::lock_guard<std::mutex> guard(lock);
     created = false;
@@ -64,7 +87,10 @@ std::string CSessions::open(const std::string& cookieHeader, bool& created)
     }
     prune();
     std::string id = randomHex(16);
-    entries[id].touched = std::chrono::steady_clock::now();
+    Entry& entry = entries[id];
+    entry.address = address;
+    entry.touched = std::chrono::steady_clock::now();
+    sessionsPerAddress[address] += 1;
     created = true;
     return id;
 }
@@ -72,17 +98,21 @@ std::string CSessions::open(const std::string& cookieHeader, bool& created)
 std::string CSessions::newChallenge(const std::string& session)
 {
     std::lock_guard<std::mutex> guard(lock);
-    Entry& entry = entries[session];
-    entry.touched = std::chrono::steady_clock::now();
-    return entry.challenge = randomHex(16);
+    auto it = entries.find(session);
+    if (it == entries.end())
+        return "";
+    it->second.touched = std::chrono::steady_clock::now();
+    return it->second.challenge = randomHex(16);
 }
 
 std::string CSessions::newToken(const std::string& session)
 {
     std::lock_guard<std::mutex> guard(lock);
-    Entry& entry = entries[session];
-    entry.touched = std::chrono::steady_clock::now();
-    return entry.token = randomHex(16);
+    auto it = entries.find(session);
+    if (it == entries.end())
+        return "";
+    it->second.touched = std::chrono::steady_clock::now();
+    return it->second.token = randomHex(16);
 }
 
 std::string CSessions::takeChallenge(const std::string& cookieHeader)

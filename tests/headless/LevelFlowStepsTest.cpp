@@ -44,6 +44,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -410,6 +411,80 @@ TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfi
     EXPECT_NE(seen[1].body.find("&name=Ada&topscore=12450&awards=2&"), std::string::npos) << seen[1].body;
     const std::string opened = openedPages(dir, 1);
     EXPECT_NE(opened.find("/players/Ada/12450"), std::string::npos) << opened;
+}
+
+// The finished game is written off the moment its last life goes, so that
+// closing the window (or a crash, or a kill) while "GAME OVER" shows cannot
+// hand it back on the next start. A life lost with lives left writes
+// nothing: a quit gives it back.
+TEST_F(LevelFlowSteps, TheLastLifeWritesTheNewGameAtOnce)
+{
+    playingLevel(7);
+    gProfileStore->current.lives = 2;
+    gProfileStore->current.score = 12000;
+    gProfileStore->current.awards[AWARD_QUICK_BOSS] = 1;
+    gProfileStore->setNoLossStreak(2);
+    ASSERT_TRUE(gProfileStore->save(0));
+    const std::string played = readFileBytes(gProfilesPath);
+    gLevelScore = 450;
+
+    // An enemy shot finds the ship with 10 energy left.
+    CCollideableObject* shot = gObjectLists[LIST_LASERS]->head->collideable();
+    shot->kind = 1;
+    shot->damage = 1;
+    auto shootDown = [shot] {
+        gHero->invulnerable = false;
+        gHero->energy = 10;
+        gHero->hit = true;
+        gHero->hitBy = shot;
+        gHero->hitByCategory = CATEGORY_LASER;
+        gHero->update();
+    };
+    shootDown();
+    ASSERT_EQ(gLevelLivesDelta, -1);
+    EXPECT_TRUE(running(ACT_GAME_OVER).empty());
+    EXPECT_EQ(readFileBytes(gProfilesPath), played);
+
+    shootDown();
+    std::vector<CActivity*> over = running(ACT_GAME_OVER);
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_FLOAT_EQ(over[0]->delay, 120) << "the pause has not begun";
+    auto expectNewGameOnDisk = [](const char* when) {
+        SCOPED_TRACE(when);
+        std::string bytes = readFileBytes(gProfilesPath);
+        ASSERT_EQ(bytes.size(), 160u);
+        std::int32_t lives, score, energy, level, streak;
+        std::memcpy(&lives, &bytes[24], 4);
+        std::memcpy(&score, &bytes[28], 4);
+        std::memcpy(&energy, &bytes[32], 4);
+        std::memcpy(&level, &bytes[36], 4);
+        std::memcpy(&streak, &bytes[60], 4);
+        EXPECT_EQ(bytes[0], 1) << "still the selected profile";
+        EXPECT_STREQ(bytes.c_str() + 1, "Ada");
+        EXPECT_EQ(lives, 3);
+        EXPECT_EQ(score, 0);
+        EXPECT_EQ(energy, 100);
+        EXPECT_EQ(level, 1);
+        EXPECT_EQ(bytes.substr(40, 20), std::string(20, '\0')) << "no awards";
+        EXPECT_EQ(streak, 2) << "the streak carries over";
+        LogCapture log;
+        CProfileStore reader;
+        reader.open();
+        EXPECT_EQ(reader.current.level, 1);
+        EXPECT_FALSE(log.contains("damaged")) << "its guard agrees";
+    };
+    expectNewGameOnDisk("when the last life is lost");
+    EXPECT_EQ(gProfileStore->current.score, 12000) << "the finished game stays in hand for the hiscore";
+    EXPECT_EQ(gProfileStore->current.awards[AWARD_QUICK_BOSS], 1);
+
+    // A level that ends during the pause writes no level over it.
+    startActivity(ACT_SAVING_INDICATOR, -1, 0);
+    stepFrame();
+    expectNewGameOnDisk("after a save during the pause");
+
+    ASSERT_GT(updatesUntilFinished(over[0]), 0);
+    EXPECT_EQ(gLastScore, 12450);
+    expectNewGameOnDisk("after the pause");
 }
 
 // A display still running when the game ends would go on over the title

@@ -273,7 +273,7 @@ TEST_F(MainMenuTest, ARefusedNameBringsTheFormBackWithTheFieldCleared)
 {
     CMainMenu* menu = open(MENU_TITLE);
     UiElement* field = menu->newProfileDocument->elementById("profilename");
-    for (const char* name : {"", " "}) {
+    for (const char* name : {"", " ", "   "}) {
         SCOPED_TRACE(std::string("name '") + name + "'");
         type(name);
         ASSERT_TRUE(press(menu->newProfileDocument, "ok"));
@@ -282,9 +282,6 @@ TEST_F(MainMenuTest, ARefusedNameBringsTheFormBackWithTheFieldCleared)
         EXPECT_EQ(field->attribute("value"), "");
         EXPECT_EQ(gProfileStore->usedCount, 0);
     }
-    type("  ");
-    ASSERT_TRUE(press(menu->newProfileDocument, "ok"));
-    EXPECT_EQ(gProfileStore->usedCount, 1) << "two blanks are a name";
 }
 
 TEST_F(MainMenuTest, ANameWithMarkupCharactersIsListedAsText)

@@ -1,6 +1,8 @@
 // The game's online client against the real local service on 127.0.0.1,
 // and the service's own promises: it checks every submission, keeps what
-// it accepted across a restart and stops cleanly.
+// it accepted across a restart, stops cleanly, and holds against clients
+// that try to wear it out (slow senders, half-open TLS handshakes, a flood
+// of new sessions).
 
 #include "app/Application.h"
 #include "app/ReinforcementSequences.h"
@@ -14,14 +16,180 @@
 #include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
 
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 using namespace TestSupport;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 const std::string SUFFIX = "Local-Secret-1";
+
+int portOf(const std::string& base)
+{
+    return std::stoi(base.substr(base.rfind(':') + 1));
+}
+
+// Starts a connection to 127.0.0.1:port without waiting for it.
+int startConnecting(int port)
+{
+    int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return sock;
+}
+
+bool finishConnecting(int sock, Clock::time_point deadline)
+{
+    pollfd entry = {sock, POLLOUT, 0};
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::poll(&entry, 1, int(std::max<long long>(left, 0))) == 1 &&
+           ::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// Connections that send an opening, then one more small piece every two
+// seconds for as long as they live: never too slow for a read, never done.
+class SlowClients {
+public:
+    // They all come at once, as a crowd does.
+    SlowClients(int port, int count, const std::string& opening, const std::string& piece) : piece(piece)
+    {
+        std::vector<int> started;
+        for (int i = 0; i < count; ++i)
+            started.push_back(startConnecting(port));
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+        for (int sock : started) {
+            if (finishConnecting(sock, deadline)) {
+                ::send(sock, opening.data(), opening.size(), MSG_NOSIGNAL);
+                sockets.push_back(sock);
+            } else {
+                ::close(sock);
+            }
+        }
+        feeder = std::thread([this] { feed(); });
+    }
+
+    ~SlowClients()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
+        }
+        wake.notify_all();
+        feeder.join();
+        for (int sock : sockets)
+            ::close(sock);
+    }
+
+    int connected() const { return int(sockets.size()); }
+
+    // How many of them the server has closed by `deadline`.
+    int closedBy(Clock::time_point deadline) const
+    {
+        std::vector<bool> closed(sockets.size(), false);
+        int count = 0;
+        while (count < connected() && Clock::now() < deadline) {
+            for (size_t i = 0; i < sockets.size(); ++i) {
+                pollfd entry = {sockets[i], POLLIN, 0};
+                char reply[4096]; // a refusal may come before the end
+                if (closed[i] || ::poll(&entry, 1, 0) <= 0 || ::recv(sockets[i], reply, sizeof reply, MSG_DONTWAIT) > 0)
+                    continue;
+                closed[i] = true;
+                ++count;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return count;
+    }
+
+private:
+    void feed()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        while (!wake.wait_for(guard, std::chrono::seconds(2), [this] { return done; }))
+            for (int sock : sockets)
+                ::send(sock, piece.data(), piece.size(), MSG_NOSIGNAL);
+    }
+
+    std::string piece;
+    std::vector<int> sockets;
+    std::thread feeder;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+};
+
+long long millisecondsOf(const std::function<void()>& request)
+{
+    Clock::time_point start = Clock::now();
+    request();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+// `count` requests of `url` without cookies, `parallel` at a time, all sent
+// from the loopback address `from`; returns how many were answered 200.
+int flood(const std::string& url, const std::string& from, const std::string& caFile, int count, int parallel)
+{
+    CURLM* multi = curl_multi_init();
+    int started = 0, finished = 0, answered = 0;
+    for (int i = 0; i < parallel && i < count; ++i) {
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_INTERFACE, from.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT, 30L);
+        curl_multi_add_handle(multi, easy);
+        ++started;
+    }
+    while (finished < count) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = message->easy_handle;
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            answered += status == 200;
+            ++finished;
+            curl_multi_remove_handle(multi, easy);
+            if (started < count) {
+                curl_multi_add_handle(multi, easy);
+                ++started;
+            } else {
+                curl_easy_cleanup(easy);
+            }
+        }
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    curl_multi_cleanup(multi);
+    return answered;
+}
 
 class OnlineServiceTest : public HeadlessTest {
 protected:
@@ -158,4 +326,48 @@ TEST_F(OnlineServiceTest, OnlyCheckedSubmissionsAreStoredAndTheyOutliveARestart)
         << own;
     EXPECT_EQ(logLines("POST /comms/ghs/4 200"), 1);
     EXPECT_EQ(logLines("POST /comms/ghs/4 403"), 3);
+}
+
+// Header lines every two seconds on the web port and TLS handshakes that
+// trickle in byte by byte on the secure port hold no worker for longer than
+// the time a request may take in all; meanwhile the game's version check
+// and challenge are answered at once.
+TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
+{
+    SlowClients headers(portOf(service.webBase()), 200,
+                        "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-Slow: 1\r\n");
+    // A record header announcing 512 bytes of handshake, none of which come
+    // faster than a byte every two seconds.
+    SlowClients handshakes(portOf(service.secureBase()), 50, std::string("\x16\x03\x01\x02\x00", 5),
+                           std::string(1, '\0'));
+    ASSERT_EQ(headers.connected(), 200);
+    ASSERT_EQ(handshakes.connected(), 50);
+    Clock::time_point connected = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    EXPECT_LT(millisecondsOf([] { EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0"); }), 1000);
+    EXPECT_LT(millisecondsOf([] { EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u); }), 1000);
+
+    // Cut off after five seconds, however steadily they send.
+    Clock::time_point deadline = connected + std::chrono::seconds(9);
+    EXPECT_EQ(headers.closedBy(deadline), 200);
+    EXPECT_EQ(handshakes.closedBy(deadline), 50);
+}
+
+// A flood of new sessions, more than the service keeps, from another
+// address: the player's session and its challenge outlive it, and the
+// player's hiscore is stored.
+TEST_F(OnlineServiceTest, AFloodOfNewSessionsEvictsOnlyTheFloodsOwn)
+{
+    CHttpClient player;
+    std::string challenge = player.get(gChallengeUrl);
+    ASSERT_EQ(challenge.size(), 32u);
+
+    const int sessionsKept = 10000;
+    EXPECT_EQ(flood(gChallengeUrl, "127.0.0.2", service.caFile(), sessionsKept + 100, 64), sessionsKept + 100);
+    ASSERT_EQ(logLines("127.0.0.2 GET /comms/announce 200"), sessionsKept + 100);
+
+    std::string answer = CMd5().md5Hex(challenge + SUFFIX);
+    EXPECT_TRUE(player.post(gHiscoreSubmitUrl, hiscoreBody("Ann", 4321, "", answer)));
+    EXPECT_EQ(logLines("127.0.0.1 POST /comms/ghs/4 200"), 1);
 }

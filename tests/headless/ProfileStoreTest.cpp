@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "resources/ProfileGuard.h"
 #include "resources/ProfileStore.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
@@ -27,6 +28,15 @@ std::int32_t intAt(const std::string& bytes, size_t offset)
 void putIntAt(std::string& bytes, size_t offset, std::int32_t value)
 {
     std::memcpy(&bytes[offset], &value, 4);
+}
+
+// Renews the guard, as the game's own save would have done.
+void reseal(std::string& bytes)
+{
+    CProfileRecord record;
+    std::memcpy(&record, bytes.data(), sizeof record);
+    sealRecord(record);
+    std::memcpy(&bytes[0], &record, sizeof record);
 }
 
 class ProfileStoreTest : public HeadlessTest {
@@ -108,7 +118,9 @@ TEST_F(ProfileStoreTest, NamesAreCleanedCutAndRefusedAsRuled)
     const Case cases[] = {
         {"", false, ""},
         {" ", false, ""},
-        {"  ", true, "  "},
+        {"  ", false, ""},
+        {" \t  ", false, ""},
+        {" Ann ", true, " Ann "},
         {"Abcdefghijklmnopqrstuvwxy", true, "Abcdefghijklmnopqrst"},
         {"Ann\tLee\x01!", true, "AnnLee!"},
         {"\x7f\n", false, ""},
@@ -294,6 +306,10 @@ TEST_F(ProfileStoreTest, DamagedRecordsRestartTheirGameAndAreWrittenBack)
         {"level 51", [](std::string& r) { putIntAt(r, 36, 51); }},
         {"no lives", [](std::string& r) { putIntAt(r, 24, 0); }},
         {"energy 150", [](std::string& r) { putIntAt(r, 32, 150); }},
+        {"energy 0, guard renewed", [](std::string& r) {
+             putIntAt(r, 32, 0);
+             reseal(r);
+         }},
         {"award byte 2", [](std::string& r) { r[41] = 2; }},
         {"score edited", [](std::string& r) { putIntAt(r, 28, 999999); }},
         {"check block torn", [](std::string& r) { std::fill(r.begin() + 100, r.end(), '\x55'); }},
@@ -355,6 +371,36 @@ TEST_F(ProfileStoreTest, FailedWritesAreReportedAndKeepTheWorkingRecord)
 
     EXPECT_FALSE(store->save(-1));
     EXPECT_EQ(store->current.score, 777);
+}
+
+// A create that cannot be written leaves no unsaved record in hand that the
+// game's next save would write over the selected profile.
+TEST_F(ProfileStoreTest, AFailedCreateLeavesTheStoreAsTheFileHoldsIt)
+{
+    auto store = openStore();
+    ASSERT_TRUE(store->create("Ann"));
+    const std::string ann = fileBytes();
+    {
+        FileSizeLimit full(RECORD);
+        EXPECT_FALSE(store->create("Bob"));
+    }
+    EXPECT_STREQ(store->current.name, "Ann");
+    EXPECT_EQ(store->activeIndex, 0);
+    EXPECT_EQ(store->usedCount, 1);
+    EXPECT_TRUE(store->save(store->activeIndex));
+    EXPECT_EQ(fileBytes(), ann);
+
+    // With no profile before it, none is selected after it.
+    std::filesystem::remove(gProfilesPath);
+    store = openStore();
+    {
+        FileSizeLimit full(0);
+        EXPECT_FALSE(store->create("Bob"));
+    }
+    EXPECT_EQ(store->current.name[0], 0);
+    EXPECT_EQ(store->activeIndex, -1);
+    EXPECT_FALSE(store->save(store->activeIndex));
+    EXPECT_EQ(fileBytes(), "");
 }
 
 TEST_F(ProfileStoreTest, AFileThatCannotBeOpenedTakesNoProfile)

@@ -58,7 +58,7 @@ ChildProcess::~ChildProcess()
 }
 
 bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& workDir,
-                         const std::map<std::string, std::string>& extraEnv)
+                         const std::map<std::string, std::string>& extraEnv, rlim_t fileSizeLimit)
 {
     pid = fork();
     if (pid < 0)
@@ -66,6 +66,12 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
     if (pid == 0) {
         if (!workDir.empty() && chdir(workDir.c_str()) != 0)
             _exit(126);
+        if (fileSizeLimit != RLIM_INFINITY) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(125);
+        }
         for (const auto& [key, value] : extraEnv)
             setenv(key.c_str(), value.c_str(), 1);
         std::vector<char*> args = toArgv(argv);

@@ -2,6 +2,7 @@
 // Starting programs from tests without a shell: the real game, the local
 // online service, xdotool and ImageMagick.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <map>
@@ -22,8 +23,12 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
 
+    // A `fileSizeLimit` in bytes stands for the shell's `ulimit -f`: the
+    // program starts under it with SIGXFSZ at its default, which ends a
+    // program that writes past the limit unless it ignores the signal.
     bool start(const std::vector<std::string>& argv, const std::string& workDir,
-               const std::map<std::string, std::string>& extraEnv = {});
+               const std::map<std::string, std::string>& extraEnv = {},
+               rlim_t fileSizeLimit = RLIM_INFINITY);
     // Waits up to `timeoutMs`; true when the process ended (status in `exitCode`:
     // the exit status, or 128 + signal number when a signal ended it).
     bool waitForExit(int timeoutMs, int* exitCode);

@@ -2,6 +2,8 @@
 // screens, a new profile, the title, level 1 against the local online
 // service, the quit confirmation answered No and then Yes, and Quit.
 
+#include "app/Application.h"
+#include "resources/ProfileStore.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Processes.h"
@@ -53,6 +55,37 @@ void click(unsigned long window, Point at)
     ASSERT_EQ(runProgram({"xdotool", "mouseup", "1"}), 0);
 }
 
+const std::string SUFFIX = "roadtestsecret";
+
+// The real game from its private folder, against the local service.
+bool startGame(ChildProcess& zelqar, const std::string& game, const LocalService& service)
+{
+    return zelqar.start({game + "zelqar"}, game,
+                        {{"ZELQAR_NO_DIALOG", "1"},
+                         {"ZELQAR_SECURE_BASE", service.secureBase()},
+                         {"ZELQAR_WEB_BASE", service.webBase()},
+                         {"ZELQAR_CA_FILE", service.caFile()},
+                         {"ZELQAR_CHALLENGE_SUFFIX", SUFFIX}});
+}
+
+// Past the splash and the saving information to the title's first form,
+// whose picture (build/test-output/<prefix>-<form>.png) is returned; empty
+// when a screen did not come.
+std::string passIntroScreens(unsigned long window, const std::string& prefix, const std::string& form)
+{
+    std::string splash = waitForSteadyPicture(window, prefix + "-splash", "", 30000);
+    if (splash.empty())
+        return "";
+    pause(1200);
+    press(window, "space");
+    std::string saving = waitForSteadyPicture(window, prefix + "-saving", splash, 20000);
+    if (saving.empty())
+        return "";
+    pause(1200);
+    press(window, "space");
+    return waitForSteadyPicture(window, prefix + "-" + form, saving, 30000);
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -64,30 +97,15 @@ std::string readFile(const std::string& path)
 TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
 {
     REQUIRE_DISPLAY();
-    const std::string suffix = "roadtestsecret";
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), suffix));
+    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), SUFFIX));
     std::string game = privateGameFolder("main-road-game");
     ChildProcess zelqar;
-    ASSERT_TRUE(zelqar.start({game + "zelqar"}, game,
-                             {{"ZELQAR_NO_DIALOG", "1"},
-                              {"ZELQAR_SECURE_BASE", service.secureBase()},
-                              {"ZELQAR_WEB_BASE", service.webBase()},
-                              {"ZELQAR_CA_FILE", service.caFile()},
-                              {"ZELQAR_CHALLENGE_SUFFIX", suffix}}));
+    ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", 30000);
     ASSERT_NE(window, 0u);
 
-    std::string splash = waitForSteadyPicture(window, "main-road-splash", "", 30000);
-    ASSERT_FALSE(splash.empty());
-    pause(1200);
-    press(window, "space");
-    std::string saving = waitForSteadyPicture(window, "main-road-saving", splash, 20000);
-    ASSERT_FALSE(saving.empty());
-    pause(1200);
-    press(window, "space");
-
-    std::string newProfile = waitForSteadyPicture(window, "main-road-new-profile", saving, 30000);
+    std::string newProfile = passIntroScreens(window, "main-road", "new-profile");
     ASSERT_FALSE(newProfile.empty()) << "the new-profile form did not come";
     ASSERT_EQ(runProgram({"xdotool", "type", "--delay", "80", "Road"}), 0);
     press(window, "Return");
@@ -131,4 +149,59 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
     int exitCode = -1;
     EXPECT_TRUE(zelqar.waitForExit(10000, &exitCode)) << "Quit did not end the game";
     EXPECT_EQ(exitCode, 0);
+}
+
+// A profile on its last life loses it in play, and the window is closed
+// while "GAME OVER" shows: the finished game is already written off, so the
+// next start begins a new one.
+TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
+{
+    REQUIRE_DISPLAY();
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), SUFFIX));
+    std::string game = privateGameFolder("game-over-close-game");
+    gProfilesPath = game + "profiles.dat";
+    {
+        CProfileStore store;
+        store.open();
+        ASSERT_TRUE(store.create("Last"));
+        store.current.lives = 1;
+        store.current.level = 2;
+        store.current.energy = 10; // the first shot that strikes the ship
+        store.current.score = 5000;
+        ASSERT_TRUE(store.save(0));
+    }
+    const std::string played = readFile(gProfilesPath);
+    ChildProcess zelqar;
+    ASSERT_TRUE(startGame(zelqar, game, service));
+    unsigned long window = waitForWindow("Zelqar", 30000);
+    ASSERT_NE(window, 0u);
+    ASSERT_FALSE(passIntroScreens(window, "game-over-close", "profiles").empty());
+    click(window, FIRST_PROFILE);
+    click(window, PROCEED);
+    pause(12000);
+    click(window, START);
+
+    // The ship waits where it starts until something strikes it.
+    std::string bytes = played;
+    for (int second = 0; second < 180 && bytes == played; ++second) {
+        pause(1000);
+        bytes = readFile(gProfilesPath);
+    }
+    ASSERT_NE(bytes, played) << "the ship was never struck";
+    screenshotWindow(window, "game-over-close-game-over");
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    int exitCode = -1;
+    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+
+    CProfileStore next;
+    next.open();
+    EXPECT_EQ(next.activeIndex, 0);
+    EXPECT_STREQ(next.current.name, "Last");
+    EXPECT_EQ(next.current.lives, 3);
+    EXPECT_EQ(next.current.level, 1);
+    EXPECT_EQ(next.current.score, 0);
+    EXPECT_EQ(service.logText().find("/comms/ghs/4"), std::string::npos)
+        << "the hiscore goes out only at the end of the pause";
 }
