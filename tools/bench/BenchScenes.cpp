@@ -43,6 +43,8 @@ constexpr int TITLE_FRAMES = 40;
 constexpr int FRAMES_PER_BUILT_LEVEL = 30;
 constexpr int LEVEL_BUILDS = 10;
 constexpr float STORM_DEPTH = 500;
+// The picture is taken at the same tick of play whatever the frame count.
+constexpr int PICTURE_FRAME = 100;
 
 const Clock::time_point gProcessStart = Clock::now();
 
@@ -209,12 +211,13 @@ void measureFrames(const SceneOptions& options, SceneRun& run, bool storm)
         if (storm)
             refillEmitters();
         run.frames.push_back(renderFrame());
+        if (i + 1 == PICTURE_FRAME && !options.picture.empty()) {
+            double cpuBefore = cpuMs();
+            gWindow->writeContentsToFile(options.picture);
+            cpuStart += cpuMs() - cpuBefore;
+        }
     }
     run.cpuMs = cpuMs() - cpuStart;
-    if (!options.picture.empty()) {
-        renderFrame();
-        gWindow->writeContentsToFile(options.picture);
-    }
 }
 
 int levelOfScene(const std::string& scene)
