@@ -15,6 +15,7 @@
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -119,45 +120,39 @@ float shadowShare(const Ogre::Vector3& light, float floorY)
     return kept / (kept + main);
 }
 
-bool casts(const Ogre::SubEntity* sub)
+bool opaque(const Ogre::SubEntity* sub)
 {
     const Ogre::MaterialPtr& material = sub->getMaterial();
     return sub->isVisible() && material && !material->isTransparent();
 }
 
-struct CShadowPass {
-    Ogre::RenderQueue* queue;
-    Ogre::Matrix4 projection;
-    int queued = 0;
+bool casts(const Ogre::Entity* entity)
+{
+    if (!entity->getCastShadows() || !entity->isVisible())
+        return false;
+    for (const Ogre::SubEntity* sub : entity->getSubEntities())
+        if (opaque(sub))
+            return true;
+    return false;
+}
 
-    void add(Ogre::SubEntity* sub, const Ogre::Vector3& centre)
-    {
-        if (size_t(queued) == gShadowRenderables.size())
-            gShadowRenderables.push_back(std::make_unique<CShadowRenderable>());
-        CShadowRenderable* shadow = gShadowRenderables[queued++].get();
-        shadow->source = sub;
-        shadow->projection = projection;
-        shadow->material = gShadowMaterial;
-        shadow->shadowCentre = centre;
-        if (queue)
-            queue->addRenderable(shadow, Ogre::RENDER_QUEUE_MAIN);
+void collectCasters(Ogre::SceneNode* node, std::vector<Ogre::Entity*>& casters)
+{
+    for (Ogre::MovableObject* object : node->getAttachedObjects()) {
+        auto* entity = dynamic_cast<Ogre::Entity*>(object);
+        if (entity && casts(entity))
+            casters.push_back(entity);
     }
+    for (Ogre::Node* child : node->getChildren())
+        collectCasters(static_cast<Ogre::SceneNode*>(child), casters);
+}
 
-    void visit(Ogre::SceneNode* node)
-    {
-        for (Ogre::MovableObject* object : node->getAttachedObjects()) {
-            auto* entity = dynamic_cast<Ogre::Entity*>(object);
-            if (!entity || !entity->getCastShadows() || !entity->isVisible())
-                continue;
-            Ogre::Vector3 centre = projection * node->_getDerivedPosition();
-            for (Ogre::SubEntity* sub : entity->getSubEntities())
-                if (casts(sub))
-                    add(sub, centre);
-        }
-        for (Ogre::Node* child : node->getChildren())
-            visit(static_cast<Ogre::SceneNode*>(child));
-    }
-};
+CShadowRenderable* nextRenderable(int index)
+{
+    if (size_t(index) == gShadowRenderables.size())
+        gShadowRenderables.push_back(std::make_unique<CShadowRenderable>());
+    return gShadowRenderables[index].get();
+}
 
 } // namespace
 
@@ -187,16 +182,39 @@ void createFloorShadows()
     gMainLightNode->attachObject(gFloorShadows);
 }
 
+std::vector<Ogre::Entity*> floorShadowCasters()
+{
+    std::vector<Ogre::Entity*> casters;
+    if (!gMainLight->getVisible() || gSegments.empty())
+        return casters;
+    for (Ogre::Node* child : gRootNode->getChildren())
+        collectCasters(static_cast<Ogre::SceneNode*>(child), casters);
+    return casters;
+}
+
 int queueFloorShadows(Ogre::RenderQueue* queue)
 {
-    if (!gMainLight->getVisible() || gSegments.empty())
+    std::vector<Ogre::Entity*> casters = floorShadowCasters();
+    if (casters.empty())
         return 0;
     Ogre::Vector3 light = gMainLightNode->_getDerivedPosition();
     float floorY = floorSurfaceY() + SHADOW_LIFT;
     float share = shadowShare(light, floorY);
     gShadowMaterial->getTechnique(0)->getPass(0)->setSelfIllumination(share, share, share);
-    CShadowPass pass{queue, floorProjection(light, floorY)};
-    for (Ogre::Node* child : gRootNode->getChildren())
-        pass.visit(static_cast<Ogre::SceneNode*>(child));
-    return pass.queued;
+    Ogre::Matrix4 projection = floorProjection(light, floorY);
+    int queued = 0;
+    for (Ogre::Entity* caster : casters) {
+        Ogre::Vector3 centre = projection * caster->getParentSceneNode()->_getDerivedPosition();
+        for (Ogre::SubEntity* sub : caster->getSubEntities()) {
+            if (!opaque(sub))
+                continue;
+            CShadowRenderable* shadow = nextRenderable(queued++);
+            shadow->source = sub;
+            shadow->projection = projection;
+            shadow->material = gShadowMaterial;
+            shadow->shadowCentre = centre;
+            queue->addRenderable(shadow, Ogre::RENDER_QUEUE_MAIN);
+        }
+    }
+    return queued;
 }

@@ -12,7 +12,10 @@
 #include <OgreMatrix4.h>
 #include <OgreVector.h>
 
+#include <vector>
+
 namespace Ogre {
+class Entity;
 class RenderQueue;
 } // namespace Ogre
 
@@ -27,6 +30,9 @@ Ogre::Matrix4 floorProjection(const Ogre::Vector3& light, float floorY);
 // Height of the floor's surface; 0 while no corridor is built.
 float floorSurfaceY();
 
-// Queues the shadows of the casters in the scene now; nothing when the main
-// light is hidden or no corridor is built. Returns the shadows queued.
+// The entities in the scene now that cast: those with an opaque part; none
+// when the main light is hidden or no corridor is built.
+std::vector<Ogre::Entity*> floorShadowCasters();
+
+// Queues the shadows of the casters; returns the shadows queued.
 int queueFloorShadows(Ogre::RenderQueue* queue);
