@@ -4,8 +4,10 @@
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
+#include <OgreHardwareBufferManager.h>
 #include <OgreLight.h>
 #include <OgreMaterialManager.h>
+#include <OgreMesh.h>
 #include <OgreMovableObject.h>
 #include <OgrePass.h>
 #include <OgreRenderQueue.h>
@@ -13,9 +15,11 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
+#include <OgreSubMesh.h>
 #include <OgreTechnique.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,15 +33,123 @@ constexpr float SHADOW_LIFT = 0.5f;
 // its response to the scene's ambient light (see the corridor's materials).
 constexpr float FLOOR_EMISSIVE = 0.35f;
 
-// One sub-entity of a caster, drawn flattened with the shadow material.
+// A caster's mesh seen from above: the convex outline of its vertices in
+// the mesh's own x-z plane, at the height of its centre, as a fan of
+// triangles. A few dozen vertices stand in for hundreds or thousands; with
+// the light high above the play field the shadow keeps its size and place.
+struct CShadowShape {
+    std::unique_ptr<Ogre::VertexData> vertices;
+    std::unique_ptr<Ogre::IndexData> indices;
+};
+
+double turn(const Ogre::Vector2& o, const Ogre::Vector2& a, const Ogre::Vector2& b)
+{
+    return double(a.x - o.x) * (b.y - o.y) - double(a.y - o.y) * (b.x - o.x);
+}
+
+// Andrew's monotone chain; counter-clockwise, without repeated points.
+std::vector<Ogre::Vector2> convexOutline(std::vector<Ogre::Vector2> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](const Ogre::Vector2& a, const Ogre::Vector2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    if (points.size() < 3)
+        return {};
+    std::vector<Ogre::Vector2> outline(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && turn(outline[k - 2], outline[k - 1], points[i]) <= 0)
+            --k;
+        outline[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i > 0; --i) {
+        while (k >= lower && turn(outline[k - 2], outline[k - 1], points[i - 1]) <= 0)
+            --k;
+        outline[k++] = points[i - 1];
+    }
+    outline.resize(k - 1);
+    return outline;
+}
+
+void appendFootprint(const Ogre::VertexData* data, std::vector<Ogre::Vector2>& points)
+{
+    const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+    if (!element)
+        return;
+    Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(element->getSource());
+    auto* base = static_cast<unsigned char*>(buffer->lock(Ogre::HardwareBuffer::HBL_READ_ONLY));
+    for (size_t i = 0; i < data->vertexCount; ++i) {
+        float* position;
+        element->baseVertexPointerToElement(base + (data->vertexStart + i) * buffer->getVertexSize(), &position);
+        points.emplace_back(position[0], position[2]);
+    }
+    buffer->unlock();
+}
+
+std::unique_ptr<CShadowShape> makeShape(const Ogre::Mesh& mesh)
+{
+    std::vector<Ogre::Vector2> points;
+    if (mesh.sharedVertexData)
+        appendFootprint(mesh.sharedVertexData, points);
+    for (const Ogre::SubMesh* sub : mesh.getSubMeshes())
+        if (!sub->useSharedVertices && sub->vertexData)
+            appendFootprint(sub->vertexData, points);
+    std::vector<Ogre::Vector2> outline = convexOutline(points);
+    if (outline.empty())
+        return nullptr;
+
+    auto shape = std::make_unique<CShadowShape>();
+    Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
+    shape->vertices = std::make_unique<Ogre::VertexData>();
+    shape->vertices->vertexCount = outline.size();
+    shape->vertices->vertexDeclaration->addElement(0, 0, Ogre::VET_FLOAT3, Ogre::VES_POSITION);
+    Ogre::HardwareVertexBufferSharedPtr positions =
+        buffers.createVertexBuffer(3 * sizeof(float), outline.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    std::vector<float> xyz;
+    float centreY = mesh.getBounds().getCenter().y;
+    for (const Ogre::Vector2& p : outline)
+        xyz.insert(xyz.end(), {p.x, centreY, p.y});
+    positions->writeData(0, positions->getSizeInBytes(), xyz.data(), true);
+    shape->vertices->vertexBufferBinding->setBinding(0, positions);
+
+    std::vector<Ogre::uint16> fan;
+    for (size_t i = 1; i + 1 < outline.size(); ++i)
+        fan.insert(fan.end(), {0, Ogre::uint16(i), Ogre::uint16(i + 1)});
+    shape->indices = std::make_unique<Ogre::IndexData>();
+    shape->indices->indexCount = fan.size();
+    shape->indices->indexBuffer = buffers.createIndexBuffer(Ogre::HardwareIndexBuffer::IT_16BIT, fan.size(),
+                                                            Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    shape->indices->indexBuffer->writeData(0, shape->indices->indexBuffer->getSizeInBytes(), fan.data(), true);
+    return shape;
+}
+
+// By mesh name: the level's meshes are reloaded with every level build,
+// their outlines stay the same.
+std::map<std::string, std::unique_ptr<CShadowShape>> gShapes;
+
+const CShadowShape* shapeOf(const Ogre::Entity* entity)
+{
+    const Ogre::MeshPtr& mesh = entity->getMesh();
+    auto found = gShapes.find(mesh->getName());
+    if (found == gShapes.end())
+        found = gShapes.emplace(mesh->getName(), makeShape(*mesh)).first;
+    return found->second.get();
+}
+
+// One caster's shape, drawn flattened with the shadow material.
 class CShadowRenderable : public Ogre::Renderable {
 public:
     const Ogre::MaterialPtr& getMaterial() const override { return material; }
-    void getRenderOperation(Ogre::RenderOperation& op) override { source->getRenderOperation(op); }
+    void getRenderOperation(Ogre::RenderOperation& op) override
+    {
+        op.operationType = Ogre::RenderOperation::OT_TRIANGLE_LIST;
+        op.vertexData = shape->vertices.get();
+        op.indexData = shape->indices.get();
+        op.useIndexes = true;
+        op.srcRenderable = this;
+    }
     void getWorldTransforms(Ogre::Matrix4* xform) const override
     {
-        source->getWorldTransforms(xform);
-        *xform = projection * *xform;
+        *xform = projection * caster->getParentNode()->_getFullTransform();
     }
     Ogre::Real getSquaredViewDepth(const Ogre::Camera* camera) const override
     {
@@ -57,7 +169,8 @@ public:
         renderSystem->setStencilCheckEnabled(false);
     }
 
-    Ogre::SubEntity* source = nullptr;
+    const Ogre::Entity* caster = nullptr;
+    const CShadowShape* shape = nullptr;
     Ogre::Matrix4 projection;
     Ogre::Vector3 shadowCentre;
     Ogre::MaterialPtr material;
@@ -100,7 +213,7 @@ void createShadowMaterial()
     pass->setSpecular(Ogre::ColourValue::Black);
     pass->setSceneBlending(Ogre::SBF_DEST_COLOUR, Ogre::SBF_ZERO);
     pass->setDepthWriteEnabled(false);
-    // Flattening turns some triangles over.
+    // Flattening turns some shapes over.
     pass->setCullingMode(Ogre::CULL_NONE);
     pass->setFog(true, Ogre::FOG_NONE);
     gShadowMaterial->load();
@@ -204,17 +317,16 @@ int queueFloorShadows(Ogre::RenderQueue* queue)
     Ogre::Matrix4 projection = floorProjection(light, floorY);
     int queued = 0;
     for (Ogre::Entity* caster : casters) {
-        Ogre::Vector3 centre = projection * caster->getParentSceneNode()->_getDerivedPosition();
-        for (Ogre::SubEntity* sub : caster->getSubEntities()) {
-            if (!opaque(sub))
-                continue;
-            CShadowRenderable* shadow = nextRenderable(queued++);
-            shadow->source = sub;
-            shadow->projection = projection;
-            shadow->material = gShadowMaterial;
-            shadow->shadowCentre = centre;
-            queue->addRenderable(shadow, Ogre::RENDER_QUEUE_MAIN);
-        }
+        const CShadowShape* shape = shapeOf(caster);
+        if (!shape)
+            continue;
+        CShadowRenderable* shadow = nextRenderable(queued++);
+        shadow->caster = caster;
+        shadow->shape = shape;
+        shadow->projection = projection;
+        shadow->material = gShadowMaterial;
+        shadow->shadowCentre = projection * caster->getParentSceneNode()->_getDerivedPosition();
+        queue->addRenderable(shadow, Ogre::RENDER_QUEUE_MAIN);
     }
     return queued;
 }
