@@ -21,6 +21,7 @@
 #include <Overlay/OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
@@ -66,6 +67,16 @@ void createSceneManager()
     // Overlays (the fade) are drawn only through a registered overlay system.
     if (gOverlaySystem)
         gSceneManager->addRenderQueueListener(gOverlaySystem);
+}
+
+// Effects, bonuses, shields and debris take their materials from the
+// common group: loaded here, their textures do not load in the middle of
+// play at their first explosion or pick-up. An engine without a render
+// system has no textures to load.
+void loadCommonResources()
+{
+    if (gRoot->getRenderSystem())
+        Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
 }
 
 struct QuadCorners {
@@ -184,6 +195,7 @@ void buildWorld()
     createFloorShadows();
     buildQuadMeshes();
     createObjectPools();
+    loadCommonResources();
     CTheParticle::initShared();
     createAchievementDisplay();
     createMusicTracks();

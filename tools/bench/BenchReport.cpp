@@ -91,7 +91,7 @@ struct Row {
 };
 
 const std::vector<std::string> PLAY_COLUMNS = {"frames",     "median ms", "p95 ms",     "max ms",
-                                               "CPU ms/fr",  "logic med", "logic mean", "long+load",
+                                               "CPU ms/fr",  "logic med", "logic mean", "loads",     "long+load",
                                                "build ms"};
 const std::vector<std::string> RUN_COLUMNS = {"start ms", "build ms", "title MB", "level 1 MB", "10 builds MB",
                                               "growth MB"};
@@ -118,13 +118,15 @@ Row playRow(const std::string& scene, const SceneFigures& figures)
     double count = double(std::max<size_t>(figures.frames.size(), 1));
     double middle = median(frameMs);
     // Frames over twice the median in which the engine loaded a resource.
-    int longWithLoad = 0;
-    for (const FrameTime& frame : figures.frames)
+    int longWithLoad = 0, loads = 0;
+    for (const FrameTime& frame : figures.frames) {
         longWithLoad += frame.frameMs > 2 * middle && frame.loads > 0;
+        loads += frame.loads;
+    }
     double frameCount = double(figures.frames.size()) / double(std::max<size_t>(figures.runs.size(), 1));
     return {scene,
             {frameCount, middle, percentile(frameMs, 0.95), percentile(frameMs, 1.0), cpu / count,
-             median(logicMs), logicSum / count, double(longWithLoad), runMedian(figures, &SceneRun::buildMs)}};
+             median(logicMs), logicSum / count, double(loads), double(longWithLoad), runMedian(figures, &SceneRun::buildMs)}};
 }
 
 Row memoryRow(const SceneFigures& figures)
@@ -241,7 +243,8 @@ bool writeReport(const std::string& newDir, const std::string& baselineDir, cons
     rowsOf(current, play, runs);
     std::ostringstream out;
     out << "Frame times in ms of wall-clock time, CPU ms per frame of user and system time, logic ms of the\n"
-           "play state's frameStarted; long+load counts frames over twice the median that loaded a resource.\n\n";
+           "play state's frameStarted; loads counts the resources the engine loaded during the frames, long+load\n"
+           "the frames over twice the median that loaded one.\n\n";
     printTable(out, "this build", PLAY_COLUMNS, play, 2);
     printTable(out, "this build", RUN_COLUMNS, runs, 1);
     if (!baselineDir.empty()) {

@@ -36,9 +36,12 @@ using Clock = std::chrono::steady_clock;
 
 // Every scene steps the game by exactly one tick per frame.
 constexpr float TICK_SECONDS = 1.0f / 60;
-// The level intro's camera sweep, stepped without drawing: the measured
-// frames show the play view.
+// The level intro's camera sweep, stepped without drawing but for its last
+// ticks: the measured frames show the play view, and the engine has drawn
+// it before, as it has in the game after the warm-up and the intro.
 constexpr int INTRO_TICKS = 260;
+constexpr int DRAWN_INTRO_TICKS = 10;
+constexpr int WARM_UP_FRAMES = 20;
 constexpr int TITLE_FRAMES = 40;
 constexpr int FRAMES_PER_BUILT_LEVEL = 30;
 constexpr int LEVEL_BUILDS = 10;
@@ -178,15 +181,19 @@ bool buildLevel(int level, SceneRun& run)
         std::fprintf(stderr, "bench: level %d was not built (is the online service running?)\n", level);
         return false;
     }
-    gPaused = false;
     return true;
 }
 
-void stepIntro()
+// The warm-up draws the level with nothing moving; the intro then runs.
+void playIntro()
 {
+    renderFrames(WARM_UP_FRAMES);
+    gPaused = false;
     Ogre::FrameEvent tick{TICK_SECONDS, TICK_SECONDS};
-    for (int i = 0; i < INTRO_TICKS; ++i)
+    for (int i = 0; i < INTRO_TICKS - DRAWN_INTRO_TICKS; ++i)
         gPlayListener->frameStarted(tick);
+    gRoot->addFrameListener(&gTimedPlay);
+    renderFrames(DRAWN_INTRO_TICKS);
 }
 
 float randomIn(float low, float high)
@@ -205,7 +212,6 @@ void refillEmitters()
 
 void measureFrames(const SceneOptions& options, SceneRun& run, bool storm)
 {
-    gRoot->addFrameListener(&gTimedPlay);
     double cpuStart = cpuMs();
     for (int i = 0; i < options.frames; ++i) {
         if (storm)
@@ -241,7 +247,7 @@ bool runPlayScene(const SceneOptions& options, SceneRun& run)
     gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
     if (!buildLevel(level, run))
         return false;
-    stepIntro();
+    playIntro();
     measureFrames(options, run, options.scene == "storm");
     return true;
 }
@@ -268,6 +274,7 @@ bool runMemoryScene(const SceneOptions& options, SceneRun& run)
     for (int i = 1; i <= LEVEL_BUILDS; ++i) {
         if (!buildLevel(i, build))
             return false;
+        gPaused = false;
         renderFrames(FRAMES_PER_BUILT_LEVEL);
     }
     run.tenLevelsMb = residentMb();
