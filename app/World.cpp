@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
 #include "app/FloorShadows.h"
+#include "app/Platform.h"
 #include "app/ObjectPools.h"
 #include "app/ReinforcementSequences.h"
 #include "objects/CollisionBroadphase.h"
@@ -183,6 +184,7 @@ void detachLevelNodes()
 
 void buildWorld()
 {
+    returnLargeBlocksWhenFreed();
     gCollisionBroadphase->build(800, 600);
     CTheLaser::initShared();
     for (auto& sequence : gReinforcementSequences)

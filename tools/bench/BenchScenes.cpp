@@ -252,6 +252,17 @@ bool runPlayScene(const SceneOptions& options, SceneRun& run)
     return true;
 }
 
+// The next level as a completed level hands over to it: the play state
+// leaves, the loader shows the loading picture for a frame and builds.
+void buildThroughLoader(int level)
+{
+    gProfileStore->current.level = level;
+    gResumePlay = false;
+    gRoot->removeFrameListener(gPlayListener);
+    gRoot->addFrameListener(gLoaderListener);
+    renderFrames(2);
+}
+
 // The title as the game shows it, the first level as the menu starts it,
 // then level builds in a row as the loader makes them.
 bool runMemoryScene(const SceneOptions& options, SceneRun& run)
@@ -268,14 +279,13 @@ bool runMemoryScene(const SceneOptions& options, SceneRun& run)
     gMainMenu->startPlay();
     renderFrames(2); // the loading picture, then the build
     run.buildMs = msSince(start);
-    renderFrames(FRAMES_PER_BUILT_LEVEL);
+    renderFrames(WARM_UP_FRAMES + FRAMES_PER_BUILT_LEVEL);
     run.firstLevelMb = residentMb();
-    SceneRun build;
     for (int i = 1; i <= LEVEL_BUILDS; ++i) {
-        if (!buildLevel(i, build))
+        buildThroughLoader(i);
+        if (gResourceSetLoader->downloadFailed)
             return false;
-        gPaused = false;
-        renderFrames(FRAMES_PER_BUILT_LEVEL);
+        renderFrames(WARM_UP_FRAMES + FRAMES_PER_BUILT_LEVEL);
     }
     run.tenLevelsMb = residentMb();
     return true;
