@@ -70,16 +70,6 @@ void createSceneManager()
         gSceneManager->addRenderQueueListener(gOverlaySystem);
 }
 
-// Effects, bonuses, shields and debris take their materials from the
-// common group: loaded here, their textures do not load in the middle of
-// play at their first explosion or pick-up. An engine without a render
-// system has no textures to load.
-void loadCommonResources()
-{
-    if (gRoot->getRenderSystem())
-        Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
-}
-
 struct QuadCorners {
     const char* name;
     Ogre::Vector3 corner[4]; // texture coordinates (0,0), (1,0), (0,1), (1,1)
@@ -175,6 +165,13 @@ void buildQuadMeshes()
         buildQuad(quad);
 }
 
+// Loading the group again is quick: what is loaded stays.
+void loadCommonResources()
+{
+    if (gRoot->getRenderSystem())
+        Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
+}
+
 void detachLevelNodes()
 {
     gRootNode->removeAllChildren();
@@ -197,7 +194,6 @@ void buildWorld()
     createFloorShadows();
     buildQuadMeshes();
     createObjectPools();
-    loadCommonResources();
     CTheParticle::initShared();
     createAchievementDisplay();
     createMusicTracks();
