@@ -46,25 +46,6 @@ bool casts(Ogre::Entity* entity)
     return std::find(casters.begin(), casters.end(), entity) != casters.end();
 }
 
-Ogre::Vector2 onScreen(const Ogre::Vector3& world)
-{
-    Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
-    return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
-}
-
-double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half)
-{
-    double sum = 0;
-    int count = 0;
-    for (int y = int(centre.y) - half; y <= int(centre.y) + half; ++y)
-        for (int x = int(centre.x) - half; x <= int(centre.x) + half; ++x) {
-            Ogre::ColourValue colour = image.getColourAt(x, y, 0);
-            sum += (colour.r + colour.g + colour.b) / 3;
-            ++count;
-        }
-    return sum / count;
-}
-
 } // namespace
 
 TEST(FloorShadowsInWindow, TheShipAndTheFormationCastButShotsDebrisAndTheCorridorDoNot)

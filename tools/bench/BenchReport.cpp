@@ -60,18 +60,23 @@ bool readRun(const std::string& prefix, SceneRun& run)
     return true;
 }
 
-// Runs are named <scene>-<round>.txt.
+// The run files of a results folder, in name order: <scene>-<round><extension>.
+std::vector<std::filesystem::path> runFiles(const std::string& dir, const std::string& extension)
+{
+    std::vector<std::filesystem::path> files;
+    if (dir.empty() || !std::filesystem::is_directory(dir))
+        return files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == extension)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 Results readResults(const std::string& dir)
 {
     Results results;
-    if (!std::filesystem::is_directory(dir))
-        return results;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".txt")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
+    for (const auto& file : runFiles(dir, ".txt")) {
         std::string stem = file.stem().string();
         std::string scene = stem.substr(0, stem.rfind('-'));
         SceneRun run;
@@ -195,14 +200,7 @@ std::vector<Row> ratios(const std::vector<Row>& rows, const std::vector<Row>& ba
 
 void appendFrames(std::ostream& csv, const std::string& build, const std::string& dir)
 {
-    if (dir.empty() || !std::filesystem::is_directory(dir))
-        return;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".csv")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
+    for (const auto& file : runFiles(dir, ".csv")) {
         std::string stem = file.stem().string();
         std::string scene = stem.substr(0, stem.rfind('-'));
         std::string round = stem.substr(stem.rfind('-') + 1);
