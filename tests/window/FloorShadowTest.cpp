@@ -48,7 +48,7 @@ bool casts(Ogre::Entity* entity)
 
 } // namespace
 
-TEST(FloorShadowsInWindow, TheShipAndTheFormationCastButShotsDebrisAndTheCorridorDoNot)
+TEST(FloorShadowsInWindow, TheShipAndTheFormationCastButShotsDebrisFloorsAndWallsDoNot)
 {
     REQUIRE_DISPLAY();
     if (!startLevel(1, "floor-shadow-casters"))
@@ -76,6 +76,8 @@ TEST(FloorShadowsInWindow, TheShipAndTheFormationCastButShotsDebrisAndTheCorrido
         EXPECT_FALSE(casts(static_cast<CThePiece*>(node->nonCollideable())->entity)) << "debris";
     for (CCorridorSegment* segment : gSegments)
         EXPECT_FALSE(casts(segment->entity)) << "the floor";
+    for (CCorridorBarrier* barrier : gBarriers)
+        EXPECT_FALSE(casts(barrier->entity)) << "a wall";
 }
 
 TEST(FloorShadowsInWindow, TheBossCasts)
