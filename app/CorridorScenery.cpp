@@ -70,6 +70,8 @@ CCorridorBarrier::CCorridorBarrier(int barrierSide, float* runningZ)
     : side(barrierSide)
 {
     Ogre::Vector3 extent = buildScaledPiece("barrier.mesh", 50, entity, node);
+    // Walls, like floors, are what shadows fall on.
+    entity->setCastShadows(false);
     width = extent.x;
     height = extent.y;
     depth = extent.z;

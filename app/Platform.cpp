@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,4 +77,10 @@ LockKeyState lockKeyState()
     state.numLock = lit(num);
     state.scrollLock = lit(scroll);
     return state;
+}
+
+void returnLargeBlocksWhenFreed()
+{
+    // The library's own starting value, kept from then on.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }

@@ -24,3 +24,10 @@ struct LockKeyState {
     bool scrollLock = false;
 };
 LockKeyState lockKeyState();
+
+// Freed large blocks (archive members, decoded pictures, a level's vertex
+// data) go straight back to the system. Left to itself the C library raises
+// its threshold for that after the first such block is freed; a level
+// build's buffers then land in the heap, and the heap stays as large as the
+// largest build has made it, scattered with small blocks still in use.
+void returnLargeBlocksWhenFreed();

@@ -1,6 +1,8 @@
 #include "app/World.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/FloorShadows.h"
+#include "app/Platform.h"
 #include "app/ObjectPools.h"
 #include "app/ReinforcementSequences.h"
 #include "objects/CollisionBroadphase.h"
@@ -19,8 +21,8 @@
 #include <OgreMeshManager.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
-#include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
+#include <OgreResourceGroupManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
@@ -57,29 +59,12 @@ void writeTuningValues()
     gFlashSpeed = 40.0f;
 }
 
-// Stencil shadows extrude their volumes with the engine's own shader
-// programs, which ship with the engine's media.
-void addShadowVolumePrograms()
-{
-    const char* const group = "ShadowVolume";
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    if (groups.resourceGroupExists(group))
-        return;
-    groups.createResourceGroup(group, true);
-    groups.addResourceLocation(std::string(ZELQAR_OGRE_MEDIA_DIR) + "/ShadowVolume", "FileSystem", group);
-    groups.initialiseResourceGroup(group);
-}
-
 void createSceneManager()
 {
     gSceneManager = gRoot->createSceneManager("OctreeSceneManager", Ogre::BLANKSTRING);
     gRootNode = gSceneManager->getRootSceneNode();
-    // Shadows are set up from the render system's capabilities; an engine
-    // without one (the headless tests) draws nothing anyway.
-    if (gRoot->getRenderSystem()) {
-        addShadowVolumePrograms();
-        gSceneManager->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_ADDITIVE);
-    }
+    // No shadow technique of the engine's: every light of one would draw the
+    // whole scene again. The main light's shadows are the floor shadows.
     // Overlays (the fade) are drawn only through a registered overlay system.
     if (gOverlaySystem)
         gSceneManager->addRenderQueueListener(gOverlaySystem);
@@ -148,6 +133,8 @@ void createCamera()
         return;
     gViewport = gWindow->addViewport(gCamera, 0, 0, 0, 1, 1);
     gViewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+    // The floor shadows mark in the stencil where they have darkened.
+    gViewport->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL);
     // The actual sizes are integers: divide as reals, or 4:3 becomes 1.
     gCamera->setAspectRatio(Ogre::Real(gViewport->getActualWidth())
                             / Ogre::Real(gViewport->getActualHeight()));
@@ -178,6 +165,13 @@ void buildQuadMeshes()
         buildQuad(quad);
 }
 
+// Loading the group again is quick: what is loaded stays.
+void loadCommonResources()
+{
+    if (gRoot->getRenderSystem())
+        Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
+}
+
 void detachLevelNodes()
 {
     gRootNode->removeAllChildren();
@@ -187,6 +181,7 @@ void detachLevelNodes()
 
 void buildWorld()
 {
+    returnLargeBlocksWhenFreed();
     gCollisionBroadphase->build(800, 600);
     CTheLaser::initShared();
     for (auto& sequence : gReinforcementSequences)
@@ -196,6 +191,7 @@ void buildWorld()
     createSceneManager();
     createCamera();
     createMainLight();
+    createFloorShadows();
     buildQuadMeshes();
     createObjectPools();
     CTheParticle::initShared();

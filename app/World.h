@@ -49,6 +49,12 @@ void createCamera();
 void createMainLight();
 void buildQuadMeshes();
 
+// Loads the common group whole: the materials, pictures and meshes of the
+// effects, bonuses, shields, debris, awards and fades, which would otherwise
+// load in the middle of play, at their first use. Called by every level
+// build; an engine without a render system has nothing to load.
+void loadCommonResources();
+
 // Detaches every node below gRootNode except the camera's and the main
 // light's, which belong to the world rather than to a level.
 void detachLevelNodes();

@@ -380,6 +380,8 @@ CThePiece::CThePiece()
 {
     slowRise = std::rand() % 2 == 1;
     entity = gSceneManager->createEntity("piece.mesh");
+    // Debris is too small and quick for a shadow to show.
+    entity->setCastShadows(false);
     node = gSceneManager->createSceneNode();
     node->attachObject(entity);
     float s = PIECE_WIDTH / entity->getBoundingBox().getSize().x;

@@ -16,6 +16,10 @@
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayManager.h>
 
+#include <malloc.h>
+
+#include <cstdlib>
+
 namespace {
 
 class WorldSetup : public TestSupport::HeadlessTest {
@@ -122,4 +126,23 @@ TEST_F(WorldSetup, CompletionPlaneAndAwardShieldAreSized)
     EXPECT_NEAR(gAwardShieldFullScale, 60, 1e-3);
     EXPECT_FALSE(gAwardShieldEntity->getCastShadows());
     EXPECT_EQ(gAwardShieldOrientation, Ogre::Quaternion::IDENTITY);
+}
+
+// A level build frees big blocks (decoded pictures, archive members). Once
+// the world is set up, a medium block taken after such a block was freed
+// is still mapped from the system on its own, so that freeing it gives its
+// memory back instead of leaving it in the heap between blocks in use.
+TEST_F(WorldSetup, MediumBlocksStayMappedAfterABigOneWasFreed)
+{
+    // Through a volatile pointer, so that the compiler keeps the calls.
+    void* (*volatile allocate)(size_t) = std::malloc;
+    constexpr size_t BIG = 30 << 20, MEDIUM = 300 << 10;
+    size_t mapped = mallinfo2().hblks;
+    void* big = allocate(BIG);
+    ASSERT_EQ(mallinfo2().hblks, mapped + 1) << "the big block is mapped on its own";
+    std::free(big);
+    void* medium = allocate(MEDIUM);
+    EXPECT_EQ(mallinfo2().hblks, mapped + 1);
+    std::free(medium);
+    EXPECT_EQ(mallinfo2().hblks, mapped);
 }

@@ -11,6 +11,7 @@
 #include "tests/support/TestPaths.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
+#include <OgreCamera.h>
 #include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
@@ -93,6 +94,27 @@ Ogre::Image loadPicture(const std::string& path)
     Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&file, false));
     image.load(stream, "png");
     return image;
+}
+
+Ogre::Vector2 onScreen(const Ogre::Vector3& world)
+{
+    Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
+    return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
+}
+
+double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = int(centre.y) - half; y <= int(centre.y) + half; ++y)
+        for (int x = int(centre.x) - half; x <= int(centre.x) + half; ++x) {
+            if (x < 0 || y < 0 || x >= int(image.getWidth()) || y >= int(image.getHeight()))
+                continue;
+            Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+            sum += (colour.r + colour.g + colour.b) / 3;
+            ++count;
+        }
+    return count ? sum / count : 0;
 }
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 // the game draws without running its whole start-up.
 
 #include <OgreImage.h>
+#include <OgreVector.h>
 
 #include <string>
 
@@ -29,5 +30,12 @@ std::string screenshot(const std::string& name);
 
 // A written PNG read back for pixel checks.
 Ogre::Image loadPicture(const std::string& path);
+
+// The window pixel a point of the world shows at through gCamera.
+Ogre::Vector2 onScreen(const Ogre::Vector3& world);
+
+// Mean brightness of the square of side 2 x `half` around a pixel; pixels
+// outside the picture are left out.
+double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half);
 
 } // namespace TestSupport

@@ -35,33 +35,6 @@
 
 using namespace TestSupport;
 
-namespace {
-
-// The window pixel a point of the world shows at.
-Ogre::Vector2 onScreen(const Ogre::Vector3& world)
-{
-    Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
-    return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
-}
-
-// Mean brightness of the square of side 2 x `half` around a pixel.
-double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half)
-{
-    double sum = 0;
-    int count = 0;
-    for (int y = int(centre.y) - half; y <= int(centre.y) + half; ++y)
-        for (int x = int(centre.x) - half; x <= int(centre.x) + half; ++x) {
-            if (x < 0 || y < 0 || x >= int(image.getWidth()) || y >= int(image.getHeight()))
-                continue;
-            Ogre::ColourValue colour = image.getColourAt(x, y, 0);
-            sum += (colour.r + colour.g + colour.b) / 3;
-            ++count;
-        }
-    return count ? sum / count : 0;
-}
-
-} // namespace
-
 TEST(CombatPicture, ShipFiringAndAnExplosion)
 {
     REQUIRE_DISPLAY();

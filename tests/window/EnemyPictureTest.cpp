@@ -34,12 +34,6 @@ using namespace TestSupport;
 
 namespace {
 
-Ogre::Vector2 onScreen(const Ogre::Vector3& world)
-{
-    Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
-    return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
-}
-
 // Mean colour difference of two pictures in the square of side 2 x `half`.
 double differenceAround(const Ogre::Image& a, const Ogre::Image& b, const Ogre::Vector2& centre, int half)
 {

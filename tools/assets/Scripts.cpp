@@ -87,6 +87,10 @@ CMaterialSpec spec(const std::string& name, Template kind, const std::string& ex
 }
 
 const char* CLAMP = "tex_address_mode clamp";
+// Flames and smoke are soft blobs, drawn many on top of each other and
+// mostly larger than their pictures: sampled without mipmaps they look the
+// same and cost a software renderer less for every pixel they cover.
+const char* EFFECT_UNIT = "tex_address_mode clamp\nfiltering linear linear none";
 
 void script(const std::string& file, const std::vector<CMaterialSpec>& materials)
 {
@@ -105,12 +109,12 @@ void commonScript()
             spec("floppy", BILLBOARD, "depth_check off", CLAMP),
             spec("power_laser", FADED_ADD, "cull_hardware none", CLAMP),
             spec("enemy_power_laser", FADED_ADD, "cull_hardware none", CLAMP),
-            spec("explosion_orange", BILLBOARD_ADD, "", CLAMP),
-            spec("explosion_yellow", BILLBOARD_ADD, "", CLAMP),
-            spec("dark_smoke1", BILLBOARD, "", CLAMP),
-            spec("dark_smoke2", BILLBOARD, "", CLAMP),
-            spec("light_smoke1", BILLBOARD, "", CLAMP),
-            spec("light_smoke2", BILLBOARD, "", CLAMP),
+            spec("explosion_orange", BILLBOARD_ADD, "", EFFECT_UNIT),
+            spec("explosion_yellow", BILLBOARD_ADD, "", EFFECT_UNIT),
+            spec("dark_smoke1", BILLBOARD, "", EFFECT_UNIT),
+            spec("dark_smoke2", BILLBOARD, "", EFFECT_UNIT),
+            spec("light_smoke1", BILLBOARD, "", EFFECT_UNIT),
+            spec("light_smoke2", BILLBOARD, "", EFFECT_UNIT),
             spec("b1", FADED, "", CLAMP),
             spec("b2", FADED, "", CLAMP),
             spec("b3", FADED, "", CLAMP),

@@ -1,0 +1,38 @@
+#pragma once
+// The shadows that the ship, the enemies and the bosses cast on the corridor
+// floor from the main light. Each opaque entity that casts is drawn a second
+// time flattened onto the floor along the light's rays, and darkens the floor
+// there by the share of the floor's light that the main light gives; each
+// floor pixel is darkened once however many casters cover it.
+//
+// The main light is the only light that casts: the flash and shield lights
+// light the scene but throw no shadow, and transparent things (shots, smoke,
+// sparks, glows, billboards) never cast.
+
+#include <OgreMatrix4.h>
+#include <OgreVector.h>
+
+#include <vector>
+
+namespace Ogre {
+class Entity;
+class RenderQueue;
+} // namespace Ogre
+
+// Made once by world set-up, after the main light; hangs below the main
+// light's node so that it stays in the scene from level to level.
+void createFloorShadows();
+
+// The matrix that takes a point of the world to where the ray from `light`
+// through it meets the plane y = `floorY` (a projective matrix: divide by w).
+Ogre::Matrix4 floorProjection(const Ogre::Vector3& light, float floorY);
+
+// Height of the floor's surface; 0 while no corridor is built.
+float floorSurfaceY();
+
+// The entities in the scene now that cast: those with an opaque part; none
+// when the main light is hidden or no corridor is built.
+std::vector<Ogre::Entity*> floorShadowCasters();
+
+// Queues the shadows of the casters; returns the shadows queued.
+int queueFloorShadows(Ogre::RenderQueue* queue);

@@ -1,0 +1,42 @@
+#pragma once
+// The benchmark's scenes: the real game in an 800 x 600 window, stepped one
+// tick per frame so that every run plays the same, with every frame timed.
+
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+struct FrameTime {
+    double frameMs = 0;
+    double logicMs = 0; // the play state's frameStarted
+    int loads = 0;      // resources the engine loaded during the frame
+};
+
+struct SceneRun {
+    std::string scene;
+    std::vector<FrameTime> frames;
+    double cpuMs = 0;       // user and system time of the process over the frames
+    double startupMs = 0;   // from the start of the process to its first frame
+    double buildMs = 0;     // the level build, resource set included
+    double titleMb = 0;     // resident sizes, memory scene only
+    double firstLevelMb = 0;
+    double tenLevelsMb = 0;
+};
+
+// The scene names scripts/bench runs, in its order.
+const std::vector<std::string>& sceneNames();
+
+struct SceneOptions {
+    std::string scene;
+    std::string gameDir;  // the built game folder (res/, res_hud/, res_rocket/)
+    std::string outPrefix; // <prefix>.csv, <prefix>.txt and <prefix>-Ogre.log
+    std::string picture;  // a screenshot after the measured frames, when set
+    int frames = 200;
+};
+
+// Runs one scene in this process; false for an unknown scene or a level
+// that could not be built.
+bool runScene(const SceneOptions& options, SceneRun& run);
+
+} // namespace Bench

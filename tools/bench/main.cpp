@@ -1,0 +1,43 @@
+// The renderer benchmark. One scene a process:
+//   zelqar_bench --scene NAME --game-dir DIR --out PREFIX [--frames N] [--picture PNG]
+// and the report over the runs of a new build and, optionally, a baseline:
+//   zelqar_bench --report FILE --frames-csv FILE --new DIR [--baseline DIR]
+// scripts/bench runs both.
+
+#include "tools/bench/BenchReport.h"
+#include "tools/bench/BenchScenes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    // Pools, effects and enemies draw from rand: every run draws the same.
+    std::srand(1);
+    std::map<std::string, std::string> args;
+    for (int i = 1; i + 1 < argc; i += 2)
+        args[argv[i]] = argv[i + 1];
+    if (args.count("--report")) {
+        bool written = Bench::writeReport(args["--new"], args["--baseline"], args["--report"], args["--frames-csv"]);
+        return written ? 0 : 1;
+    }
+    Bench::SceneOptions options;
+    options.scene = args["--scene"];
+    options.gameDir = args["--game-dir"];
+    options.outPrefix = args["--out"];
+    options.picture = args["--picture"];
+    if (args.count("--frames"))
+        options.frames = std::atoi(args["--frames"].c_str());
+    if (options.scene.empty() || options.gameDir.empty() || options.outPrefix.empty()) {
+        std::fprintf(stderr, "usage: zelqar_bench --scene NAME --game-dir DIR --out PREFIX [--frames N] [--picture PNG]\n"
+                             "       zelqar_bench --report FILE --frames-csv FILE --new DIR [--baseline DIR]\n");
+        return 2;
+    }
+    Bench::SceneRun run;
+    bool ran = Bench::runScene(options, run) && Bench::writeRun(run, options.outPrefix);
+    std::fflush(nullptr);
+    // The engine is not taken down: a scene is measured, not shut down.
+    std::_Exit(ran ? 0 : 1);
+}
