@@ -6,10 +6,10 @@ option(ZELQAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitiz
 option(ZELQAR_FUZZ "Build the fuzz targets for libFuzzer, sanitized (clang)" OFF)
 
 if(ZELQAR_SANITIZE OR ZELQAR_FUZZ)
-  # Undefined behaviour stops the program, so that a test or a fuzz run
-  # cannot pass over it.
-  set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+  # Undefined behaviour stops the program (UBSAN_OPTIONS halt_on_error,
+  # set by tests/sanitize/options.sh), unless a suppression there says why
+  # a finding in a library is not ours.
+  set(sanitizer_flags -fsanitize=address,undefined -fno-omit-frame-pointer)
   add_compile_options(${sanitizer_flags})
   add_link_options(${sanitizer_flags})
 endif()

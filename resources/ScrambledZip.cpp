@@ -41,10 +41,11 @@ bool isDirectory(const Ogre::FileInfo& info)
     return info.compressedSize == DIRECTORY_SIZE;
 }
 
-std::uint64_t fileBytes(const std::string& path)
+// The size of the archive file zziplib reads, whatever became of its name.
+std::uint64_t archiveBytes(ZZIP_DIR* dir)
 {
     struct stat status;
-    return ::stat(path.c_str(), &status) == 0 ? std::uint64_t(status.st_size) : 0;
+    return ::fstat(zzip_dirfd(dir), &status) == 0 ? std::uint64_t(status.st_size) : 0;
 }
 
 // The packed data lies inside the archive, and the declared size is what
@@ -163,7 +164,7 @@ Ogre::DataStreamPtr ScrambledZip::open(const Ogre::String& filename, bool) const
         Ogre::LogManager::getSingleton().logMessage(line, Ogre::LML_NORMAL);
         OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, line, "OZ::open");
     }
-    if (!sizesFit(status, fileBytes(mName))) {
+    if (!sizesFit(status, archiveBytes(zzipDir))) {
         zzip_file_close(file);
         OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, damagedMemberText(mName, filename), "OZ::open");
     }
@@ -278,6 +279,7 @@ size_t ScrambledZipDataStream::read(void* buffer, size_t count)
     while (got < wanted) {
         zzip_ssize_t n = zzip_file_read(zzipFile, bytes + got, wanted - got);
         if (n < 0) {
+            position = mSize;
             OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR,
                         mName + " - error from zziplib: " + zzip_strerror_of(zzip_dirhandle(zzipFile)),
                         "OZDataStream::read");

@@ -4,6 +4,7 @@
 
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/headless/HudHeadless.h"
+#include "tests/support/PictureOnlyTextures.h"
 #include "tests/support/ScrambledFiles.h"
 
 #include <OgreException.h>
@@ -16,36 +17,6 @@ namespace {
 
 const char* const GROUP = "FuzzAtlas";
 const char* const TEXTURE = "fuzz.png";
-
-// Without a render system the engine's own textures cannot even try to
-// load. These fail as a texture the game's folders lack does.
-class MissingTexture : public Ogre::Texture {
-public:
-    using Ogre::Texture::Texture;
-    const Ogre::HardwarePixelBufferSharedPtr& getBuffer(size_t, size_t) override
-    {
-        static Ogre::HardwarePixelBufferSharedPtr none;
-        return none;
-    }
-
-protected:
-    void prepareImpl() override
-    {
-        OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, "no texture " + mName, "MissingTexture");
-    }
-    void loadImpl() override {}
-    void createInternalResourcesImpl() override {}
-    void freeInternalResourcesImpl() override {}
-};
-
-class FuzzTextureManager : public Ogre::DefaultTextureManager {
-    Ogre::Resource* createImpl(const Ogre::String& name, Ogre::ResourceHandle handle,
-                               const Ogre::String& group, bool, Ogre::ManualResourceLoader*,
-                               const Ogre::NameValuePairList*) override
-    {
-        return new MissingTexture(this, name, handle, group);
-    }
-};
 
 bool finite(const Ogre::Vector2& v)
 {
@@ -76,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string folder = FuzzInput::scratchFolder("atlas_file");
     TestSupport::writeFileBytes(folder + "fuzz.atlas", FuzzInput::text(data, size));
     HudTest::addFolderGroup(GROUP, folder);
-    static FuzzTextureManager* textures = new FuzzTextureManager;
+    static auto* textures = new TestSupport::PictureOnlyTextureManager;
     // A texture the file names but the group lacks is made and left
     // unloaded by the engine: each input starts without it.
     textures->removeAll();
