@@ -166,8 +166,12 @@ bool hasChallengeSuffix()
 bool checkForUpdate()
 {
     prepareOnline();
-    std::string reply = getOnce(gVersionUrl);
-    return !reply.empty() && reply != gVersionText;
+    return offersUpdate(getOnce(gVersionUrl));
+}
+
+bool offersUpdate(const std::string& versionReply)
+{
+    return !versionReply.empty() && versionReply != gVersionText;
 }
 
 std::string challengeAnswer()

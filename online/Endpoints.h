@@ -50,6 +50,10 @@ bool hasChallengeSuffix();
 // True when the web server reports a version other than gVersionText.
 bool checkForUpdate();
 
+// Whether a version reply offers an update: it is not empty and differs
+// from gVersionText byte for byte.
+bool offersUpdate(const std::string& versionReply);
+
 // Fetches a challenge on a new client left in gHttpClient and returns its
 // answer (32 lowercase hexadecimal characters). Any challenge other than
 // 32 characters long is returned as it came, and without a configured

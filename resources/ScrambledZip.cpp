@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 zzip_plugin_io_handlers gScrambledIo;
@@ -30,9 +32,31 @@ void fillScrambledIo()
     gScrambledIo.fd.read = scrambledRead;
 }
 
+// Deflate makes at most 1032 bytes of one packed byte (runs of the longest
+// match at the shortest codes).
+constexpr std::uint64_t MOST_INFLATED_PER_BYTE = 1032;
+
 bool isDirectory(const Ogre::FileInfo& info)
 {
     return info.compressedSize == DIRECTORY_SIZE;
+}
+
+// The size of the archive file zziplib reads, whatever became of its name.
+std::uint64_t archiveBytes(ZZIP_DIR* dir)
+{
+    struct stat status;
+    return ::fstat(zzip_dirfd(dir), &status) == 0 ? std::uint64_t(status.st_size) : 0;
+}
+
+// The packed data lies inside the archive, and the declared size is what
+// those packed bytes can give. zziplib hands the 32-bit size fields on as
+// int, so they are read back as unsigned first.
+bool sizesFit(const ZZIP_STAT& status, std::uint64_t archiveBytes)
+{
+    std::uint64_t packed = std::uint32_t(status.d_csize);
+    std::uint64_t declared = std::uint32_t(status.st_size);
+    std::uint64_t most = status.d_compr == 0 ? packed : packed * MOST_INFLATED_PER_BYTE;
+    return packed <= archiveBytes && declared <= most;
 }
 
 } // namespace
@@ -45,6 +69,11 @@ zzip_ssize_t scrambledRead(int fd, void* buffer, zzip_size_t count)
     CByteScrambler().descramble(static_cast<unsigned char*>(buffer), size_t(n));
     gScrambledBytesRead += int(n);
     return n;
+}
+
+std::string damagedMemberText(const std::string& archive, const std::string& member)
+{
+    return archive + " - error whilst reading " + member + ": Corrupted archive.";
 }
 
 std::string describeZzipError(int code)
@@ -135,7 +164,12 @@ Ogre::DataStreamPtr ScrambledZip::open(const Ogre::String& filename, bool) const
         Ogre::LogManager::getSingleton().logMessage(line, Ogre::LML_NORMAL);
         OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, line, "OZ::open");
     }
-    return Ogre::DataStreamPtr(OGRE_NEW ScrambledZipDataStream(filename, file, size_t(status.st_size)));
+    if (!sizesFit(status, archiveBytes(zzipDir))) {
+        zzip_file_close(file);
+        OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, damagedMemberText(mName, filename), "OZ::open");
+    }
+    return Ogre::DataStreamPtr(OGRE_NEW ScrambledZipDataStream(
+        filename, file, size_t(std::uint32_t(status.st_size)), mName));
 }
 
 bool ScrambledZip::selected(const Ogre::FileInfo& info, bool recursive, bool dirs) const
@@ -217,8 +251,9 @@ void ScrambledZip::checkZzipError(int code, const std::string& operation) const
 // ---------------------------------------------------------------------------
 
 ScrambledZipDataStream::ScrambledZipDataStream(const Ogre::String& name, ZZIP_FILE* zzipFile,
-                                               size_t uncompressedSize)
-    : Ogre::DataStream(name, READ), zzipFile(zzipFile)
+                                               size_t uncompressedSize,
+                                               const Ogre::String& archiveName)
+    : Ogre::DataStream(name, READ), zzipFile(zzipFile), archiveName(archiveName)
 {
     mSize = uncompressedSize;
 }
@@ -228,35 +263,61 @@ ScrambledZipDataStream::~ScrambledZipDataStream()
     close();
 }
 
+void ScrambledZipDataStream::raiseDamaged(const char* source)
+{
+    position = mSize;
+    OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, damagedMemberText(archiveName, mName), source);
+}
+
 size_t ScrambledZipDataStream::read(void* buffer, size_t count)
 {
-    zzip_ssize_t n = zzip_file_read(zzipFile, buffer, count);
-    if (n < 0) {
-        OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR,
-                    mName + " - error from zziplib: " + zzip_strerror_of(zzip_dirhandle(zzipFile)),
-                    "OZDataStream::read");
+    if (!zzipFile)
+        return 0;
+    size_t wanted = std::min(count, mSize - position);
+    char* bytes = static_cast<char*>(buffer);
+    size_t got = 0;
+    while (got < wanted) {
+        zzip_ssize_t n = zzip_file_read(zzipFile, bytes + got, wanted - got);
+        if (n < 0) {
+            position = mSize;
+            OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR,
+                        mName + " - error from zziplib: " + zzip_strerror_of(zzip_dirhandle(zzipFile)),
+                        "OZDataStream::read");
+        }
+        // Nothing more below the declared size: the member's data ends early.
+        if (n == 0)
+            raiseDamaged("OZDataStream::read");
+        got += size_t(n);
     }
-    return size_t(n);
+    position += got;
+    return got;
 }
 
 void ScrambledZipDataStream::skip(long count)
 {
-    zzip_seek(zzipFile, zzip_off_t(count), SEEK_CUR);
+    seek(position + size_t(count));
 }
 
-void ScrambledZipDataStream::seek(size_t position)
+// A place beyond the end is refused and changes nothing. zziplib reaches a
+// place in a deflated member by inflating up to it, so a member that ends
+// early shows here too: zziplib then fails, or puts itself at the end.
+void ScrambledZipDataStream::seek(size_t target)
 {
-    zzip_seek(zzipFile, zzip_off_t(position), SEEK_SET);
+    if (!zzipFile || target > mSize)
+        return;
+    if (zzip_seek(zzipFile, zzip_off_t(target), SEEK_SET) != zzip_off_t(target))
+        raiseDamaged("OZDataStream::seek");
+    position = target;
 }
 
 size_t ScrambledZipDataStream::tell() const
 {
-    return size_t(zzip_tell(zzipFile));
+    return position;
 }
 
 bool ScrambledZipDataStream::eof() const
 {
-    return size_t(zzip_tell(zzipFile)) >= mSize;
+    return !zzipFile || position >= mSize;
 }
 
 void ScrambledZipDataStream::close()

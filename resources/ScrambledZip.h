@@ -37,6 +37,8 @@ public:
     void unload() override;
     // Missing members are logged and then reported as OGRE's not-found
     // error: the engine's loaders use the stream they get without a check.
+    // A member whose sizes cannot be true of this archive is damaged: the
+    // engine would reserve its declared size before reading a byte.
     Ogre::DataStreamPtr open(const Ogre::String& filename, bool readOnly = true) const override;
     Ogre::StringVectorPtr list(bool recursive = true, bool dirs = false) const override;
     Ogre::FileInfoListPtr listFileInfo(bool recursive = true, bool dirs = false) const override;
@@ -56,9 +58,18 @@ private:
     Ogre::FileInfoList fileList; // central-directory order
 };
 
+// The text of the internal error raised for a damaged member: it names the
+// archive and the member, so the log says which file to replace.
+std::string damagedMemberText(const std::string& archive, const std::string& member);
+
+// One open member. It counts the bytes it has delivered itself: zziplib
+// takes the end of a deflate stream for the end of the member, so a member
+// whose data ends before its declared size is caught here, and the
+// engine's readers, which read until eof(), always come to an end.
 class ScrambledZipDataStream : public Ogre::DataStream {
 public:
-    ScrambledZipDataStream(const Ogre::String& name, ZZIP_FILE* zzipFile, size_t uncompressedSize);
+    ScrambledZipDataStream(const Ogre::String& name, ZZIP_FILE* zzipFile, size_t uncompressedSize,
+                           const Ogre::String& archiveName);
     ~ScrambledZipDataStream() override;
 
     size_t read(void* buffer, size_t count) override;
@@ -69,7 +80,12 @@ public:
     void close() override;
 
 private:
+    // Nothing more comes from a damaged member: it is at its end.
+    [[noreturn]] void raiseDamaged(const char* source);
+
     ZZIP_FILE* zzipFile;
+    Ogre::String archiveName;
+    size_t position = 0; // bytes delivered before the next read
 };
 
 class ScrambledZipFactory : public Ogre::ArchiveFactory {

@@ -34,3 +34,16 @@ std::string updatesPage(const std::string& version)
     return pageStart("Zelqar updates") + "<p>The current version is " + htmlEscape(version) +
            ".</p>\n</body></html>\n";
 }
+
+bool parsePlayerPage(const std::string& rest, std::string& player, long long& score)
+{
+    std::size_t slash = rest.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    std::string scoreText = rest.substr(slash + 1);
+    if (!percentDecode(rest.substr(0, slash), player) || player.empty() ||
+        !isCanonicalNumber(scoreText, 10))
+        return false;
+    score = std::stoll(scoreText);
+    return true;
+}

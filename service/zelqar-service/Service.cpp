@@ -36,21 +36,6 @@ void startSession(CSessions& sessions, const httplib::Request& request,
                                               "; Path=/; Secure; HttpOnly");
 }
 
-// The player and score of a page address ".../players/NAME/SCORE"; false
-// for anything that is not exactly that.
-bool parsePlayerPage(const std::string& rest, std::string& player, long long& score)
-{
-    std::size_t slash = rest.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return false;
-    std::string scoreText = rest.substr(slash + 1);
-    if (!percentDecode(rest.substr(0, slash), player) || player.empty() ||
-        !isCanonicalNumber(scoreText, 10))
-        return false;
-    score = std::stoll(scoreText);
-    return true;
-}
-
 } // namespace
 
 CService::CService(const CServiceOptions& options) : options(options) {}

@@ -14,6 +14,7 @@
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/PictureOnlyTextures.h"
 #include "tests/support/PlainArchives.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
@@ -77,38 +78,6 @@ const ArchiveContents* contentsOf(const std::string& archivePath)
             return &archive;
     return nullptr;
 }
-
-// With no render system to take them, textures only read their picture:
-// one that its group lacks, or that does not decode, fails as in the game.
-class PictureOnlyTexture : public Ogre::Texture {
-public:
-    using Ogre::Texture::Texture;
-    const Ogre::HardwarePixelBufferSharedPtr& getBuffer(size_t, size_t) override
-    {
-        static Ogre::HardwarePixelBufferSharedPtr none;
-        return none;
-    }
-
-protected:
-    void prepareImpl() override
-    {
-        Ogre::Image picture;
-        picture.load(mName, mGroup);
-    }
-    void loadImpl() override {}
-    void createInternalResourcesImpl() override {}
-    void freeInternalResourcesImpl() override {}
-};
-
-class PictureOnlyTextureManager : public Ogre::DefaultTextureManager {
-public:
-    Ogre::Resource* createImpl(const Ogre::String& name, Ogre::ResourceHandle handle,
-                               const Ogre::String& group, bool, Ogre::ManualResourceLoader*,
-                               const Ogre::NameValuePairList*) override
-    {
-        return new PictureOnlyTexture(this, name, handle, group);
-    }
-};
 
 std::set<std::string> materialNames()
 {

@@ -38,8 +38,10 @@ protected:
         std::vector<CTheLaser*> shots;
         float muzzleZ = gHero->position[2] - gHero->size[2] * 0.5f - 10;
         for (CObjectNode* node = gActiveCollideables->head; node; node = node->next) {
+            if (node->homeListId != LIST_LASERS)
+                continue;
             auto* laser = static_cast<CTheLaser*>(node->collideable());
-            if (node->homeListId == LIST_LASERS && !laser->isBeam && laser->position[2] == muzzleZ)
+            if (!laser->isBeam && laser->position[2] == muzzleZ)
                 shots.push_back(laser);
         }
         return shots;

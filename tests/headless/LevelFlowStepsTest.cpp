@@ -525,6 +525,7 @@ TEST_F(LevelFlowSteps, AFadeReusedByItsOwnActionStaysWhatTheActionMadeIt)
     gResourceCache = new CResourceCache;
     ASSERT_TRUE(openAudioDevice());
     CSound* tune = new CSound("tune.oo");
+    delete gMusicTable[0];
     gMusicTable[0] = tune;
     gCurrentTrack = 0;
     tune->play(true);

@@ -24,6 +24,7 @@ protected:
         HeadlessTest::SetUp();
         ensurePools();
         gProfilesPath = makeScratchDir("save-state") + "profiles.dat";
+        delete gProfileStore; // the pools' world opened one over another file
         gProfileStore = new CProfileStore;
         gProfileStore->open();
         ASSERT_TRUE(gProfileStore->create("Ada"));

@@ -223,6 +223,100 @@ TEST_F(ScrambledZipTest, UnreadableArchivesFailWithTheOpeningError)
     }
 }
 
+namespace {
+
+// A member whose data ends before the size the central directory declares,
+// made by writing less than that or by declaring more than was written.
+struct DamagedMember {
+    const char* what;
+    ArchiveMember written;
+    std::uint32_t packed, unpacked; // as declared; 0 keeps what libzip wrote
+    bool refusedAtOpen;
+};
+
+std::string damagedArchive(const std::string& path, const DamagedMember& damage)
+{
+    // The bulk first, so that a stored member's raised size still fits in
+    // the archive while its reads run off the archive's end.
+    std::vector<ArchiveMember> members = {{"bulk.mesh", MESH_BYTES, false}, damage.written};
+    writeScrambledArchive(path, members, 0);
+    std::string zip = readFileBytes(path);
+    DeclaredSizes sizes = declaredSizes(zip, damage.written.name);
+    setDeclaredSizes(zip, damage.written.name, damage.packed ? damage.packed : sizes.packed,
+                     damage.unpacked ? damage.unpacked : sizes.unpacked);
+    writeScrambledFile(path, zip);
+    return path;
+}
+
+} // namespace
+
+// The engine's readers read until eof(): a member that ends early must
+// stop them with the archive's and the member's name, never leave them
+// reading nothing for ever or parsing a part as the whole.
+TEST_F(ScrambledZipTest, AMemberThatEndsBeforeItsDeclaredSizeIsReportedAsDamaged)
+{
+    const std::string text = longText();
+    const std::uint32_t textSize = std::uint32_t(text.size());
+    const std::string picture(2000, 'p');
+    const DamagedMember cases[] = {
+        {"deflated, cut in its data", {"notes.txt", text.substr(0, 5000), true}, 0, textSize, false},
+        {"deflated, size raised", {"notes.txt", text, true}, 0, textSize + 1000, false},
+        {"stored, cut in its data", {"panel.png", picture.substr(0, 1000), false}, 2000, 2000, false},
+        {"stored, size raised", {"panel.png", picture, false}, 3000, 3000, false},
+        {"deflated, absurd size", {"notes.txt", text, true}, 0, 0xFFFFFFF0u, true},
+        {"stored, absurd size", {"panel.png", picture, false}, 0xFFFFFFF0u, 0xFFFFFFF0u, true},
+    };
+    for (const DamagedMember& damage : cases) {
+        SCOPED_TRACE(damage.what);
+        std::string name = damage.written.name;
+        std::string damaged = damagedArchive(dir + "damaged.oz", damage);
+        Ogre::Archive* archive = Ogre::ArchiveManager::getSingleton().load(damaged, "OZ", true);
+        const std::string line = damaged + " - error whilst reading " + name + ": Corrupted archive.";
+        try {
+            Ogre::DataStreamPtr stream = archive->open(name);
+            ASSERT_FALSE(damage.refusedAtOpen) << "opened";
+            try {
+                stream->getAsString();
+                ADD_FAILURE() << "read to its end";
+            } catch (const Ogre::InternalErrorException& e) {
+                EXPECT_EQ(e.getDescription(), line);
+                EXPECT_EQ(e.getSource(), "OZDataStream::read");
+            }
+            EXPECT_TRUE(stream->eof());
+
+            Ogre::DataStreamPtr again = archive->open(name);
+            char last = 0;
+            EXPECT_THROW((again->seek(again->size() - 1), again->read(&last, 1)),
+                         Ogre::InternalErrorException);
+        } catch (const Ogre::InternalErrorException& e) {
+            EXPECT_TRUE(damage.refusedAtOpen) << e.getDescription();
+            EXPECT_EQ(e.getDescription(), line);
+            EXPECT_EQ(e.getSource(), "OZ::open");
+        }
+        Ogre::ArchiveManager::getSingleton().unload(archive);
+    }
+}
+
+TEST_F(ScrambledZipTest, ADamagedScriptStopsTheResourceGroupWithTheArchivesLine)
+{
+    writeScrambledArchive(path, {{"fixture.material", MATERIAL_SCRIPT + "// " + longText(), true}}, 0);
+    std::string zip = readFileBytes(path);
+    setDeclaredSizes(zip, "fixture.material", declaredSizes(zip, "fixture.material").packed,
+                     declaredSizes(zip, "fixture.material").unpacked + 1000);
+    writeScrambledFile(path, zip);
+
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("OzDamaged", true);
+    groups.addResourceLocation(path, "OZ", "OzDamaged", false);
+    try {
+        groups.initialiseResourceGroup("OzDamaged");
+        ADD_FAILURE() << "the group was initialised";
+    } catch (const Ogre::InternalErrorException& e) {
+        EXPECT_EQ(e.getDescription(), path + " - error whilst reading fixture.material: Corrupted archive.");
+    }
+    groups.destroyResourceGroup("OzDamaged");
+}
+
 TEST(ScrambledRead, DescramblesWhatArrivesAndPassesEndAndErrorsThrough)
 {
     int pipeEnds[2];

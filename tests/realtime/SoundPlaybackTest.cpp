@@ -215,6 +215,8 @@ TEST_F(SoundPlaybackTest, PausedMusicGoesOnWherePausedAndStoppedMusicStartsOver)
 TEST_F(SoundPlaybackTest, ATrackChangeWhileMusicPlaysFadesFirst)
 {
     ensurePools();
+    for (int track = 0; track <= 2; ++track)
+        delete gMusicTable[track]; // the world's own tracks
     gMusicTable[0] = new CSound("tune.oo");
     gMusicTable[1] = new CSound("zap.oo");
     gMusicCount = 2;

@@ -24,6 +24,33 @@ void put32(std::string& out, std::uint32_t value)
     put16(out, std::uint16_t(value >> 16));
 }
 
+std::uint32_t get32(const std::string& in, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(in[at + std::size_t(i)]);
+    return value;
+}
+
+void set32(std::string& out, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + std::size_t(i)] = char(value >> (8 * i) & 0xff);
+}
+
+// Where the central directory entry of `member` starts.
+std::size_t centralEntry(const std::string& zip, const std::string& member)
+{
+    const std::string signature("PK\x01\x02", 4);
+    for (std::size_t at = zip.find(signature); at != std::string::npos;
+         at = zip.find(signature, at + 1)) {
+        std::size_t nameLength = get32(zip, at + 28) & 0xffff;
+        if (zip.compare(at + 46, nameLength, member) == 0 && nameLength == member.size())
+            return at;
+    }
+    throw std::runtime_error("no member " + member + " in the zip");
+}
+
 void scramble(std::string& bytes, unsigned char key)
 {
     for (char& c : bytes)
@@ -55,6 +82,20 @@ void writeScrambledArchive(const std::string& path, const std::vector<ArchiveMem
     std::string bytes = readFileBytes(path);
     scramble(bytes, key);
     writeFileBytes(path, bytes);
+}
+
+void setDeclaredSizes(std::string& zip, const std::string& member, std::uint32_t packed,
+                      std::uint32_t unpacked)
+{
+    std::size_t entry = centralEntry(zip, member);
+    set32(zip, entry + 20, packed);
+    set32(zip, entry + 24, unpacked);
+}
+
+DeclaredSizes declaredSizes(const std::string& zip, const std::string& member)
+{
+    std::size_t entry = centralEntry(zip, member);
+    return {get32(zip, entry + 20), get32(zip, entry + 24)};
 }
 
 void writeScrambledFile(const std::string& path, const std::string& bytes, unsigned char key)

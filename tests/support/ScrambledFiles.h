@@ -4,6 +4,7 @@
 
 #include "resources/ResourceKey.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,18 @@ void writeScrambledArchive(const std::string& path, const std::vector<ArchiveMem
 // `bytes` XORed with `key`.
 void writeScrambledFile(const std::string& path, const std::string& bytes,
                         unsigned char key = RESOURCE_KEY);
+
+// Rewrites the sizes the central directory of the plain zip `zip` declares
+// for `member` (the packed and the unpacked size), as a damaged disk or a
+// careless tool might; throws when the member is not there.
+void setDeclaredSizes(std::string& zip, const std::string& member, std::uint32_t packed,
+                      std::uint32_t unpacked);
+
+// The sizes the central directory declares for `member`.
+struct DeclaredSizes {
+    std::uint32_t packed, unpacked;
+};
+DeclaredSizes declaredSizes(const std::string& zip, const std::string& member);
 
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);

@@ -1,4 +1,5 @@
 #include "tests/support/Processes.h"
+#include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
@@ -71,4 +72,32 @@ TEST(GameStartup, AnEngineFailureIsLoggedAndEndsWithStatusOne)
     ASSERT_TRUE(zelqar.waitForExit(30000, &exitCode));
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(readFile(game + "Ogre.log").find("Engine error:"), std::string::npos);
+}
+
+// The common archive is read at start-up: one of its scripts whose data ends
+// before its declared size ends the game, naming the archive and the script.
+TEST(GameStartup, AScriptCutShortInItsArchiveEndsTheGameWithStatusOne)
+{
+    REQUIRE_DISPLAY();
+    std::string game = privateGameFolder("startup-damaged-archive");
+    fs::remove(game + "res");
+    fs::create_directory(game + "res");
+    for (const fs::directory_entry& entry : fs::directory_iterator(gameDir() + "/res"))
+        fs::create_symlink(entry.path(), game + "res/" + entry.path().filename().string());
+    fs::remove(game + "res/a.oz");
+    std::string zip = readFileBytes(gameDir() + "/res/a.oz");
+    writeScrambledFile(game + "res/a.oz", zip); // back to a plain zip
+    zip = readFileBytes(game + "res/a.oz");
+    DeclaredSizes sizes = declaredSizes(zip, "awards.material");
+    setDeclaredSizes(zip, "awards.material", sizes.packed, sizes.unpacked + 1000);
+    writeScrambledFile(game + "res/a.oz", zip);
+
+    ChildProcess zelqar;
+    ASSERT_TRUE(zelqar.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
+    int exitCode = -1;
+    ASSERT_TRUE(zelqar.waitForExit(60000, &exitCode)) << "still running a minute later";
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(readFile(game + "Ogre.log")
+                  .find(game + "res/a.oz - error whilst reading awards.material: Corrupted archive."),
+              std::string::npos);
 }

@@ -38,6 +38,9 @@ std::string readWhole(const std::string& path)
 Ogre::SkeletonPtr buildSkeleton(const CSkeletonSpec& spec)
 {
     Ogre::SkeletonPtr skel = Ogre::SkeletonManager::getSingleton().create(spec.name, GROUP, true);
+    // Only a loaded skeleton frees its bones and animations when it goes;
+    // one built by hand has nothing to load, and loading it marks it so.
+    skel->load();
     std::vector<Ogre::Bone*> bones;
     for (size_t i = 0; i < spec.bones.size(); ++i) {
         const CBoneSpec& b = spec.bones[i];
