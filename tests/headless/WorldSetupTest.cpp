@@ -134,6 +134,9 @@ TEST_F(WorldSetup, CompletionPlaneAndAwardShieldAreSized)
 // memory back instead of leaving it in the heap between blocks in use.
 TEST_F(WorldSetup, MediumBlocksStayMappedAfterABigOneWasFreed)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's allocator keeps a heap of its own";
+#endif
     // Through a volatile pointer, so that the compiler keeps the calls.
     void* (*volatile allocate)(size_t) = std::malloc;
     constexpr size_t BIG = 30 << 20, MEDIUM = 300 << 10;

@@ -8,8 +8,10 @@ int ShipPairs::look()
 {
     int before = seen();
     for (CObjectNode* node = gActiveCollideables->head; node; node = node->next) {
+        if (node->homeListId != LIST_LASERS)
+            continue;
         auto* laser = static_cast<const CTheLaser*>(node->collideable());
-        if (node->homeListId == LIST_LASERS && laser->kind == LASER_PLAIN && laser->firstOfPair)
+        if (laser->kind == LASER_PLAIN && laser->firstOfPair)
             leftShots.insert(laser);
     }
     return seen() - before;
