@@ -18,6 +18,7 @@
 #include <OgreSceneManager.h>
 #include <Overlay/OgreOverlaySystem.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace TestSupport {
@@ -102,7 +103,12 @@ Ogre::Vector2 onScreen(const Ogre::Vector3& world)
     return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
 }
 
-double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half)
+namespace {
+
+// The mean of `value(x, y)` over the pixels of the square of side 2 x
+// `half` around `centre` that lie inside a picture of `image`'s size.
+template <class Value>
+double meanAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half, Value value)
 {
     double sum = 0;
     int count = 0;
@@ -110,11 +116,28 @@ double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, i
         for (int x = int(centre.x) - half; x <= int(centre.x) + half; ++x) {
             if (x < 0 || y < 0 || x >= int(image.getWidth()) || y >= int(image.getHeight()))
                 continue;
-            Ogre::ColourValue colour = image.getColourAt(x, y, 0);
-            sum += (colour.r + colour.g + colour.b) / 3;
+            sum += value(x, y);
             ++count;
         }
     return count ? sum / count : 0;
+}
+
+} // namespace
+
+double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half)
+{
+    return meanAround(image, centre, half, [&](int x, int y) {
+        Ogre::ColourValue colour = image.getColourAt(x, y, 0);
+        return (colour.r + colour.g + colour.b) / 3;
+    });
+}
+
+double differenceAround(const Ogre::Image& a, const Ogre::Image& b, const Ogre::Vector2& centre, int half)
+{
+    return meanAround(a, centre, half, [&](int x, int y) {
+        Ogre::ColourValue p = a.getColourAt(x, y, 0), q = b.getColourAt(x, y, 0);
+        return (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b)) / 3;
+    });
 }
 
 } // namespace TestSupport

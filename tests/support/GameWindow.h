@@ -38,4 +38,7 @@ Ogre::Vector2 onScreen(const Ogre::Vector3& world);
 // outside the picture are left out.
 double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half);
 
+// Mean colour difference of two pictures of one size over the same square.
+double differenceAround(const Ogre::Image& a, const Ogre::Image& b, const Ogre::Vector2& centre, int half);
+
 } // namespace TestSupport

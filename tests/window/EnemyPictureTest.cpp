@@ -34,22 +34,6 @@ using namespace TestSupport;
 
 namespace {
 
-// Mean colour difference of two pictures in the square of side 2 x `half`.
-double differenceAround(const Ogre::Image& a, const Ogre::Image& b, const Ogre::Vector2& centre, int half)
-{
-    double sum = 0;
-    int count = 0;
-    for (int y = int(centre.y) - half; y <= int(centre.y) + half; ++y)
-        for (int x = int(centre.x) - half; x <= int(centre.x) + half; ++x) {
-            if (x < 0 || y < 0 || x >= int(a.getWidth()) || y >= int(a.getHeight()))
-                continue;
-            Ogre::ColourValue p = a.getColourAt(x, y, 0), q = b.getColourAt(x, y, 0);
-            sum += (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b)) / 3;
-            ++count;
-        }
-    return count ? sum / count : 0;
-}
-
 // How much the nodes change the picture around `where`: the same frame
 // drawn again with them hidden, nothing moving in between.
 double showsAt(const std::vector<Ogre::SceneNode*>& nodes, const Ogre::Vector3& where, const std::string& name)
