@@ -26,7 +26,6 @@
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <vector>
 
