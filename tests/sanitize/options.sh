@@ -17,6 +17,10 @@ sanitize_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # test's command line. Without the hook the scan loses nothing: glibc
 # allocates these blocks with malloc and reaches them from each thread's
 # static TLS, which the scan reads (tests/sanitize/DynamicTlsScan.cpp).
-export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:intercept_tls_get_addr=0"
+#
+# A finding ends a program with status 23, not the runtime's default 1: the
+# game's own failures end it with 1, and a test of them would take a report
+# for the failure it expects.
+export ASAN_OPTIONS="detect_leaks=1:alloc_dealloc_mismatch=0:intercept_tls_get_addr=0:exitcode=23"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$sanitize_dir/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$sanitize_dir/lsan.supp:print_suppressions=0"
