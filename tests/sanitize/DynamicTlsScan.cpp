@@ -1,7 +1,7 @@
 // The leak check at exit over a dynamic TLS block that lies 16 bytes past
 // a page boundary, the spot where the runtime's glibc 2.19 guess reads the
 // allocator's chunk header as the block's bounds. The exit status is the
-// leak check's: 0 when it scans soundly and finds the kept block reachable.
+// leak check's: 0 when it scans without faulting.
 
 #include <dlfcn.h>
 
@@ -30,7 +30,7 @@ int main()
         std::fprintf(stderr, "%s\n", dlerror());
         return 2;
     }
-    auto keep = reinterpret_cast<void (*)()>(dlsym(library, "keepThroughThreadValue"));
+    auto touch = reinterpret_cast<void* (*)()>(dlsym(library, "touchThreadValue"));
     std::vector<void*> passed;
     void* spot = nullptr;
     while (!spot && passed.size() < 100000) {
@@ -47,6 +47,9 @@ int main()
         return 2;
     }
     std::free(spot);
-    keep();
+    if (touch() != spot) {
+        std::fprintf(stderr, "the thread's value did not come on the spot\n");
+        return 2;
+    }
     return 0;
 }

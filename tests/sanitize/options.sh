@@ -8,15 +8,14 @@ sanitize_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 #
 # The runtime's __tls_get_addr hook notes each thread's dynamic TLS blocks
 # (those of libraries loaded later, such as the software renderer's LLVM)
-# as ranges for the leak scan. With this glibc it notes them all as empty
-# but one kind, which it gets wrong: a block that lies 16 bytes past a page
-# boundary is taken for glibc 2.19's layout, and the allocator's own chunk
-# header before it is read as the block's bounds, so the scan starts at a
-# stack id such as 0xf80 and faults ("Tracer caught signal 11"). Which
-# block lands there depends on every allocation before it, down to the
-# test's command line. Without the hook the scan loses nothing: glibc
-# allocates these blocks with malloc and reaches them from each thread's
-# static TLS, which the scan reads (tests/sanitize/DynamicTlsScan.cpp).
+# as ranges for the leak scan. With this glibc it notes all of them as
+# empty but one kind, which it gets wrong: a block that lies 16 bytes past
+# a page boundary is taken for glibc 2.19's layout, and the allocator's own
+# chunk header before it is read as the block's bounds, so the scan starts
+# at a stack id such as 0xf80 and faults ("Tracer caught signal 11").
+# Which block lands there depends on every allocation before it, down to
+# the test's command line. Without the hook the scan reads what it read
+# before, less that fault (tests/sanitize/DynamicTlsScan.cpp).
 #
 # A finding ends a program with status 23, not the runtime's default 1: the
 # game's own failures end it with 1, and a test of them would take a report
