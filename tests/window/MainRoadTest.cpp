@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace TestSupport;
 
@@ -167,7 +169,7 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
         ASSERT_TRUE(store.create("Last"));
         store.current.lives = 1;
         store.current.level = 2;
-        store.current.energy = 10; // the first shot that strikes the ship
+        store.current.energy = 10; // whatever strikes the ship first ends its last life
         store.current.score = 5000;
         ASSERT_TRUE(store.save(0));
     }
@@ -182,13 +184,31 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     pause(12000);
     click(window, START);
 
-    // The ship waits where it starts until something strikes it.
+    // Level 2's formation leaves its middle columns empty, but its nearest
+    // column stands within the ship's reach: steered left to the wall and
+    // on forward, the ship flies into it. The keys are pressed anew each
+    // second, since a key already down when play begins is not seen.
     std::string bytes = played;
-    for (int second = 0; second < 180 && bytes == played; ++second) {
-        pause(1000);
-        bytes = readFile(gProfilesPath);
+    {
+        const std::vector<std::string> keys = {"Left", "Up"};
+        struct KeysReleased {
+            const std::vector<std::string>& keys;
+            ~KeysReleased() { keysUp(keys); }
+        } released{keys};
+        for (int tenth = 0; tenth < 1800 && bytes == played; ++tenth) {
+            if (tenth % 10 == 0) {
+                keysUp(keys);
+                ASSERT_TRUE(keysDown(window, keys));
+            }
+            pause(100);
+            bytes = readFile(gProfilesPath);
+        }
     }
     ASSERT_NE(bytes, played) << "the ship was never struck";
+    // The file is written as the last life goes; "GAME OVER" shows from two
+    // seconds later until the end of the pause, two seconds on, which sends
+    // the hiscore.
+    pause(2500);
     screenshotWindow(window, "game-over-close-game-over");
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
