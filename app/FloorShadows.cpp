@@ -280,11 +280,12 @@ Ogre::Matrix4 floorProjection(const Ogre::Vector3& light, float floorY)
                          0, -1, 0, light.y);
 }
 
+// Every floor segment lies at one height: the first one tells it.
 float floorSurfaceY()
 {
-    for (const CCorridorSegment* segment : gSegments)
-        return segment->entity->getWorldBoundingBox(true).getMaximum().y;
-    return 0;
+    if (gSegments.empty())
+        return 0;
+    return gSegments.front()->entity->getWorldBoundingBox(true).getMaximum().y;
 }
 
 void createFloorShadows()
