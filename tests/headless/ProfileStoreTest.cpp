@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "resources/Md5.h"
 #include "resources/ProfileGuard.h"
 #include "resources/ProfileStore.h"
 #include "tests/support/FileSizeLimit.h"
@@ -106,6 +107,47 @@ TEST_F(ProfileStoreTest, CreateWritesTheRecordLayoutByteForByte)
     EXPECT_EQ(fileBytes(), bytes);
     EXPECT_FALSE(log.contains("damaged"));
     EXPECT_STREQ(again->current.name, "Ann");
+}
+
+// Every kind of write the game makes, in a row, on a file that also has a
+// trailing partial record and a damaged record: the file's bytes are those
+// of the game's earlier releases, which wrote the records in place.
+TEST_F(ProfileStoreTest, EveryKindOfWriteKeepsTheFileLayoutOfEarlierReleases)
+{
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store->create("Ann"));
+        ASSERT_TRUE(store->create("Bob"));
+        ASSERT_TRUE(store->create("Cy"));
+        ASSERT_TRUE(store->select(0));
+        store->current.score = 15100;
+        store->current.level = 2;
+        store->current.lives = 4;
+        store->current.awards[1] = 1;
+        store->setNoLossStreak(2);
+        ASSERT_TRUE(store->save(store->activeIndex));
+        ASSERT_TRUE(store->erase(1));
+        ASSERT_TRUE(store->create("Dee"));
+        ASSERT_TRUE(store->select(2));
+        store->current.level = 5;
+        ASSERT_TRUE(store->save(store->activeIndex));
+        ASSERT_TRUE(store->saveNewGame(2));
+    }
+    writeFileBytes(gProfilesPath, fileBytes() + "xxxxxxxxxx");
+    {
+        auto store = openStore();
+        ASSERT_TRUE(store->select(0));
+        EXPECT_EQ(fileBytes().size(), 3u * RECORD + 10) << "the partial record stays";
+        ASSERT_TRUE(store->create("Eve"));
+    }
+    std::string damaged = recordBytes(1);
+    putIntAt(damaged, 36, 99);
+    writeRecordBytes(1, damaged);
+    openStore();
+
+    const std::string bytes = fileBytes();
+    ASSERT_EQ(bytes.size(), 4u * RECORD);
+    EXPECT_EQ(CMd5().md5Hex(bytes), "8173dd409d5a9f0b9d9d76fa27f4b155") << "the bytes of the in-place writer";
 }
 
 TEST_F(ProfileStoreTest, NamesAreCleanedCutAndRefusedAsRuled)
