@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,21 +24,20 @@ void resetGameValues(CProfileRecord& record)
     record.energy = NEW_GAME_ENERGY;
 }
 
-// Names are shown in the menus and sent to the hiscore table: only
-// printable characters are taken, at most PROFILE_NAME_LENGTH of them.
-std::string cleanName(const std::string& name)
-{
-    std::string clean;
-    for (char c : name) {
-        if (clean.size() == size_t(PROFILE_NAME_LENGTH))
-            break;
-        if (std::isprint(static_cast<unsigned char>(c)))
-            clean += c;
-    }
-    return clean;
-}
-
 } // namespace
+
+std::string storedProfileName(const std::string& typed)
+{
+    std::string printable;
+    for (char c : typed)
+        if (std::isprint(static_cast<unsigned char>(c)))
+            printable += c;
+    const std::size_t first = printable.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return "";
+    std::string name = printable.substr(first, PROFILE_NAME_LENGTH);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+}
 
 CProfileStore::CProfileStore()
 {
@@ -120,21 +120,32 @@ bool CProfileStore::peek(int index, CProfileRecord& record)
     return readRecord(index, record);
 }
 
+// The record becomes the selected one and the one selected before loses
+// its mark, in one write: no moment on disk has neither or both selected.
+bool CProfileStore::writeSelected(int index, CProfileRecord& chosen)
+{
+    chosen.active = 1;
+    std::vector<RecordChange> changes = {{index, &chosen}};
+    CProfileRecord previous;
+    if (activeIndex != -1 && activeIndex != index && readRecord(activeIndex, previous)) {
+        previous.active = 0;
+        changes.push_back({activeIndex, &previous});
+    }
+    return file.write(changes);
+}
+
 bool CProfileStore::select(int index)
 {
-    if (!isUsed(index))
+    CProfileRecord chosen;
+    if (!isUsed(index) || !readRecord(index, chosen))
         return false;
-    bool moved = true;
-    if (activeIndex != -1 && readRecord(activeIndex, current)) {
-        current.active = 0;
-        moved = file.write(activeIndex, &current);
+    if (!writeSelected(index, chosen)) {
+        // The file still has the earlier selection; so does the store.
+        usedCount = rescan();
+        return false;
     }
-    if (!readRecord(index, current))
-        return false;
-    current.active = 1;
-    moved = file.write(index, &current) && moved;
     currentIndex = activeIndex = index;
-    return load(index) && moved;
+    return load(index);
 }
 
 bool CProfileStore::save(int index)
@@ -169,15 +180,16 @@ bool CProfileStore::erase(int index)
 
 bool CProfileStore::create(const std::string& name)
 {
-    std::string clean = cleanName(name);
-    if (clean.find_first_not_of(' ') == std::string::npos)
+    const std::string stored = storedProfileName(name);
+    if (stored.empty())
         return false;
     int index = 0;
     while (index < recordCount && isUsed(index))
         ++index;
     resetCurrent(false);
-    std::memcpy(current.name, clean.data(), clean.size());
-    if (!save(index) || !select(index)) {
+    std::memcpy(current.name, stored.data(), stored.size());
+    sealRecord(current);
+    if (!writeSelected(index, current)) {
         // The new record never became the selected profile: the store goes
         // back to what the file holds, so that the next save cannot write
         // the unsaved record over another profile.

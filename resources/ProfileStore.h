@@ -8,6 +8,12 @@
 
 #include <string>
 
+// The name a profile keeps of what was typed: its printable characters
+// without the spaces before and after, at most PROFILE_NAME_LENGTH of them.
+// Names are shown in the menus and sent to the hiscore table. Empty when
+// nothing is left, and then the name is refused.
+std::string storedProfileName(const std::string& typed);
+
 class CProfileStore {
 public:
     CProfileStore();
@@ -49,4 +55,5 @@ public:
 
 private:
     bool readRecord(int index, CProfileRecord& record);
+    bool writeSelected(int index, CProfileRecord& chosen);
 };

@@ -1,4 +1,5 @@
 #include "resources/RecordFile.h"
+#include "resources/FileReplacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,21 +37,31 @@ CRecordFile::CRecordFile(const std::string& path, int recordSize, RecordFileAcce
 
 bool CRecordFile::open(const std::string& path, int recordSize, RecordFileAccess access)
 {
+    this->path = path;
     this->recordSize = recordSize;
+    writable = access == RECORD_READ_WRITE;
     if (stream.is_open())
         stream.close();
     opened = false;
-    if (access == RECORD_READ_WRITE && !ensureExists(path))
+    if (writable && !ensureExists(path))
         return false;
     if (!isRegularFile(path))
         return false;
-    // Unbuffered: every write reaches the file at once, and a failed write
-    // leaves nothing pending that a later operation would try again.
+    if (writable)
+        ::unlink(replacementPath(path).c_str());
+    return openStream();
+}
+
+// Reads only: writes go to a new file that replaces this one, after which
+// the stream is opened again on the new file. Unbuffered, so that every
+// read gives what the file holds at that moment.
+bool CRecordFile::openStream()
+{
+    if (stream.is_open())
+        stream.close();
+    stream.clear();
     stream.rdbuf()->pubsetbuf(nullptr, 0);
-    std::ios::openmode mode = std::ios::in | std::ios::binary;
-    if (access == RECORD_READ_WRITE)
-        mode |= std::ios::out;
-    stream.open(path, mode);
+    stream.open(path, std::ios::in | std::ios::binary);
     opened = stream.is_open();
     return opened;
 }
@@ -96,15 +107,34 @@ bool CRecordFile::read(int index, void* buffer)
 
 bool CRecordFile::write(int index, const void* buffer)
 {
-    if (!opened || recordSize <= 0 || index < 0 || index > count())
+    return write({{index, buffer}});
+}
+
+bool CRecordFile::write(const std::vector<RecordChange>& changes)
+{
+    if (!opened || !writable || recordSize <= 0)
         return false;
-    stream.clear();
-    stream.seekp(std::int64_t(index) * recordSize);
-    stream.write(static_cast<const char*>(buffer), recordSize);
-    stream.flush();
-    bool written = !stream.fail();
-    stream.clear();
-    return written;
+    const int records = count();
+    std::string bytes;
+    if (!readWhole(bytes))
+        return false;
+    for (const RecordChange& change : changes) {
+        if (change.index < 0 || change.index > records)
+            return false;
+        const std::size_t at = std::size_t(change.index) * std::size_t(recordSize);
+        if (bytes.size() < at + std::size_t(recordSize))
+            bytes.resize(at + std::size_t(recordSize));
+        std::memcpy(&bytes[at], change.bytes, std::size_t(recordSize));
+    }
+    bool replaced = replaceFile(path, bytes);
+    openStream();
+    return replaced;
+}
+
+bool CRecordFile::readWhole(std::string& bytes)
+{
+    bytes.assign(std::size_t(endPosition()), '\0');
+    return bytes.size() <= std::size_t(INT_MAX) && readAt(0, &bytes[0], int(bytes.size()));
 }
 
 bool CRecordFile::readAt(std::int64_t offset, void* buffer, int n)

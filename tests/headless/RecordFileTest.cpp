@@ -131,6 +131,50 @@ TEST(RecordFile, FailedWriteIsReportedAndTheFileStaysUsable)
     EXPECT_EQ(std::string(buffer, RECORD), again);
 }
 
+// A write makes a new file and renames it over the old one; the new file
+// keeps the old one's permissions, and nothing is left beside it.
+TEST(RecordFile, WritesReplaceTheFileWholeAndAllTheirRecordsOrNone)
+{
+    std::string path = scratchFile("records.dat");
+    writeFileBytes(path, record('a'));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    CRecordFile file(path, RECORD);
+    std::string b = record('b'), c = record('c'), d = record('d');
+    EXPECT_TRUE(file.write(0, b.data()));
+    EXPECT_EQ(readFileBytes(path), b);
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+
+    EXPECT_FALSE(file.write({{0, c.data()}, {2, d.data()}})) << "record 2 lies past the end";
+    EXPECT_EQ(readFileBytes(path), b);
+    EXPECT_TRUE(file.write({{1, d.data()}, {0, c.data()}}));
+    EXPECT_EQ(readFileBytes(path), c + d);
+    char buffer[RECORD];
+    EXPECT_TRUE(file.read(1, buffer));
+    EXPECT_EQ(std::string(buffer, RECORD), d);
+}
+
+// What a crash in the middle of a write leaves beside the file is never
+// taken for it; opening the file for writing clears it away.
+TEST(RecordFile, AReplacementLeftByACrashIsNeverRead)
+{
+    std::string path = scratchFile("records.dat");
+    writeFileBytes(path, record('a'));
+    writeFileBytes(path + ".new", record('z') + record('z'));
+    {
+        CRecordFile reader(path, 0, RECORD_READ_ONLY);
+        EXPECT_EQ(reader.size(), RECORD);
+        EXPECT_TRUE(std::filesystem::exists(path + ".new")) << "reading removes nothing";
+    }
+    CRecordFile file(path, RECORD);
+    EXPECT_EQ(file.count(), 1);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    char buffer[RECORD];
+    EXPECT_TRUE(file.read(0, buffer));
+    EXPECT_EQ(std::string(buffer, RECORD), record('a'));
+}
+
 TEST(RecordFile, WholeFileReadsWithRecordSizeZero)
 {
     std::string path = scratchFile("sound.oo");

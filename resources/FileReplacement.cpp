@@ -1,0 +1,90 @@
+#include "resources/FileReplacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+std::function<bool(ReplaceStep)> gReplaceStepHook;
+
+namespace {
+
+bool stepAllowed(ReplaceStep step)
+{
+    return !gReplaceStepHook || gReplaceStepHook(step);
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename is on the disk only once the folder that lists it is.
+bool flushFolder(const std::string& path)
+{
+    int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+void keepPermissions(int fd, const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0)
+        ::fchmod(fd, status.st_mode & 07777);
+}
+
+// The new file complete and on the disk, under its temporary name. A
+// leftover of a crashed replacement goes first: its bytes are not ours to
+// finish.
+bool writeReplacement(const std::string& temporary, const std::string& path, const std::string& bytes)
+{
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    keepPermissions(fd, path);
+    bool written = stepAllowed(ReplaceStep::WRITE) && writeAll(fd, bytes) &&
+                   stepAllowed(ReplaceStep::FLUSH) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
+}
+
+} // namespace
+
+std::string replacementPath(const std::string& path)
+{
+    return path + ".new";
+}
+
+bool replaceFile(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = replacementPath(path);
+    if (!writeReplacement(temporary, path, bytes) || !stepAllowed(ReplaceStep::RENAME) ||
+        std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return stepAllowed(ReplaceStep::FOLDER_FLUSH) && flushFolder(path);
+}

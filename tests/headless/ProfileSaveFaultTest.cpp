@@ -1,0 +1,213 @@
+// Every write of "profiles.dat" stopped at each of its points: by a disk
+// that fails there (a short write, a failed flush or rename) in this
+// process, and by a crash there, a child process killed mid-write. The next
+// start must find the file as it was before the write or as it is after it,
+// whole, never a damaged record and never a lost selection.
+
+#include "app/Application.h"
+#include "resources/FileReplacement.h"
+#include "resources/ProfileStore.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/HeadlessOgre.h"
+#include "tests/support/ScrambledFiles.h"
+#include "tests/support/TestPaths.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace TestSupport;
+
+namespace {
+
+struct Write {
+    const char* what;
+    std::function<bool(CProfileStore&)> run;
+};
+
+// The writes the game makes, on a file of Ann (selected, in play) and Bob.
+const Write WRITES[] = {
+    {"level-advance save",
+     [](CProfileStore& store) {
+         store.current.level = 2;
+         store.current.score = 15100;
+         return store.save(store.activeIndex);
+     }},
+    {"profile switch", [](CProfileStore& store) { return store.select(1); }},
+    {"new profile", [](CProfileStore& store) { return store.create("Cy"); }},
+    {"deletion", [](CProfileStore& store) { return store.erase(0); }},
+    {"game over",
+     [](CProfileStore& store) {
+         store.resetCurrent(true);
+         return store.save(store.activeIndex);
+     }},
+    {"last life", [](CProfileStore& store) { return store.saveNewGame(store.activeIndex); }},
+};
+
+const ReplaceStep STEPS[] = {ReplaceStep::WRITE, ReplaceStep::FLUSH, ReplaceStep::RENAME,
+                             ReplaceStep::FOLDER_FLUSH};
+
+class ProfileSaveFault : public HeadlessTest {
+protected:
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        gProfilesPath = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                        + "profiles.dat";
+        {
+            CProfileStore store;
+            store.open();
+            ASSERT_TRUE(store.create("Ann"));
+            ASSERT_TRUE(store.create("Bob"));
+            ASSERT_TRUE(store.select(0));
+            store.current.level = 1;
+            store.current.lives = 9;
+            ASSERT_TRUE(store.save(0));
+        }
+        before = {readFileBytes(gProfilesPath), 0};
+    }
+
+    void TearDown() override { gReplaceStepHook = nullptr; }
+
+    // What the write leaves when nothing stops it.
+    void takeAfter(const Write& write)
+    {
+        writeFileBytes(gProfilesPath, before.bytes);
+        CProfileStore store;
+        store.open();
+        EXPECT_TRUE(write.run(store)) << write.what;
+        after = {readFileBytes(gProfilesPath), store.activeIndex};
+        writeFileBytes(gProfilesPath, before.bytes);
+    }
+
+    struct Content {
+        std::string bytes;
+        int selected;
+    };
+
+    // The next start reads the file as `expected` holds it, with no record
+    // damaged and its profile selected, and leaves no replacement behind.
+    void expectStartFinds(const Content& expected)
+    {
+        const std::string leftover = replacementPath(gProfilesPath);
+        ASSERT_EQ(readFileBytes(gProfilesPath), expected.bytes);
+        LogCapture log;
+        CProfileStore next;
+        next.open();
+        EXPECT_FALSE(log.contains("damaged"));
+        EXPECT_EQ(next.activeIndex, expected.selected);
+        EXPECT_EQ(readFileBytes(gProfilesPath), expected.bytes);
+        EXPECT_FALSE(std::filesystem::exists(leftover));
+    }
+
+    // Each case starts from the file before the write; the first case that
+    // fails ends the test, the rest would repeat it.
+    bool nextCase()
+    {
+        writeFileBytes(gProfilesPath, before.bytes);
+        return !HasFailure();
+    }
+
+    Content before, after;
+};
+
+// Runs `work` in a child process; how the child ended: its exit status, or
+// 128 + the signal that ended it.
+int inChildProcess(const std::function<void()>& work)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// In the child: writing past `bytes` into any file ends the process, the
+// shell's `ulimit -f` with SIGXFSZ at its default.
+void endProcessPast(rlim_t bytes)
+{
+    ::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit limit = {bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void runInChild(const Write& write)
+{
+    CProfileStore store;
+    store.open();
+    write.run(store);
+}
+
+} // namespace
+
+TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWas)
+{
+    for (const Write& write : WRITES) {
+        SCOPED_TRACE(write.what);
+        takeAfter(write);
+        for (std::size_t byte = 0; byte < after.bytes.size(); ++byte) {
+            SCOPED_TRACE("failing at byte " + std::to_string(byte));
+            ASSERT_TRUE(nextCase());
+            CProfileStore store;
+            store.open();
+            {
+                FileSizeLimit full(byte);
+                EXPECT_FALSE(write.run(store));
+            }
+            expectStartFinds(before);
+        }
+        for (ReplaceStep step : STEPS) {
+            SCOPED_TRACE("failing at step " + std::to_string(int(step)));
+            ASSERT_TRUE(nextCase());
+            CProfileStore store;
+            store.open();
+            gReplaceStepHook = [step](ReplaceStep now) { return now != step; };
+            EXPECT_FALSE(write.run(store));
+            gReplaceStepHook = nullptr;
+            // Only the folder's flush comes after the rename.
+            expectStartFinds(step == ReplaceStep::FOLDER_FLUSH ? after : before);
+        }
+    }
+}
+
+TEST_F(ProfileSaveFault, AWriteKilledAtAnyByteOrStepLeavesTheOldFileOrTheNew)
+{
+    const std::string leftover = replacementPath(gProfilesPath);
+    for (const Write& write : WRITES) {
+        SCOPED_TRACE(write.what);
+        takeAfter(write);
+        for (std::size_t byte = 0; byte < after.bytes.size(); ++byte) {
+            SCOPED_TRACE("killed at byte " + std::to_string(byte));
+            ASSERT_TRUE(nextCase());
+            int ended = inChildProcess([&] {
+                endProcessPast(byte);
+                runInChild(write);
+            });
+            ASSERT_EQ(ended, 128 + SIGXFSZ);
+            ASSERT_TRUE(std::filesystem::exists(leftover)) << "killed while writing the new file";
+            EXPECT_EQ(std::filesystem::file_size(leftover), byte);
+            expectStartFinds(before);
+        }
+        for (ReplaceStep step : STEPS) {
+            SCOPED_TRACE("killed at step " + std::to_string(int(step)));
+            ASSERT_TRUE(nextCase());
+            int ended = inChildProcess([&] {
+                gReplaceStepHook = [step](ReplaceStep now) {
+                    if (now == step)
+                        ::raise(SIGKILL);
+                    return true;
+                };
+                runInChild(write);
+            });
+            ASSERT_EQ(ended, 128 + SIGKILL);
+            expectStartFinds(step == ReplaceStep::FOLDER_FLUSH ? after : before);
+        }
+    }
+}
