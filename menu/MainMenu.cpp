@@ -391,7 +391,8 @@ void CMainMenu::newProfileSubmitted(const std::string& name)
         showProfilesForm();
         return;
     }
-    if (!name.empty() && name != " ")
+    // A refused name only brings the form back; any other failure is the disk's.
+    if (!storedProfileName(name).empty())
         logUi(UI_LOG_WARNING, "The new profile could not be written to " + gProfilesPath);
     showNewProfileForm();
 }

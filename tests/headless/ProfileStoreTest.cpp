@@ -162,8 +162,13 @@ TEST_F(ProfileStoreTest, NamesAreCleanedCutAndRefusedAsRuled)
         {" ", false, ""},
         {"  ", false, ""},
         {" \t  ", false, ""},
-        {" Ann ", true, " Ann "},
+        {" Ann ", true, "Ann"},
+        {"      Zed", true, "Zed"},
+        {"Ann Lee", true, "Ann Lee"},
+        {"\t Ann\n", true, "Ann"},
         {"Abcdefghijklmnopqrstuvwxy", true, "Abcdefghijklmnopqrst"},
+        {"   Abcdefghijklmnopqrstuvwxy", true, "Abcdefghijklmnopqrst"},
+        {"Abcdefghijklmnopqrs tuv", true, "Abcdefghijklmnopqrs"},
         {"Ann\tLee\x01!", true, "AnnLee!"},
         {"\x7f\n", false, ""},
         {"J\xc3\xb6rg", true, "Jrg"},
@@ -173,6 +178,7 @@ TEST_F(ProfileStoreTest, NamesAreCleanedCutAndRefusedAsRuled)
         std::filesystem::remove(gProfilesPath);
         auto store = openStore();
         EXPECT_EQ(store->create(c.given), c.accepted);
+        EXPECT_EQ(storedProfileName(c.given), c.stored) << "the menus refuse what the store refuses";
         if (c.accepted) {
             EXPECT_EQ(recordBytes(0).substr(1, 21), c.stored + std::string(21 - c.stored.size(), '\0'));
         } else {
