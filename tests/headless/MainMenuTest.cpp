@@ -273,15 +273,29 @@ TEST_F(MainMenuTest, ARefusedNameBringsTheFormBackWithTheFieldCleared)
 {
     CMainMenu* menu = open(MENU_TITLE);
     UiElement* field = menu->newProfileDocument->elementById("profilename");
-    for (const char* name : {"", " ", "   "}) {
+    for (const char* name : {"", " ", "   ", "        "}) {
         SCOPED_TRACE(std::string("name '") + name + "'");
+        LogCapture log;
         type(name);
         ASSERT_TRUE(press(menu->newProfileDocument, "ok"));
         EXPECT_TRUE(shown(menu->newProfileDocument));
         EXPECT_FALSE(shown(menu->profilesDocument));
         EXPECT_EQ(field->attribute("value"), "");
         EXPECT_EQ(gProfileStore->usedCount, 0);
+        EXPECT_FALSE(log.contains("could not be written")) << "a refused name is no failed write";
     }
+}
+
+TEST_F(MainMenuTest, ANameIsListedAndKeptWithoutTheSpacesAroundIt)
+{
+    CMainMenu* menu = open(MENU_TITLE);
+    type("   Zed Two  ");
+    ASSERT_TRUE(press(menu->newProfileDocument, "ok"));
+    ASSERT_TRUE(shown(menu->profilesDocument));
+    UiElement* radio = findInput(menu->profilesDocument->root(), "0");
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->innerText(), "Zed Two");
+    EXPECT_EQ(std::string(gProfileStore->current.name), "Zed Two");
 }
 
 TEST_F(MainMenuTest, ANameWithMarkupCharactersIsListedAsText)
