@@ -1,4 +1,5 @@
 #include "app/InputState.h"
+#include "app/Application.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -161,4 +162,14 @@ void clearInputState()
     clearTable(CInputState::joyButtons);
     clearTable(CInputState::joyButtonPresses);
     clearTable(CInputState::joyAxes);
+}
+
+void discardBufferedKeys()
+{
+    if (!gKeyboard)
+        return;
+    OIS::KeyListener* listener = gKeyboard->getEventCallback();
+    gKeyboard->setEventCallback(nullptr);
+    gKeyboard->capture();
+    gKeyboard->setEventCallback(listener);
 }

@@ -85,6 +85,7 @@ void CSteadySpeedFactorFrameListener::handOver()
         }
         registerPlayState();
     } else if (gInMenu) {
+        discardBufferedKeys();
         gRoot->addFrameListener(gMenuListener);
     }
 }

@@ -8,6 +8,8 @@
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
 #include "app/GameTime.h"
+#include "app/LoaderFrameListener.h"
+#include "app/InputState.h"
 #include "app/ObjectList.h"
 #include "app/MenuFrameListener.h"
 #include "app/StateFlags.h"
@@ -371,6 +373,35 @@ TEST(MenuWindow, AProfileIsCreatedByTypingItsNameAndPressingTheButtons)
     // Quit ends the render loop after the frame.
     clickControl(window, findInput(gMainMenu->mainMenuDocument->root(), "quit"));
     EXPECT_FALSE(gRoot->renderOneFrame(1.0f / 60));
+}
+
+// Keys pressed while the title is being built and warmed up, under the
+// black screen the intro ends with, are meant for the screens before: the
+// new-profile form that comes up holds only what is typed once it runs.
+TEST(MenuWindow, KeysPressedBeforeTheTitleRunsAreNotTyped)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    startGameEngine("menu-early-keys");
+    openInputDevices();
+    const unsigned long window = waitForWindow("menu-early-keys", 5000);
+    ASSERT_NE(window, 0u);
+    // The intro read the keyboard up to its end; a device that was never
+    // read has not yet asked the display for key events.
+    gKeyboard->capture();
+    gMenuMode = MENU_TITLE;
+    gRoot->addFrameListener(gLoaderListener);
+    renderTicks(1);
+    ASSERT_NE(gMainMenu, nullptr) << "the loader built the title";
+    for (const char* key : {"space", "space", "space", "x"})
+        ASSERT_TRUE(pressKey(window, key));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    renderTicks(40); // the warm-up, then the menu state
+    UiElement* field = gMainMenu->newProfileDocument->elementById("profilename");
+    EXPECT_EQ(field->attribute("value"), "");
+    typeText(window, "Zed");
+    EXPECT_EQ(field->attribute("value"), "Zed");
 }
 
 // Glyph sheets are textures the menu makes; they are named by a counter
