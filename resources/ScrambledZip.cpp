@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -137,6 +138,7 @@ void ScrambledZip::load()
         }
         fileList.push_back(info);
     }
+    checksums = readMemberChecksums(zzip_dirfd(zzipDir));
 }
 
 void ScrambledZip::unload()
@@ -146,6 +148,7 @@ void ScrambledZip::unload()
     zzip_dir_close(zzipDir);
     zzipDir = nullptr;
     fileList.clear();
+    checksums.clear();
 }
 
 Ogre::DataStreamPtr ScrambledZip::open(const Ogre::String& filename, bool) const
@@ -169,7 +172,20 @@ Ogre::DataStreamPtr ScrambledZip::open(const Ogre::String& filename, bool) const
         OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR, damagedMemberText(mName, filename), "OZ::open");
     }
     return Ogre::DataStreamPtr(OGRE_NEW ScrambledZipDataStream(
-        filename, file, size_t(std::uint32_t(status.st_size)), mName));
+        filename, file, size_t(std::uint32_t(status.st_size)), mName, checksumOf(filename)));
+}
+
+// The member zziplib opens for a name asked without regard to case is the
+// first it finds; its stat names it as stored.
+std::optional<std::uint32_t> ScrambledZip::checksumOf(const Ogre::String& filename) const
+{
+    ZZIP_STAT status;
+    if (zzip_dir_stat(zzipDir, filename.c_str(), &status, ZZIP_CASELESS) != ZZIP_NO_ERROR || !status.d_name)
+        return std::nullopt;
+    auto found = checksums.find(status.d_name);
+    if (found == checksums.end())
+        return std::nullopt;
+    return found->second;
 }
 
 bool ScrambledZip::selected(const Ogre::FileInfo& info, bool recursive, bool dirs) const
@@ -252,8 +268,13 @@ void ScrambledZip::checkZzipError(int code, const std::string& operation) const
 
 ScrambledZipDataStream::ScrambledZipDataStream(const Ogre::String& name, ZZIP_FILE* zzipFile,
                                                size_t uncompressedSize,
-                                               const Ogre::String& archiveName)
-    : Ogre::DataStream(name, READ), zzipFile(zzipFile), archiveName(archiveName)
+                                               const Ogre::String& archiveName,
+                                               std::optional<std::uint32_t> checksum)
+    : Ogre::DataStream(name, READ)
+    , zzipFile(zzipFile)
+    , archiveName(archiveName)
+    , declaredChecksum(checksum)
+    , checksum(std::uint32_t(crc32(0L, Z_NULL, 0)))
 {
     mSize = uncompressedSize;
 }
@@ -278,19 +299,29 @@ size_t ScrambledZipDataStream::read(void* buffer, size_t count)
     size_t got = 0;
     while (got < wanted) {
         zzip_ssize_t n = zzip_file_read(zzipFile, bytes + got, wanted - got);
-        if (n < 0) {
-            position = mSize;
-            OGRE_EXCEPT(Ogre::Exception::ERR_INTERNAL_ERROR,
-                        mName + " - error from zziplib: " + zzip_strerror_of(zzip_dirhandle(zzipFile)),
-                        "OZDataStream::read");
-        }
+        // A deflate stream that cannot be inflated is as damaged as one
+        // that ends early.
+        if (n < 0)
+            raiseDamaged("OZDataStream::read");
         // Nothing more below the declared size: the member's data ends early.
         if (n == 0)
             raiseDamaged("OZDataStream::read");
         got += size_t(n);
     }
+    const size_t start = position;
     position += got;
+    if (position > summed)
+        sum(bytes + (summed - start), position - summed);
     return got;
+}
+
+// Adds the bytes just after the summed ones; the last byte settles it.
+void ScrambledZipDataStream::sum(const char* bytes, size_t count)
+{
+    checksum = std::uint32_t(crc32(checksum, reinterpret_cast<const Bytef*>(bytes), uInt(count)));
+    summed += count;
+    if (summed == mSize && declaredChecksum && checksum != *declaredChecksum)
+        raiseDamaged("OZDataStream::read");
 }
 
 void ScrambledZipDataStream::skip(long count)
@@ -298,16 +329,36 @@ void ScrambledZipDataStream::skip(long count)
     seek(position + size_t(count));
 }
 
-// A place beyond the end is refused and changes nothing. zziplib reaches a
-// place in a deflated member by inflating up to it, so a member that ends
-// early shows here too: zziplib then fails, or puts itself at the end.
+// A place beyond the end is refused and changes nothing. Past the summed
+// bytes the member is read up to the place, so that it is still checked
+// whole; it would be inflated up to there anyway.
 void ScrambledZipDataStream::seek(size_t target)
 {
     if (!zzipFile || target > mSize)
         return;
+    if (target > summed)
+        readThrough(target);
+    else
+        moveTo(target);
+}
+
+// zziplib reaches a place in a deflated member by inflating up to it, so a
+// member that ends early shows here too: zziplib then fails, or puts itself
+// at the end.
+void ScrambledZipDataStream::moveTo(size_t target)
+{
     if (zzip_seek(zzipFile, zzip_off_t(target), SEEK_SET) != zzip_off_t(target))
         raiseDamaged("OZDataStream::seek");
     position = target;
+}
+
+void ScrambledZipDataStream::readThrough(size_t target)
+{
+    if (position != summed)
+        moveTo(summed);
+    char scratch[4096];
+    while (position < target)
+        read(scratch, std::min(sizeof scratch, target - position));
 }
 
 size_t ScrambledZipDataStream::tell() const

@@ -4,6 +4,8 @@
 // it arrives by a replaced read callback. The XOR does not depend on the
 // position in the file, so zziplib's seeks work on the scrambled file as is.
 
+#include "resources/MemberChecksums.h"
+
 #include <OgreArchive.h>
 #include <OgreArchiveFactory.h>
 #include <OgreDataStream.h>
@@ -11,6 +13,8 @@
 #include <zzip/plugin.h>
 #include <zzip/zzip.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 // One callback table shared by every archive: zziplib's plain file calls
@@ -54,8 +58,11 @@ private:
     bool selected(const Ogre::FileInfo& info, bool recursive, bool dirs) const;
     Ogre::FileInfoList matching(const Ogre::String& pattern, bool recursive, bool dirs) const;
 
+    std::optional<std::uint32_t> checksumOf(const Ogre::String& filename) const;
+
     ZZIP_DIR* zzipDir = nullptr;
     Ogre::FileInfoList fileList; // central-directory order
+    MemberChecksums checksums;
 };
 
 // The text of the internal error raised for a damaged member: it names the
@@ -65,11 +72,15 @@ std::string damagedMemberText(const std::string& archive, const std::string& mem
 // One open member. It counts the bytes it has delivered itself: zziplib
 // takes the end of a deflate stream for the end of the member, so a member
 // whose data ends before its declared size is caught here, and the
-// engine's readers, which read until eof(), always come to an end.
+// engine's readers, which read until eof(), always come to an end. It also
+// sums the CRC-32 of the member's bytes from the first on, and a member read
+// to its end whose sum is not the one its archive declares is damaged: a
+// seek past what was summed reads the bytes between, so no byte escapes.
 class ScrambledZipDataStream : public Ogre::DataStream {
 public:
+    // Without a declared checksum the bytes are not checked.
     ScrambledZipDataStream(const Ogre::String& name, ZZIP_FILE* zzipFile, size_t uncompressedSize,
-                           const Ogre::String& archiveName);
+                           const Ogre::String& archiveName, std::optional<std::uint32_t> checksum);
     ~ScrambledZipDataStream() override;
 
     size_t read(void* buffer, size_t count) override;
@@ -82,10 +93,16 @@ public:
 private:
     // Nothing more comes from a damaged member: it is at its end.
     [[noreturn]] void raiseDamaged(const char* source);
+    void moveTo(size_t target);
+    void readThrough(size_t target);
+    void sum(const char* bytes, size_t count);
 
     ZZIP_FILE* zzipFile;
     Ogre::String archiveName;
     size_t position = 0; // bytes delivered before the next read
+    std::optional<std::uint32_t> declaredChecksum;
+    std::uint32_t checksum;
+    size_t summed = 0; // the first bytes the checksum covers; never less than `position`
 };
 
 class ScrambledZipFactory : public Ogre::ArchiveFactory {

@@ -5,6 +5,7 @@
 
 #include <OgreArchiveManager.h>
 #include <OgreException.h>
+#include <OgreImage.h>
 #include <OgreMaterialManager.h>
 #include <OgreResourceGroupManager.h>
 
@@ -315,6 +316,121 @@ TEST_F(ScrambledZipTest, ADamagedScriptStopsTheResourceGroupWithTheArchivesLine)
         EXPECT_EQ(e.getDescription(), path + " - error whilst reading fixture.material: Corrupted archive.");
     }
     groups.destroyResourceGroup("OzDamaged");
+}
+
+namespace {
+
+// The fixture archive with the byte at `at` of the member's data inverted,
+// as a failing disk or a bad copy leaves it; the directory is untouched.
+std::string flippedArchive(const std::string& path, const ArchiveMember& member, std::size_t at)
+{
+    writeScrambledArchive(path, {{"bulk.mesh", MESH_BYTES, false}, member}, 0);
+    std::string zip = readFileBytes(path);
+    char& byte = zip[memberDataOffset(zip, member.name) + at];
+    byte = char(~byte);
+    writeScrambledFile(path, zip);
+    return path;
+}
+
+} // namespace
+
+// Each read that reaches the member's end checks the bytes against the
+// CRC-32 the archive declares: a damaged member stops its reader with the
+// line that names the archive and the member, however it was read.
+TEST_F(ScrambledZipTest, AMemberWithAnyByteInvertedIsReportedAsDamaged)
+{
+    const std::string text = longText();
+    const ArchiveMember members[] = {{"notes.txt", text, true}, {"panel.png", MESH_BYTES, false}};
+    for (const ArchiveMember& member : members) {
+        writeScrambledArchive(path, {member}, 0);
+        const std::size_t packed = declaredSizes(readFileBytes(path), member.name).packed;
+        // The last byte of a deflate stream may hold nothing but its end
+        // mark, which a reader that stops at the declared size never needs.
+        const std::size_t last = member.deflated ? packed - 2 : packed - 1;
+        for (std::size_t at : {std::size_t(0), std::size_t(1), packed / 3, packed / 2, last}) {
+            SCOPED_TRACE(member.name + " inverted at " + std::to_string(at) + " of " + std::to_string(packed));
+            Ogre::Archive* archive =
+                Ogre::ArchiveManager::getSingleton().load(flippedArchive(dir + "flipped.oz", member, at), "OZ", true);
+            const std::string line = dir + "flipped.oz - error whilst reading " + member.name + ": Corrupted archive.";
+            Ogre::DataStreamPtr whole = archive->open(member.name);
+            try {
+                whole->getAsString();
+                ADD_FAILURE() << "read whole";
+            } catch (const Ogre::InternalErrorException& e) {
+                EXPECT_EQ(e.getDescription(), line);
+            }
+            // Read from the middle on: the first half is read by the seek.
+            Ogre::DataStreamPtr skipped = archive->open(member.name);
+            char rest[100];
+            try {
+                skipped->seek(skipped->size() / 2);
+                while (!skipped->eof())
+                    skipped->read(rest, sizeof rest);
+                ADD_FAILURE() << "read from the middle";
+            } catch (const Ogre::InternalErrorException& e) {
+                EXPECT_EQ(e.getDescription(), line);
+            }
+            Ogre::ArchiveManager::getSingleton().unload(archive);
+        }
+    }
+}
+
+// Sound members read back and forth are never taken for damaged, and their
+// bytes are the same however they were reached.
+TEST_F(ScrambledZipTest, AnIntactMemberReadInAnyOrderIsNeverReportedAsDamaged)
+{
+    const std::string text = longText();
+    Ogre::Archive* archive = loadArchive();
+    Ogre::DataStreamPtr stream = archive->open("notes.txt");
+    std::string middle(100, '\0');
+    stream->seek(text.size() / 2);
+    ASSERT_EQ(stream->read(&middle[0], middle.size()), middle.size());
+    EXPECT_EQ(middle, text.substr(text.size() / 2, 100));
+    stream->skip(-150);
+    std::string before(50, '\0');
+    ASSERT_EQ(stream->read(&before[0], before.size()), before.size());
+    EXPECT_EQ(before, text.substr(text.size() / 2 - 50, 50));
+    stream->seek(0);
+    EXPECT_EQ(readAll(stream), text);
+    stream->seek(10);
+    EXPECT_EQ(readAll(stream).size(), text.size() - 10);
+    for (const char* name : {"hero.mesh", "fixture.material", "textures/panel.png"})
+        EXPECT_NO_THROW(archive->open(name)->getAsString()) << name;
+}
+
+// The engine's own readers meet the damage through the archive: a picture
+// whose bytes were damaged is not handed to the image decoder.
+TEST_F(ScrambledZipTest, ADamagedPictureStopsItsLoadWithTheArchivesLine)
+{
+    Ogre::Image picture;
+    picture.create(Ogre::PF_BYTE_RGB, 16, 16);
+    for (size_t y = 0; y < 16; ++y)
+        for (size_t x = 0; x < 16; ++x)
+            picture.setColourAt(Ogre::ColourValue(x / 16.0f, y / 16.0f, 0.5f), x, y, 0);
+    Ogre::DataStreamPtr png = picture.encode("png");
+    const std::string bytes = png->getAsString();
+    const ArchiveMember member = {"damaged.png", bytes, false};
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "intact");
+        if (damaged)
+            flippedArchive(path, member, bytes.size() / 2);
+        else
+            writeScrambledArchive(path, {{"bulk.mesh", MESH_BYTES, false}, member});
+        groups.createResourceGroup("OzPicture", true);
+        groups.addResourceLocation(path, "OZ", "OzPicture", false);
+        Ogre::Image loaded;
+        try {
+            loaded.load("damaged.png", "OzPicture");
+            EXPECT_FALSE(damaged) << "the picture was loaded";
+            EXPECT_EQ(loaded.getWidth(), 16u);
+        } catch (const Ogre::InternalErrorException& e) {
+            EXPECT_TRUE(damaged) << e.getDescription();
+            EXPECT_EQ(e.getDescription(), path + " - error whilst reading damaged.png: Corrupted archive.");
+        }
+        groups.destroyResourceGroup("OzPicture");
+        Ogre::ArchiveManager::getSingleton().unload(path);
+    }
 }
 
 TEST(ScrambledRead, DescramblesWhatArrivesAndPassesEndAndErrorsThrough)

@@ -98,6 +98,13 @@ DeclaredSizes declaredSizes(const std::string& zip, const std::string& member)
     return {get32(zip, entry + 20), get32(zip, entry + 24)};
 }
 
+std::size_t memberDataOffset(const std::string& zip, const std::string& member)
+{
+    std::size_t local = get32(zip, centralEntry(zip, member) + 42);
+    std::uint32_t lengths = get32(zip, local + 26); // name length, then extra length
+    return local + 30 + (lengths & 0xffff) + (lengths >> 16);
+}
+
 void writeScrambledFile(const std::string& path, const std::string& bytes, unsigned char key)
 {
     std::string scrambled = bytes;

@@ -36,6 +36,9 @@ struct DeclaredSizes {
 };
 DeclaredSizes declaredSizes(const std::string& zip, const std::string& member);
 
+// Where the stored or packed data of `member` starts in the plain zip `zip`.
+std::size_t memberDataOffset(const std::string& zip, const std::string& member);
+
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 
