@@ -1,11 +1,13 @@
 // Writes the binary seeds of the fuzz targets into the folder it is given,
 // one sub-folder per target: small zip archives made with libzip (plain:
-// the archive target scrambles its input itself) and profile files made by
-// the game's own profile store.
+// the archive target scrambles its input itself), profile files made by
+// the game's own profile store, and version replies as long as the client
+// takes and one byte longer.
 //
 //   zelqar_fuzz_seed_writer FOLDER
 
 #include "app/Application.h"
+#include "online/HttpClient.h"
 #include "resources/ProfileStore.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/ScrambledFiles.h"
@@ -63,6 +65,25 @@ void writeProfiles(const std::string& folder)
     writeFileBytes(folder + "cut-record.dat", bytes.substr(0, bytes.size() - 70));
 }
 
+// A reply of `length` bytes in pieces of 255, each after its length byte.
+std::string versionReplyInPieces(std::size_t length)
+{
+    std::string input;
+    for (std::size_t left = length; left > 0;) {
+        std::size_t piece = std::min<std::size_t>(left, 255);
+        input += char(piece);
+        input += std::string(piece, '9');
+        left -= piece;
+    }
+    return input;
+}
+
+void writeVersionReplies(const std::string& folder)
+{
+    writeFileBytes(folder + "at-the-limit", versionReplyInPieces(HTTP_REPLY_LIMIT));
+    writeFileBytes(folder + "past-the-limit", versionReplyInPieces(HTTP_REPLY_LIMIT + 1));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,9 +93,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string folder = std::string(argv[1]) + "/";
-    for (const char* target : {"scrambled_archive", "profile_file"})
+    for (const char* target : {"scrambled_archive", "profile_file", "version_reply"})
         fs::create_directories(folder + target);
     writeArchives(folder + "scrambled_archive/");
     writeProfiles(folder + "profile_file/");
+    writeVersionReplies(folder + "version_reply/");
     return 0;
 }
