@@ -124,6 +124,12 @@ void playEffect(int number, bool repeat)
     sound->play(repeat);
 }
 
+void playEffectIfIdle(int number, bool repeat)
+{
+    if (CSound* sound = effect(number))
+        sound->play(repeat);
+}
+
 void stopEffect(int number)
 {
     CSound* sound = effect(number);

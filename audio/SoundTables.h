@@ -76,6 +76,7 @@ void applyVolumes();
 
 // Numbers outside the table and empty slots are ignored.
 void playEffect(int number, bool repeat = false); // restarts a playing effect
+void playEffectIfIdle(int number, bool repeat = false); // a playing effect goes on
 void stopEffect(int number);
 
 // The track last started; null when there is none.

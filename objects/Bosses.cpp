@@ -8,7 +8,6 @@
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/World.h"
-#include "audio/Sound.h"
 #include "audio/SoundTables.h"
 #include "objects/Explosion.h"
 #include "objects/ExtraEnemies.h"
@@ -35,13 +34,6 @@ constexpr float RETREAT_TURN_TICKS = 180;
 constexpr int STAGE_ENERGY[3] = {6000, 4000, 2000};
 
 bool randomBit() { return (std::rand() & 1) != 0; }
-
-// Plays an effect that is not restarted when it already plays.
-void playEffectOnce(int number)
-{
-    if (number >= 0 && number < EFFECT_SLOTS && gEffectTable[number])
-        gEffectTable[number]->play(false);
-}
 
 Ogre::Quaternion yawOf(float degrees) { return Ogre::Quaternion(Ogre::Degree(degrees), Ogre::Vector3::UNIT_Y); }
 
@@ -422,8 +414,8 @@ void CTheBossBase::checkDamage()
 void CTheBossBase::passStage(int powerupKind, int fallSound)
 {
     dropPowerup(powerupKind, position[0], position[1], position[2], position[0] >= gCorridorWidth / 2);
-    playEffectOnce(EFFECT_BOSS_EXPLOSION_2);
-    playEffectOnce(fallSound);
+    playEffectIfIdle(EFFECT_BOSS_EXPLOSION_2);
+    playEffectIfIdle(fallSound);
     int point = stagesPassed - 1;
     startEmitter(position[0] + smokeOffsetsX[point], position[1], position[2] + smokeOffsetsZ[point], 2.0f);
     startActivity(ACT_CAMERA_SHAKE, -1, 0);
