@@ -136,6 +136,7 @@ void CTheEnemyBase::dive()
         diveFlip();
         break;
     case DIVE_EXTRA:
+        // A kind with a dive of its own has no swoop as an extra.
         if (ownDiveOf(kind) < 0)
             diveExtra();
         break;
