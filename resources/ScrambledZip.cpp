@@ -299,12 +299,9 @@ size_t ScrambledZipDataStream::read(void* buffer, size_t count)
     size_t got = 0;
     while (got < wanted) {
         zzip_ssize_t n = zzip_file_read(zzipFile, bytes + got, wanted - got);
-        // A deflate stream that cannot be inflated is as damaged as one
-        // that ends early.
-        if (n < 0)
-            raiseDamaged("OZDataStream::read");
-        // Nothing more below the declared size: the member's data ends early.
-        if (n == 0)
+        // A deflate stream that cannot be inflated, or nothing more below
+        // the declared size (the member's data ends early): damaged alike.
+        if (n <= 0)
             raiseDamaged("OZDataStream::read");
         got += size_t(n);
     }
