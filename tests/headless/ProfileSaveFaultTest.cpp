@@ -104,12 +104,33 @@ protected:
         EXPECT_FALSE(std::filesystem::exists(leftover));
     }
 
-    // Each case starts from the file before the write; the first case that
-    // fails ends the test, the rest would repeat it.
-    bool nextCase()
+    // Every write stopped at every byte of its new file and at every step
+    // of its replacement, each case from the file before the write. The
+    // first case that fails ends the run: the rest would repeat it.
+    void forEveryStop(const std::function<void(const Write&, std::size_t byte)>& atByte,
+                      const std::function<void(const Write&, ReplaceStep step)>& atStep)
     {
-        writeFileBytes(gProfilesPath, before.bytes);
-        return !HasFailure();
+        for (const Write& write : WRITES) {
+            SCOPED_TRACE(write.what);
+            takeAfter(write);
+            for (std::size_t byte = 0; byte < after.bytes.size() && !HasFailure(); ++byte) {
+                SCOPED_TRACE("stopped at byte " + std::to_string(byte));
+                writeFileBytes(gProfilesPath, before.bytes);
+                atByte(write, byte);
+            }
+            for (ReplaceStep step : STEPS) {
+                SCOPED_TRACE("stopped at step " + std::to_string(int(step)));
+                writeFileBytes(gProfilesPath, before.bytes);
+                atStep(write, step);
+            }
+        }
+    }
+
+    // What the next start finds after a stop at the step: only the
+    // folder's flush comes after the rename.
+    const Content& afterStopAt(ReplaceStep step) const
+    {
+        return step == ReplaceStep::FOLDER_FLUSH ? after : before;
     }
 
     Content before, after;
@@ -149,12 +170,8 @@ void runInChild(const Write& write)
 
 TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWas)
 {
-    for (const Write& write : WRITES) {
-        SCOPED_TRACE(write.what);
-        takeAfter(write);
-        for (std::size_t byte = 0; byte < after.bytes.size(); ++byte) {
-            SCOPED_TRACE("failing at byte " + std::to_string(byte));
-            ASSERT_TRUE(nextCase());
+    forEveryStop(
+        [&](const Write& write, std::size_t byte) {
             CProfileStore store;
             store.open();
             {
@@ -162,30 +179,22 @@ TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWas)
                 EXPECT_FALSE(write.run(store));
             }
             expectStartFinds(before);
-        }
-        for (ReplaceStep step : STEPS) {
-            SCOPED_TRACE("failing at step " + std::to_string(int(step)));
-            ASSERT_TRUE(nextCase());
+        },
+        [&](const Write& write, ReplaceStep step) {
             CProfileStore store;
             store.open();
             gReplaceStepHook = [step](ReplaceStep now) { return now != step; };
             EXPECT_FALSE(write.run(store));
             gReplaceStepHook = nullptr;
-            // Only the folder's flush comes after the rename.
-            expectStartFinds(step == ReplaceStep::FOLDER_FLUSH ? after : before);
-        }
-    }
+            expectStartFinds(afterStopAt(step));
+        });
 }
 
 TEST_F(ProfileSaveFault, AWriteKilledAtAnyByteOrStepLeavesTheOldFileOrTheNew)
 {
     const std::string leftover = replacementPath(gProfilesPath);
-    for (const Write& write : WRITES) {
-        SCOPED_TRACE(write.what);
-        takeAfter(write);
-        for (std::size_t byte = 0; byte < after.bytes.size(); ++byte) {
-            SCOPED_TRACE("killed at byte " + std::to_string(byte));
-            ASSERT_TRUE(nextCase());
+    forEveryStop(
+        [&](const Write& write, std::size_t byte) {
             int ended = inChildProcess([&] {
                 endProcessPast(byte);
                 runInChild(write);
@@ -194,10 +203,8 @@ TEST_F(ProfileSaveFault, AWriteKilledAtAnyByteOrStepLeavesTheOldFileOrTheNew)
             ASSERT_TRUE(std::filesystem::exists(leftover)) << "killed while writing the new file";
             EXPECT_EQ(std::filesystem::file_size(leftover), byte);
             expectStartFinds(before);
-        }
-        for (ReplaceStep step : STEPS) {
-            SCOPED_TRACE("killed at step " + std::to_string(int(step)));
-            ASSERT_TRUE(nextCase());
+        },
+        [&](const Write& write, ReplaceStep step) {
             int ended = inChildProcess([&] {
                 gReplaceStepHook = [step](ReplaceStep now) {
                     if (now == step)
@@ -207,7 +214,6 @@ TEST_F(ProfileSaveFault, AWriteKilledAtAnyByteOrStepLeavesTheOldFileOrTheNew)
                 runInChild(write);
             });
             ASSERT_EQ(ended, 128 + SIGKILL);
-            expectStartFinds(step == ReplaceStep::FOLDER_FLUSH ? after : before);
-        }
-    }
+            expectStartFinds(afterStopAt(step));
+        });
 }

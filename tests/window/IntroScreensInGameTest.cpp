@@ -20,22 +20,45 @@ namespace fs = std::filesystem;
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// The real game from a private folder, up to its window.
+struct IntroGame {
+    std::string folder;
+    ChildProcess zelqar;
+    unsigned long window = 0;
+};
+
+void startTheGame(IntroGame& game, const std::string& name)
+{
+    game.folder = privateGameFolder(name);
+    ASSERT_TRUE(game.zelqar.start({game.folder + "zelqar"}, game.folder, {{"ZELQAR_NO_DIALOG", "1"}}));
+    game.window = waitForWindow("Zelqar", 30000);
+    ASSERT_NE(game.window, 0u) << "no window titled Zelqar";
+}
+
+// Space on a screen that has been up long enough for a skip to count.
+void skipOnceItCounts(unsigned long window)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // skipping counts after a second
+    ASSERT_TRUE(holdKey(window, "space", 300));
+}
+
+} // namespace
+
 TEST(IntroScreensInTheGame, SplashAndSavingScreenAreSkippedWithSpace)
 {
     REQUIRE_DISPLAY();
     if (!fs::exists(gameDir() + "/res/intro.oz"))
         GTEST_SKIP() << "the game's archives are not built";
-    std::string game = privateGameFolder("intro-game");
-    ChildProcess zelqar;
-    ASSERT_TRUE(zelqar.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
-    unsigned long window = waitForWindow("Zelqar", 30000);
-    ASSERT_NE(window, 0u) << "no window titled Zelqar";
+    IntroGame game;
+    ASSERT_NO_FATAL_FAILURE(startTheGame(game, "intro-game"));
+    const unsigned long window = game.window;
 
     std::string splash = waitForSteadyPicture(window, "intro-splash", "", 30000);
     ASSERT_FALSE(splash.empty()) << "the splash did not appear";
     auto splashSeen = Clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // skipping counts after a second
-    ASSERT_TRUE(holdKey(window, "space", 300));
+    ASSERT_NO_FATAL_FAILURE(skipOnceItCounts(window));
 
     std::string saving = waitForSteadyPicture(window, "intro-saving", splash, 20000);
     ASSERT_FALSE(saving.empty()) << "the saving screen did not follow";
@@ -43,8 +66,7 @@ TEST(IntroScreensInTheGame, SplashAndSavingScreenAreSkippedWithSpace)
     // seconds and two fades had passed.
     EXPECT_LT(Clock::now() - splashSeen, std::chrono::milliseconds(5500))
         << "Space ended the splash before its 5.5 seconds were up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ASSERT_TRUE(holdKey(window, "space", 300));
+    ASSERT_NO_FATAL_FAILURE(skipOnceItCounts(window));
 
     // Black, then the title's resources; the game goes on to the menu.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -53,9 +75,9 @@ TEST(IntroScreensInTheGame, SplashAndSavingScreenAreSkippedWithSpace)
 
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_TRUE(game.zelqar.waitForExit(5000, &exitCode));
     EXPECT_EQ(exitCode, 0);
-    std::ifstream log(game + "Ogre.log");
+    std::ifstream log(game.folder + "Ogre.log");
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("res/mm.oz"), std::string::npos) << "the title menu's resources were loaded";
@@ -70,16 +92,13 @@ TEST(IntroScreensInTheGame, SpacesPressedToSkipNeverReachTheNewProfileField)
     REQUIRE_DISPLAY();
     if (!fs::exists(gameDir() + "/res/intro.oz"))
         GTEST_SKIP() << "the game's archives are not built";
-    std::string game = privateGameFolder("intro-spaces");
-    ChildProcess zelqar;
-    ASSERT_TRUE(zelqar.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
-    unsigned long window = waitForWindow("Zelqar", 30000);
-    ASSERT_NE(window, 0u) << "no window titled Zelqar";
+    IntroGame game;
+    ASSERT_NO_FATAL_FAILURE(startTheGame(game, "intro-spaces"));
+    const unsigned long window = game.window;
 
     std::string splash = waitForSteadyPicture(window, "intro-spaces-splash", "", 30000);
     ASSERT_FALSE(splash.empty()) << "the splash did not appear";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    ASSERT_TRUE(holdKey(window, "space", 300));
+    ASSERT_NO_FATAL_FAILURE(skipOnceItCounts(window));
     std::string saving = waitForSteadyPicture(window, "intro-spaces-saving", splash, 20000);
     ASSERT_FALSE(saving.empty()) << "the saving screen did not follow";
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -103,9 +122,9 @@ TEST(IntroScreensInTheGame, SpacesPressedToSkipNeverReachTheNewProfileField)
 
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_TRUE(game.zelqar.waitForExit(5000, &exitCode));
     EXPECT_EQ(exitCode, 0);
-    std::ifstream file(game + "profiles.dat", std::ios::binary);
+    std::ifstream file(game.folder + "profiles.dat", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 160u) << "one profile was created";
     EXPECT_EQ(std::string(bytes.data() + 1), "Zed");
