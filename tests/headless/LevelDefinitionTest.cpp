@@ -10,7 +10,7 @@
 
 namespace {
 
-bool isBossLevel(int level) { return level % 10 == 0 && level <= 40; }
+bool isBossLevel(int level) { return level % 10 == 0; }
 
 } // namespace
 
@@ -131,14 +131,23 @@ TEST(LevelDefinition, ExtraKindsAndDropsAreWrittenOrKept)
     EXPECT_EQ(gExtraKinds[1], 1);
     EXPECT_EQ(gExtraKindLast, 2);
 
+    // The last boss's extras are level 49's also when no level 49 came
+    // before, as on a level 50 built from a saved game.
+    gDropCursor = 3;
+    defineLevel(50);
+    EXPECT_EQ(gExtraKinds[0], 1);
+    EXPECT_EQ(gExtraKinds[2], 1);
+    EXPECT_EQ(gExtraKindLast, 2);
+    EXPECT_EQ(gDropCursor, 3) << "drops kept, as on every boss level";
+
     defineLevel(2);
     EXPECT_EQ(gExtraKindLast, 0);
     EXPECT_EQ(gExtraKinds[0], 1);
 }
 
-TEST(LevelDefinition, LevelFiftyAndNumbersOutsideTheTableGetOnlyTheFormulas)
+TEST(LevelDefinition, NumbersOutsideTheTableGetOnlyTheFormulas)
 {
-    for (int level : {50, 0, 51, -1000, 100000}) {
+    for (int level : {0, 51, -1000, 100000}) {
         defineLevel(3);
         gPowerupsDropped = 4;
         gSpawnedEnemyCount = 9;
@@ -152,8 +161,6 @@ TEST(LevelDefinition, LevelFiftyAndNumbersOutsideTheTableGetOnlyTheFormulas)
         EXPECT_GE(gDiveInterval, 60) << level;
         EXPECT_GE(gShotDelayBound, 120) << level;
     }
-    defineLevel(50);
-    EXPECT_EQ(gShotsPerVolley, 2);
 }
 
 TEST(LevelDefinition, MinusOneDefinesTheCurrentLevel)
