@@ -225,3 +225,62 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     EXPECT_EQ(service.logText().find("/comms/ghs/4"), std::string::npos)
         << "the hiscore goes out only at the end of the pause";
 }
+
+// A saved game at the last level: its floor warns of a boss, and after the
+// intro boss 5 walks in ahead of the ship, while the ship stands still.
+TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
+{
+    REQUIRE_DISPLAY();
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("last-level-service"), SUFFIX));
+    std::string game = privateGameFolder("last-level-game");
+    gProfilesPath = game + "profiles.dat";
+    {
+        CProfileStore store;
+        store.open();
+        ASSERT_TRUE(store.create("Last"));
+        store.current.level = 50;
+        ASSERT_TRUE(store.save(0));
+    }
+    ChildProcess zelqar;
+    ASSERT_TRUE(startGame(zelqar, game, service));
+    unsigned long window = waitForWindow("Zelqar", 30000);
+    ASSERT_NE(window, 0u);
+    ASSERT_FALSE(passIntroScreens(window, "last-level", "profiles").empty());
+    click(window, FIRST_PROFILE);
+    click(window, PROCEED);
+    pause(12000);
+    click(window, START);
+
+    // Once the intro's camera has come to rest, only the boss moves: its
+    // walk changes a part of the picture of its size above the ship's line
+    // (row 450) from one shot to the next, and nowhere else. The red
+    // warning lies on the floor.
+    const std::string warning = "r > 0.7 && g < 0.4 && b < 0.35";
+    auto bossSized = [](const PictureBox& box) {
+        return box.width > 60 && box.width < 400 && box.height > 60 && box.top + box.height < 450;
+    };
+    std::string previous = screenshotWindow(window, "last-level-previous");
+    PictureBox walk;
+    int walkingShots = 0;
+    double red = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (walkingShots < 2 && std::chrono::steady_clock::now() < deadline) {
+        pause(500);
+        std::string now = screenshotWindow(window, "last-level-boss");
+        walk = changedBox(previous, now);
+        walkingShots = bossSized(walk) ? walkingShots + 1 : 0;
+        if (walkingShots == 2)
+            red = shareWhere(now, warning);
+        else
+            std::filesystem::copy_file(now, previous, std::filesystem::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(walkingShots, 2) << "the boss walks ahead of the ship, which stands still; last change "
+                               << walk.width << "x" << walk.height << "+" << walk.left << "+" << walk.top;
+    EXPECT_GT(red, 0.003) << "WARNING: BOSS AHEAD";
+    EXPECT_NE(service.logText().find("/gds/ld/4/5/"), std::string::npos) << "the fifth group's data came";
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    int exitCode = -1;
+    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+}
