@@ -188,7 +188,7 @@ void defineLevel(int level)
     if (const LevelTable* table = tableOf(level)) {
         appendFormation(*table);
         writeExtraKinds(*table);
-        if (level % 10 == 0)
+        if (isBossLevel(level))
             gBossLevel = true;
         else
             writeDrops(*table);

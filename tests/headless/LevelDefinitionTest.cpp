@@ -8,12 +8,6 @@
 #include <map>
 #include <set>
 
-namespace {
-
-bool isBossLevel(int level) { return level % 10 == 0; }
-
-} // namespace
-
 // The tuning that follows from the level number, for every level.
 TEST(LevelDefinition, TuningFormulasHoldForEveryLevel)
 {

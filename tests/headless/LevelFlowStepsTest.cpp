@@ -284,8 +284,8 @@ TEST_F(LevelFlowSteps, BeatingTheLastBossWinsTheGameThroughTheGameOverSequence)
     }
     EXPECT_EQ(stages, (std::vector<int>{0, 1, 2, 3})) << "frames played: " << frame;
     ASSERT_EQ(gCompletionPlaneNode->getParent(), gRootNode) << "the banner; frames played: " << frame;
-    ASSERT_NE(gEffectTable[45], nullptr);
-    EXPECT_TRUE(gEffectTable[45]->isPlaying()) << "and its voice";
+    ASSERT_NE(gEffectTable[EFFECT_AREA_COMPLETED], nullptr);
+    EXPECT_TRUE(gEffectTable[EFFECT_AREA_COMPLETED]->isPlaying()) << "and its voice";
     EXPECT_EQ(gLevel, 50) << "there is no level 51";
     EXPECT_TRUE(gGameOverPending) << "no in-game menu can cut the ending short";
     CProfileStore reader;
