@@ -119,6 +119,33 @@ protected:
         gLiveEnemyCount = 0;
     }
 
+    // Servers in `dir` that take a hiscore submission, and the stand-in
+    // browser for the hiscore page; null when they did not start.
+    static std::unique_ptr<FixtureServers> serveHiscores(const std::string& dir)
+    {
+        std::unique_ptr<FixtureServers> servers = serveOnlineFixtures(dir, "S3cr3t-Suff1x!");
+        if (!servers)
+            return nullptr;
+        gInstallationId = "0123456789abcdef0123456789abcdef";
+        servers->answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
+        servers->answerText("/comms/ghs/4", "stored");
+        useRecordingBrowser(dir);
+        return servers;
+    }
+
+    // The audio device on OpenAL Soft's wave writer, with a tone of
+    // `seconds` as the sound file `name` of the game folder.
+    static bool openWaveWriter(const std::string& name, double seconds)
+    {
+        writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
+                                                   + "heard.wav\n");
+        setenv("ALSOFT_CONF", (gBaseDir + "openal.conf").c_str(), 1);
+        writeScrambledFile(gBaseDir + "res/" + name, sineWave(seconds, 330, 8000));
+        delete gResourceCache;
+        gResourceCache = new CResourceCache;
+        return openAudioDevice();
+    }
+
     // The level end of a cleared formation: two sections on, in place.
     static CActivity* startAdvance()
     {
@@ -239,20 +266,10 @@ TEST_F(LevelFlowSteps, ArrivingAtTheLastLevelBringsTheLastBossIn)
 TEST_F(LevelFlowSteps, BeatingTheLastBossWinsTheGameThroughTheGameOverSequence)
 {
     std::string dir = makeScratchDir("last-boss-online");
-    std::unique_ptr<FixtureServers> servers = serveOnlineFixtures(dir, "S3cr3t-Suff1x!");
+    std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
     ASSERT_NE(servers, nullptr);
-    gInstallationId = "0123456789abcdef0123456789abcdef";
-    servers->answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
-    servers->answerText("/comms/ghs/4", "stored");
-    useRecordingBrowser(dir);
     useLevelArchives("last-boss");
-    writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
-                                               + "heard.wav\n");
-    setenv("ALSOFT_CONF", (gBaseDir + "openal.conf").c_str(), 1);
-    writeScrambledFile(gBaseDir + "res/area_completed.oo", sineWave(8.0, 330, 8000));
-    delete gResourceCache;
-    gResourceCache = new CResourceCache;
-    ASSERT_TRUE(openAudioDevice());
+    ASSERT_TRUE(openWaveWriter("area_completed.oo", 8.0));
     giveSequence(49, {1}); // group 5 is downloaded
     CProfileRecord& record = gProfileStore->current;
     record.level = 50;
@@ -476,12 +493,8 @@ TEST_F(LevelFlowSteps, TheLevelCompletionFliesTheShipOutAndFadesToTheNextBuild)
 TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfile)
 {
     std::string dir = makeScratchDir("game-over-online");
-    std::unique_ptr<FixtureServers> servers = serveOnlineFixtures(dir, "S3cr3t-Suff1x!");
+    std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
     ASSERT_NE(servers, nullptr);
-    gInstallationId = "0123456789abcdef0123456789abcdef";
-    servers->answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
-    servers->answerText("/comms/ghs/4", "stored");
-    useRecordingBrowser(dir);
 
     playingLevel(7);
     gProfileStore->current.score = 12000;
@@ -627,13 +640,7 @@ TEST_F(LevelFlowSteps, TheFadeAfterGameOverEndsARunningAwardDisplay)
 TEST_F(LevelFlowSteps, AFadeReusedByItsOwnActionStaysWhatTheActionMadeIt)
 {
     TitleTest::useTitleArchives("fade-reused");
-    writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
-                                               + "heard.wav\n");
-    setenv("ALSOFT_CONF", (gBaseDir + "openal.conf").c_str(), 1);
-    writeScrambledFile(gBaseDir + "res/tune.oo", sineWave(2.0, 330, 8000));
-    delete gResourceCache;
-    gResourceCache = new CResourceCache;
-    ASSERT_TRUE(openAudioDevice());
+    ASSERT_TRUE(openWaveWriter("tune.oo", 2.0));
     CSound* tune = new CSound("tune.oo");
     delete gMusicTable[0];
     gMusicTable[0] = tune;

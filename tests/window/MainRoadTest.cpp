@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -86,6 +87,28 @@ std::string passIntroScreens(unsigned long window, const std::string& prefix, co
     pause(1200);
     press(window, "space");
     return waitForSteadyPicture(window, prefix + "-" + form, saving, 30000);
+}
+
+// The game folder's one profile, "Last", as `shape` leaves it.
+void saveProfile(const std::string& game, const std::function<void(CProfileRecord&)>& shape)
+{
+    gProfilesPath = game + "profiles.dat";
+    CProfileStore store;
+    store.open();
+    ASSERT_TRUE(store.create("Last"));
+    shape(store.current);
+    ASSERT_TRUE(store.save(0));
+}
+
+// From the start-up screens into the saved game: the profile is chosen, the
+// title's logo flies in, and Start is clicked.
+void playSavedGame(unsigned long window, const std::string& prefix)
+{
+    ASSERT_FALSE(passIntroScreens(window, prefix, "profiles").empty());
+    click(window, FIRST_PROFILE);
+    click(window, PROCEED);
+    pause(12000);
+    click(window, START);
 }
 
 std::string readFile(const std::string& path)
@@ -162,27 +185,18 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     LocalService service;
     ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), SUFFIX));
     std::string game = privateGameFolder("game-over-close-game");
-    gProfilesPath = game + "profiles.dat";
-    {
-        CProfileStore store;
-        store.open();
-        ASSERT_TRUE(store.create("Last"));
-        store.current.lives = 1;
-        store.current.level = 2;
-        store.current.energy = 10; // whatever strikes the ship first ends its last life
-        store.current.score = 5000;
-        ASSERT_TRUE(store.save(0));
-    }
+    ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
+        record.lives = 1;
+        record.level = 2;
+        record.energy = 10; // whatever strikes the ship first ends its last life
+        record.score = 5000;
+    }));
     const std::string played = readFile(gProfilesPath);
     ChildProcess zelqar;
     ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", 30000);
     ASSERT_NE(window, 0u);
-    ASSERT_FALSE(passIntroScreens(window, "game-over-close", "profiles").empty());
-    click(window, FIRST_PROFILE);
-    click(window, PROCEED);
-    pause(12000);
-    click(window, START);
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, "game-over-close"));
 
     // Level 2's formation leaves its middle columns empty, but its nearest
     // column stands within the ship's reach: steered left to the wall and
@@ -234,23 +248,12 @@ TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
     LocalService service;
     ASSERT_TRUE(service.start(makeScratchDir("last-level-service"), SUFFIX));
     std::string game = privateGameFolder("last-level-game");
-    gProfilesPath = game + "profiles.dat";
-    {
-        CProfileStore store;
-        store.open();
-        ASSERT_TRUE(store.create("Last"));
-        store.current.level = 50;
-        ASSERT_TRUE(store.save(0));
-    }
+    ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) { record.level = 50; }));
     ChildProcess zelqar;
     ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", 30000);
     ASSERT_NE(window, 0u);
-    ASSERT_FALSE(passIntroScreens(window, "last-level", "profiles").empty());
-    click(window, FIRST_PROFILE);
-    click(window, PROCEED);
-    pause(12000);
-    click(window, START);
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, "last-level"));
 
     // Once the intro's camera has come to rest, only the boss moves: its
     // walk changes a part of the picture of its size above the ship's line
