@@ -170,9 +170,9 @@ void setPlaneAlpha(float alpha)
 // Beating the last boss wins the game, which then ends as a lost one does
 // (hiscore, a new game in the profile, the hiscore page, the title), without
 // the "GAME OVER" picture and when the next level's build would have begun.
-// It is over from now on: no quit during the exit flight, no kill, can hand
-// the finished game back. A last life lost while the wreck fell has begun
-// the ending already.
+// The new game is written at once: neither a quit nor a kill during the exit
+// flight hands the finished game back. A last life lost while the wreck fell
+// has begun the ending already.
 void winGame()
 {
     if (gGameOverPending)
