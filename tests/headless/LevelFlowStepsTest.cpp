@@ -74,6 +74,9 @@ protected:
         ASSERT_TRUE(gProfileStore->select(0));
         gProfileStore->current.lives = 3;
         gProfileStore->current.energy = 100;
+        // No game has ended yet.
+        gLastPlayerName.clear();
+        gLastScore = 0;
         gSpeedFactor = 1;
         gPaused = false;
         gIntroDone = true;
