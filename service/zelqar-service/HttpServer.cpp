@@ -12,6 +12,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -31,6 +32,10 @@ const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 // The read buffer holds a whole header and the start of a body; the
 // parser's own limits end a request long before the buffer is full.
 constexpr std::size_t READ_BUFFER_LIMIT = 2 * MAX_HEADER_BYTES;
+
+// What a refused client may still send before its connection is closed
+// regardless.
+constexpr std::size_t DRAIN_LIMIT = 64 * 1024;
 
 // A descriptor that could not be accepted (the process has none left) is
 // tried again after this long rather than at once in a busy loop.
@@ -207,18 +212,33 @@ private:
 
     void close()
     {
-        beast::error_code ignored;
+        if (!answered)
+            return socketLayer().close();
         if constexpr (TLS) {
-            // The TLS close is said only after a reply; it waits for the
-            // client's, within the same deadline.
-            if (answered)
-                return stream.async_shutdown([self = this->shared_from_this()](const beast::error_code&) {
-                    self->socketLayer().close();
-                });
+            // The TLS close waits for the client's, within the same deadline.
+            stream.async_shutdown([self = this->shared_from_this()](const beast::error_code&) {
+                self->socketLayer().close();
+            });
         } else {
+            beast::error_code ignored;
             socketLayer().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            drain(DRAIN_LIMIT);
         }
-        socketLayer().close();
+    }
+
+    // Reads what the client still sends after a refusal until it closes:
+    // closed with unread bytes, the connection would be reset, and the
+    // reset could destroy the reply before the client reads it.
+    void drain(std::size_t left)
+    {
+        if (left == 0)
+            return socketLayer().close();
+        buffer.consume(buffer.size());
+        socketLayer().async_read_some(
+            buffer.prepare(std::min(left, MAX_HEADER_BYTES)),
+            [self = this->shared_from_this(), left](const beast::error_code& ec, std::size_t read) {
+                ec ? self->socketLayer().close() : self->drain(left - std::min(left, read));
+            });
     }
 
     Stream stream;

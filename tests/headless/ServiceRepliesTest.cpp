@@ -2,6 +2,7 @@
 // browser or a stray client gets, and the limits that hold against hostile
 // clients, checked with raw requests from loopback addresses.
 
+#include "SecureRoutes.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
@@ -213,4 +214,57 @@ TEST_F(ServiceRepliesTest, AStoredHiscoreAndALevelGroupAnswerTheirBytes)
                   std::to_string(group.size() - group.find("\r\n\r\n") - 4) +
                   "\r\nContent-Type: text/plain\r\n\r\n");
     EXPECT_EQ(group.substr(group.find("\r\n\r\n") + 4, 12), "877|5|1,1,1,") << group;
+}
+
+// A request past a limit is refused as soon as the limit shows, without
+// the service waiting for (or reading) the rest of what it announces; the
+// web server takes no body beyond a small one.
+TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
+{
+    std::string manyFields;
+    for (int i = 0; i < 100; i++)
+        manyFields += "X-Field-" + std::to_string(i) + ": 1\r\n";
+    const std::string endless = "Content-Length: 100000000000\r\n";
+    const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n2000\r\n" + std::string(8192, 'a') + "\r\n";
+    const std::string tooLarge = emptyReply("413 Payload Too Large");
+    const std::string tooManyFields = emptyReply("431 Request Header Fields Too Large");
+    const WireCase cases[] = {
+        {false, "POST /comms/version/4 HTTP/1.1\r\n" + endless + "\r\n", tooLarge},
+        {false, "POST /comms/version/4 HTTP/1.1\r\nContent-Length: 1025\r\n\r\n", tooLarge},
+        {false, "POST /comms/version/4 HTTP/1.1\r\n" + chunked, tooLarge},
+        {false, get("/comms/version/4", manyFields), tooManyFields},
+        {false, get("/comms/version/4", "X-Long: " + std::string(9000, 'a') + "\r\n"), tooManyFields},
+        {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + endless + "\r\n", tooLarge},
+        {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + chunked, tooLarge},
+        {true, get("/comms/announce", manyFields), tooManyFields},
+    };
+    // Well within the time a request may take, after which any client is cut.
+    const int waited = 3000;
+    for (const WireCase& c : cases) {
+        std::string reply = c.secure ? exchangeRaw(secure, c.request, service.caFile(), "127.0.0.1", waited)
+                                     : exchangeRaw(web, c.request, "", "127.0.0.1", waited);
+        EXPECT_EQ(reply, c.reply) << c.request.substr(0, 80);
+    }
+    EXPECT_EQ(onWeb(get("/comms/version/4")), textReply("200 OK", "1.0"));
+}
+
+// A full session table may give up a session between its opening and the
+// challenge it was opened for: the client is then told so by an error, not
+// handed an empty challenge.
+TEST(ServiceSessions, AChallengeOfAGivenUpSessionIsAnError)
+{
+    CSessions sessions;
+    bool created = false;
+    std::string first = sessions.open("", "127.0.0.9", created);
+    // The table keeps 10,000 sessions; the address's oldest goes first.
+    for (int i = 0; i < 10000; i++)
+        sessions.open("", "127.0.0.9", created);
+
+    CReply reply = announceReply(sessions.newChallenge(first), "");
+    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(replyBytes(reply, false).substr(0, 32), "HTTP/1.1 503 Service Unavailable");
+
+    std::string kept = sessions.open("", "127.0.0.9", created);
+    EXPECT_EQ(announceReply(sessions.newChallenge(kept), "").status, 200);
+    EXPECT_EQ(announceReply(sessions.newChallenge(kept), "").body.size(), 32u);
 }
