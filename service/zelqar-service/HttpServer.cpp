@@ -330,6 +330,10 @@ void CHttpServer::admit(tcp::socket socket)
     std::string address = remote.address().to_string();
     if (!settings->admission.enter(address))
         return;
+    // A reply goes out in more than one write (after the TLS handshake's
+    // tickets, or in records): none may wait for the client's delayed
+    // acknowledgement of the one before.
+    socket.set_option(tcp::no_delay(true), ec);
     if (settings->tls)
         std::make_shared<CConnection<TlsStream>>(TlsStream(std::move(socket), *settings->tls), address, settings)
             ->run();

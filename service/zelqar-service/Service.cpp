@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -95,7 +96,8 @@ void CService::run()
 {
     web->start();
     secure->start();
-    for (unsigned i = 0; i < SERVER_THREADS; i++)
+    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_SERVER_THREADS);
+    for (unsigned i = 0; i < count; i++)
         threads.emplace_back([this] { io.run(); });
 }
 

@@ -33,10 +33,11 @@ constexpr std::size_t SECURE_BODY_LIMIT = 4096;
 constexpr std::size_t MAX_CONNECTIONS = 8192;
 constexpr std::size_t MAX_CONNECTIONS_PER_ADDRESS = 128;
 
-// Threads that run the servers' handlers: the work of a request is a
-// handshake and a few hundred bytes, so a few threads carry thousands of
-// connections.
-constexpr unsigned SERVER_THREADS = 4;
+// Threads that run the servers' handlers, one a core up to this many: the
+// work of a request is a TLS handshake and a few hundred bytes, so a few
+// threads carry thousands of connections, and the handshakes of a busy
+// minute need a few cores.
+constexpr unsigned MAX_SERVER_THREADS = 8;
 
 // Accepted hiscores are committed together, at most this many in one
 // transaction, so that one commit of a burst does not hold the rest long.

@@ -1,0 +1,235 @@
+#include "HonestClients.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr long REQUEST_TIMEOUT_SECONDS = 10;
+const auto PROBE_INTERVAL = std::chrono::milliseconds(20);
+const std::string INSTALLATION = "0123456789abcdef0123456789abcdef";
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+std::string md5(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    static const char HEX[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; i++)
+        hex += std::string{HEX[digest[i] >> 4], HEX[digest[i] & 15]};
+    return hex;
+}
+
+void prepare(CURL* easy, const std::string& url, const std::string& caFile, std::string& reply)
+{
+    reply.clear();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, REQUEST_TIMEOUT_SECONDS);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
+}
+
+long statusOf(CURL* easy)
+{
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// One GET on a new client; the milliseconds it took, or -1 when its reply
+// was not `accepted`.
+template <class Accepted>
+double timedGet(const std::string& url, const std::string& caFile, Accepted accepted)
+{
+    CURL* easy = curl_easy_init();
+    std::string reply;
+    prepare(easy, url, caFile, reply);
+    LoadClock::time_point start = LoadClock::now();
+    bool good = curl_easy_perform(easy) == CURLE_OK && statusOf(easy) == 200 && accepted(reply);
+    double taken = millisecondsSince(start);
+    curl_easy_cleanup(easy);
+    return good ? taken : -1;
+}
+
+// One request on a new TLS connection from `from`, as the submitters send
+// them: blocking, with the reply read to the service's close. The reply's
+// status is 0 when no reply came in time, -1 when the exchange failed.
+struct Exchange {
+    int status = -1;
+    std::string body;
+    std::string cookie;  // "zelqar_session=..." of a Set-Cookie header
+};
+
+Exchange exchange(SSL_CTX* context, int port, const std::string& from, const std::string& request)
+{
+    Exchange result;
+    int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit = {REQUEST_TIMEOUT_SECONDS, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockaddr_in local = {}, remote = {};
+    local.sin_family = remote.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    remote.sin_port = htons(uint16_t(port));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    SSL* ssl = SSL_new(context);
+    std::string reply;
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        ::connect(sock, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 && SSL_set_fd(ssl, sock) == 1 &&
+        SSL_connect(ssl) == 1 && SSL_write(ssl, request.data(), int(request.size())) == int(request.size())) {
+        char chunk[4096];
+        for (int n; (n = SSL_read(ssl, chunk, sizeof chunk)) > 0;)
+            reply.append(chunk, std::size_t(n));
+        result.status = errno == EAGAIN && reply.empty() ? 0 : -1;
+    } else {
+        result.status = errno == EAGAIN ? 0 : -1;
+    }
+    SSL_free(ssl);
+    ::close(sock);
+    std::size_t bodyStart = reply.find("\r\n\r\n");
+    if (reply.compare(0, 9, "HTTP/1.1 ") != 0 || bodyStart == std::string::npos)
+        return result;
+    result.status = std::atoi(reply.c_str() + 9);
+    result.body = reply.substr(bodyStart + 4);
+    std::size_t cookie = reply.find("Set-Cookie: ");
+    if (cookie < bodyStart)
+        result.cookie = reply.substr(cookie + 12, reply.find(';', cookie) - cookie - 12);
+    return result;
+}
+
+// A submitter: a challenge, then a hiscore posted with the challenge's
+// cookie, one submission after another until `end`.
+class CSubmitter {
+public:
+    CSubmitter(const CSubmitSettings& settings, SSL_CTX* context, int index)
+        : settings(settings), context(context), index(index), from(crowdAddress(index))
+    {
+    }
+
+    void run(LoadClock::time_point end)
+    {
+        while (LoadClock::now() < end)
+            submitOnce();
+    }
+
+    CSubmitFigures figures;
+
+private:
+    void submitOnce()
+    {
+        LoadClock::time_point started = LoadClock::now();
+        Exchange challenge = exchange(context, settings.securePort, from,
+                                      "GET /comms/announce HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        if (challenge.status != 200 || challenge.body.size() != 32 || challenge.cookie.empty())
+            return failed(challenge);
+        int score = 1000 + sequence;
+        std::string name = "L" + std::to_string(index) + "x" + std::to_string(sequence++);
+        std::string digest =
+            md5("1.0" + md5(challenge.body + settings.suffix) + "4" + INSTALLATION + std::to_string(score));
+        std::string body = "v=1.0&game_id=4&sn=" + INSTALLATION + "&name=" + name + "&topscore=" +
+                           std::to_string(score) + "&awards=&new_hs=" + digest;
+        LoadClock::time_point posted = LoadClock::now();
+        Exchange stored = exchange(context, settings.securePort, from,
+                                   "POST /comms/ghs/4 HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + challenge.cookie +
+                                       "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\n\r\n" + body);
+        if (stored.status != 200 || stored.body != "stored")
+            return failed(stored);
+        figures.acknowledged.push_back(name);
+        figures.submission.push_back(millisecondsSince(started));
+        figures.post.push_back(millisecondsSince(posted));
+    }
+
+    void failed(const Exchange& exchange)
+    {
+        if (exchange.status == 0)
+            figures.timeouts++;
+        else
+            figures.errors++;
+    }
+
+    const CSubmitSettings& settings;
+    SSL_CTX* context;
+    int index;
+    std::string from;
+    int sequence = 0;
+};
+
+template <class T>
+void append(std::vector<T>& to, const std::vector<T>& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+} // namespace
+
+CProbeFigures runProbe(int webPort, int securePort, const std::string& caFile, LoadClock::time_point end)
+{
+    CProbeFigures figures;
+    std::string version = "http://127.0.0.1:" + std::to_string(webPort) + "/comms/version/4";
+    std::string challenge = "https://127.0.0.1:" + std::to_string(securePort) + "/comms/announce";
+    auto record = [&figures](double taken, std::vector<double>& samples) {
+        if (taken < 0)
+            figures.failed++;
+        else
+            samples.push_back(taken);
+    };
+    while (LoadClock::now() < end) {
+        record(timedGet(version, caFile, [](const std::string& reply) { return reply == "1.0"; }), figures.version);
+        record(timedGet(challenge, caFile, [](const std::string& reply) { return reply.size() == 32; }),
+               figures.challenge);
+        std::this_thread::sleep_for(PROBE_INTERVAL);
+    }
+    return figures;
+}
+
+CSubmitFigures runSubmitters(const CSubmitSettings& settings)
+{
+    LoadClock::time_point end = LoadClock::now() + std::chrono::duration_cast<LoadClock::duration>(
+                                                       std::chrono::duration<double>(settings.seconds));
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_load_verify_locations(context, settings.caFile.c_str(), nullptr);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    std::vector<std::unique_ptr<CSubmitter>> submitters;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < settings.clients; i++)
+        submitters.push_back(std::make_unique<CSubmitter>(settings, context, i));
+    for (auto& submitter : submitters)
+        threads.emplace_back([&submitter, end] { submitter->run(end); });
+    CSubmitFigures figures;
+    for (std::size_t i = 0; i < threads.size(); i++) {
+        threads[i].join();
+        const CSubmitFigures& part = submitters[i]->figures;
+        append(figures.acknowledged, part.acknowledged);
+        append(figures.submission, part.submission);
+        append(figures.post, part.post);
+        figures.errors += part.errors;
+        figures.timeouts += part.timeouts;
+    }
+    SSL_CTX_free(context);
+    return figures;
+}
