@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
     if (argc < 2)
         return usage();
     curl_global_init(CURL_GLOBAL_ALL);
+    // A cut connection shows as a failed write, not as the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string mode = argv[1];
     if (mode == "crowd")
         return crowd(argc, argv);
