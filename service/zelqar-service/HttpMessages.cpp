@@ -1,4 +1,5 @@
 #include "HttpMessages.h"
+#include "ServiceText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -20,17 +21,6 @@ const char* reasonOf(int status)
     case 503: return "Service Unavailable";
     default: return "Unknown";
     }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace

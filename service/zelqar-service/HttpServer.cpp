@@ -13,6 +13,11 @@
 #include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <algorithm>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -24,6 +29,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -32,6 +38,14 @@ const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
 // The read buffer holds a whole header and the start of a body; the
 // parser's own limits end a request long before the buffer is full.
 constexpr std::size_t READ_BUFFER_LIMIT = 2 * MAX_HEADER_BYTES;
+
+// A TLS record's header: its type, version and length; a client's first
+// record is a handshake record.
+constexpr std::size_t RECORD_HEADER_BYTES = 5;
+constexpr unsigned char TLS_HANDSHAKE_RECORD = 0x16;
+// How often a connection whose first handshake record is still coming in
+// looks whether it has come.
+constexpr auto HELLO_LOOK_INTERVAL = std::chrono::milliseconds(50);
 
 // What a refused client may still send before its connection is closed
 // regardless.
@@ -108,9 +122,10 @@ class CConnection : public std::enable_shared_from_this<CConnection<Stream>> {
 public:
     static constexpr bool TLS = std::is_same_v<Stream, TlsStream>;
 
-    CConnection(Stream&& stream, const std::string& address, std::shared_ptr<CHttpServer::Settings> settings)
-        : stream(std::move(stream)), address(address), settings(std::move(settings)), buffer(READ_BUFFER_LIMIT),
-          parser(MAX_HEADER_BYTES, MAX_HEADER_FIELDS, this->settings->bodyLimit)
+    CConnection(Stream&& stream, const std::string& address, std::shared_ptr<CHttpServer::Settings> settings,
+                Clock::time_point deadline)
+        : stream(std::move(stream)), address(address), settings(std::move(settings)), deadline(deadline),
+          buffer(READ_BUFFER_LIMIT), parser(MAX_HEADER_BYTES, MAX_HEADER_FIELDS, this->settings->bodyLimit)
     {
     }
 
@@ -127,7 +142,7 @@ private:
     void begin()
     {
         parser.request().remoteAddress = address;
-        socketLayer().expires_after(REQUEST_TIME_LIMIT);
+        socketLayer().expires_at(deadline);
         if constexpr (TLS)
             stream.async_handshake(net::ssl::stream_base::server,
                                    [self = this->shared_from_this()](const beast::error_code& ec) {
@@ -244,10 +259,116 @@ private:
     Stream stream;
     std::string address;
     std::shared_ptr<CHttpServer::Settings> settings;
+    Clock::time_point deadline;
     beast::flat_buffer buffer;
     CRequestParser parser;
     std::string replyText;
     bool answered = false;
+};
+
+// A secure connection before its TLS stream: the stream's buffers (some
+// 70 KiB with OpenSSL's) are made only once the client's first handshake
+// record is there in full, so that a client that drips its handshake
+// costs the kernel's few bytes and no more.
+class CHelloWait : public std::enable_shared_from_this<CHelloWait> {
+public:
+    CHelloWait(tcp::socket socket, const std::string& address, std::shared_ptr<CHttpServer::Settings> settings)
+        : socket(std::move(socket)), cutoff(this->socket.get_executor()), again(this->socket.get_executor()),
+          address(address), settings(std::move(settings)), deadline(Clock::now() + REQUEST_TIME_LIMIT)
+    {
+    }
+
+    ~CHelloWait()
+    {
+        if (!handedOver)
+            settings->admission.leave(address);
+    }
+
+    void run()
+    {
+        net::dispatch(socket.get_executor(), [self = shared_from_this()] {
+            // A client that sends nothing at all is cut here.
+            self->cutoff.expires_at(self->deadline);
+            self->cutoff.async_wait([self](const beast::error_code& ec) {
+                if (!ec)
+                    self->close();
+            });
+            self->wait();
+        });
+    }
+
+private:
+    // Nothing may keep the connection's place past its close: a timer left
+    // waiting would hold it until the deadline.
+    void close()
+    {
+        beast::error_code ignored;
+        cutoff.cancel();
+        again.cancel();
+        socket.close(ignored);
+    }
+
+    void wait()
+    {
+        socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const beast::error_code& ec) {
+            if (!ec)
+                self->look();
+        });
+    }
+
+    // The first record is complete (or it is no handshake record): hand over
+    // to TLS.
+    // Not yet: look again a little later (the socket stays readable, so
+    // waiting for that again would not wait).
+    void look()
+    {
+        if (!socket.is_open())
+            return;
+        int arrived = helloArrived();
+        if (arrived < 0)
+            return close();
+        if (arrived > 0) {
+            handedOver = true;
+            cutoff.cancel();
+            std::make_shared<CConnection<TlsStream>>(TlsStream(std::move(socket), *settings->tls), address,
+                                                     settings, deadline)
+                ->run();
+            return;
+        }
+        again.expires_after(HELLO_LOOK_INTERVAL);
+        again.async_wait([self = shared_from_this()](const beast::error_code& ec) {
+            if (!ec)
+                self->look();
+        });
+    }
+
+    // 1 when the first record is all there (or is not a handshake record,
+    // which TLS refuses), 0 while it is not, -1 when the client went away.
+    int helloArrived()
+    {
+        // What a client sent before it went away is still there to peek.
+        pollfd state = {socket.native_handle(), POLLRDHUP, 0};
+        if (::poll(&state, 1, 0) < 0 || (state.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            return -1;
+        unsigned char header[RECORD_HEADER_BYTES];
+        ssize_t seen = ::recv(socket.native_handle(), header, sizeof header, MSG_PEEK | MSG_DONTWAIT);
+        if (seen == 0 || (seen < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            return -1;
+        if (seen < ssize_t(sizeof header))
+            return 0;
+        if (header[0] != TLS_HANDSHAKE_RECORD)
+            return 1;
+        int waiting = 0;
+        ::ioctl(socket.native_handle(), FIONREAD, &waiting);
+        return std::size_t(waiting) >= sizeof header + (std::size_t(header[3]) << 8 | header[4]) ? 1 : 0;
+    }
+
+    tcp::socket socket;
+    net::steady_timer cutoff, again;
+    std::string address;
+    std::shared_ptr<CHttpServer::Settings> settings;
+    Clock::time_point deadline;
+    bool handedOver = false;
 };
 
 } // namespace
@@ -335,9 +456,9 @@ void CHttpServer::admit(tcp::socket socket)
     // acknowledgement of the one before.
     socket.set_option(tcp::no_delay(true), ec);
     if (settings->tls)
-        std::make_shared<CConnection<TlsStream>>(TlsStream(std::move(socket), *settings->tls), address, settings)
-            ->run();
+        std::make_shared<CHelloWait>(std::move(socket), address, settings)->run();
     else
-        std::make_shared<CConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), address, settings)
+        std::make_shared<CConnection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), address, settings,
+                                                         Clock::now() + REQUEST_TIME_LIMIT)
             ->run();
 }

@@ -3,11 +3,10 @@
 // clients, checked with raw requests from loopback addresses.
 
 #include "SecureRoutes.h"
+#include "ServiceText.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
-
-#include <openssl/evp.h>
 
 #include <regex>
 
@@ -39,18 +38,6 @@ std::string post(const std::string& target, const std::string& body, const std::
     return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-std::string md5(const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    static const char HEX[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; i++)
-        hex += std::string{HEX[digest[i] >> 4], HEX[digest[i] & 15]};
-    return hex;
 }
 
 std::string textReply(const std::string& status, const std::string& body)
@@ -111,7 +98,8 @@ protected:
         if (!std::regex_search(announce, cookie, std::regex("zelqar_session=[0-9a-f]{32}")))
             return "no session: " + announce;
         std::string challenge = announce.substr(announce.size() - 32);
-        std::string digest = md5("1.0" + md5(challenge + SUFFIX) + "4" + INSTALLATION + std::to_string(score) + awards);
+        std::string digest =
+            md5Hex("1.0" + md5Hex(challenge + SUFFIX) + "4" + INSTALLATION + std::to_string(score) + awards);
         return onSecure(post("/comms/ghs/4",
                              "v=1.0&game_id=4&sn=" + INSTALLATION + "&name=" + name +
                                  "&topscore=" + std::to_string(score) + "&awards=" + awards + "&new_hs=" + digest,

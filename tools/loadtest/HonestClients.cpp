@@ -1,10 +1,10 @@
 #include "HonestClients.h"
+#include "ServiceText.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,18 +26,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* targe
 {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
-}
-
-std::string md5(const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    static const char HEX[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; i++)
-        hex += std::string{HEX[digest[i] >> 4], HEX[digest[i] & 15]};
-    return hex;
 }
 
 void prepare(CURL* easy, const std::string& url, const std::string& caFile, std::string& reply)
@@ -149,7 +137,7 @@ private:
         int score = 1000 + sequence;
         std::string name = "L" + std::to_string(index) + "x" + std::to_string(sequence++);
         std::string digest =
-            md5("1.0" + md5(challenge.body + settings.suffix) + "4" + INSTALLATION + std::to_string(score));
+            md5Hex("1.0" + md5Hex(challenge.body + settings.suffix) + "4" + INSTALLATION + std::to_string(score));
         std::string body = "v=1.0&game_id=4&sn=" + INSTALLATION + "&name=" + name + "&topscore=" +
                            std::to_string(score) + "&awards=&new_hs=" + digest;
         LoadClock::time_point posted = LoadClock::now();
