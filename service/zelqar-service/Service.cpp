@@ -64,6 +64,10 @@ bool CService::useCertificate(std::string& error)
         SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
         // An idle or half-done handshake keeps no record buffers.
         SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+        // One ticket is all a game's client resumes with (its second request
+        // of an operation); the second that TLS 1.3 sends by default would
+        // cost every handshake for nothing.
+        SSL_CTX_set_num_tickets(tls.native_handle(), 1);
         tls.use_certificate_chain_file(options.certificateFile);
         tls.use_private_key_file(options.keyFile, boost::asio::ssl::context::pem);
         if (SSL_CTX_check_private_key(tls.native_handle()) == 1)

@@ -7,19 +7,21 @@
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
 #include <memory>
-#include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace {
 
 constexpr long REQUEST_TIMEOUT_SECONDS = 10;
 const auto PROBE_INTERVAL = std::chrono::milliseconds(20);
+constexpr int SUBMITTER_PROCESSES = 4;
 const std::string INSTALLATION = "0123456789abcdef0123456789abcdef";
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* target)
@@ -67,10 +69,14 @@ double timedGet(const std::string& url, const std::string& caFile, Accepted acce
 struct Exchange {
     int status = -1;
     std::string body;
-    std::string cookie;  // "zelqar_session=..." of a Set-Cookie header
+    std::string cookie;      // "zelqar_session=..." of a Set-Cookie header
+    SSL_SESSION* session = nullptr;  // the TLS session, to resume; owned
 };
 
-Exchange exchange(SSL_CTX* context, int port, const std::string& from, const std::string& request)
+// `resumed` is a TLS session to resume, as libcurl resumes one for the
+// second request of a game's client.
+Exchange exchange(SSL_CTX* context, int port, const std::string& from, const std::string& request,
+                  SSL_SESSION* resumed = nullptr)
 {
     Exchange result;
     int sock = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -85,6 +91,8 @@ Exchange exchange(SSL_CTX* context, int port, const std::string& from, const std
     remote.sin_port = htons(uint16_t(port));
     remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     SSL* ssl = SSL_new(context);
+    if (resumed)
+        SSL_set_session(ssl, resumed);
     std::string reply;
     if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
         ::connect(sock, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 && SSL_set_fd(ssl, sock) == 1 &&
@@ -93,6 +101,7 @@ Exchange exchange(SSL_CTX* context, int port, const std::string& from, const std
         for (int n; (n = SSL_read(ssl, chunk, sizeof chunk)) > 0;)
             reply.append(chunk, std::size_t(n));
         result.status = errno == EAGAIN && reply.empty() ? 0 : -1;
+        result.session = SSL_get1_session(ssl);
     } else {
         result.status = errno == EAGAIN ? 0 : -1;
     }
@@ -132,8 +141,10 @@ private:
         LoadClock::time_point started = LoadClock::now();
         Exchange challenge = exchange(context, settings.securePort, from,
                                       "GET /comms/announce HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        if (challenge.status != 200 || challenge.body.size() != 32 || challenge.cookie.empty())
+        if (challenge.status != 200 || challenge.body.size() != 32 || challenge.cookie.empty()) {
+            SSL_SESSION_free(challenge.session);
             return failed(challenge);
+        }
         int score = 1000 + sequence;
         std::string name = "L" + std::to_string(index) + "x" + std::to_string(sequence++);
         std::string digest =
@@ -144,7 +155,10 @@ private:
         Exchange stored = exchange(context, settings.securePort, from,
                                    "POST /comms/ghs/4 HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + challenge.cookie +
                                        "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                       std::to_string(body.size()) + "\r\n\r\n" + body);
+                                       std::to_string(body.size()) + "\r\n\r\n" + body,
+                                   challenge.session);
+        SSL_SESSION_free(challenge.session);
+        SSL_SESSION_free(stored.session);
         if (stored.status != 200 || stored.body != "stored")
             return failed(stored);
         figures.acknowledged.push_back(name);
@@ -195,16 +209,17 @@ CProbeFigures runProbe(int webPort, int securePort, const std::string& caFile, L
     return figures;
 }
 
-CSubmitFigures runSubmitters(const CSubmitSettings& settings)
+namespace {
+
+// Submitters `first` to `first + count - 1`, a thread each, until `end`.
+CSubmitFigures runSubmitterThreads(const CSubmitSettings& settings, int first, int count, LoadClock::time_point end)
 {
-    LoadClock::time_point end = LoadClock::now() + std::chrono::duration_cast<LoadClock::duration>(
-                                                       std::chrono::duration<double>(settings.seconds));
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     SSL_CTX_load_verify_locations(context, settings.caFile.c_str(), nullptr);
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     std::vector<std::unique_ptr<CSubmitter>> submitters;
     std::vector<std::thread> threads;
-    for (int i = 0; i < settings.clients; i++)
+    for (int i = first; i < first + count; i++)
         submitters.push_back(std::make_unique<CSubmitter>(settings, context, i));
     for (auto& submitter : submitters)
         threads.emplace_back([&submitter, end] { submitter->run(end); });
@@ -219,5 +234,85 @@ CSubmitFigures runSubmitters(const CSubmitSettings& settings)
         figures.timeouts += part.timeouts;
     }
     SSL_CTX_free(context);
+    return figures;
+}
+
+// A process's figures as lines: "A name", "S ms", "P ms", "E count",
+// "T count".
+std::string linesOf(const CSubmitFigures& figures)
+{
+    std::string text;
+    for (const std::string& name : figures.acknowledged)
+        text += "A " + name + "\n";
+    for (double ms : figures.submission)
+        text += "S " + std::to_string(ms) + "\n";
+    for (double ms : figures.post)
+        text += "P " + std::to_string(ms) + "\n";
+    return text + "E " + std::to_string(figures.errors) + "\nT " + std::to_string(figures.timeouts) + "\n";
+}
+
+void addLines(const std::string& text, CSubmitFigures& figures)
+{
+    std::istringstream lines(text);
+    for (std::string kind, value; lines >> kind >> value;) {
+        if (kind == "A")
+            figures.acknowledged.push_back(value);
+        else if (kind == "S")
+            figures.submission.push_back(std::stod(value));
+        else if (kind == "P")
+            figures.post.push_back(std::stod(value));
+        else if (kind == "E")
+            figures.errors += std::stoi(value);
+        else if (kind == "T")
+            figures.timeouts += std::stoi(value);
+    }
+}
+
+std::string readAll(int descriptor)
+{
+    std::string text;
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(descriptor, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, std::size_t(n));
+    return text;
+}
+
+} // namespace
+
+// The submitters run in a few processes: OpenSSL's locks, shared by every
+// thread of a process, would make the load program's own handshakes its
+// bottleneck.
+CSubmitFigures runSubmitters(const CSubmitSettings& settings)
+{
+    LoadClock::time_point end = LoadClock::now() + std::chrono::duration_cast<LoadClock::duration>(
+                                                       std::chrono::duration<double>(settings.seconds));
+    std::vector<std::pair<pid_t, int>> workers;
+    for (int w = 0; w < SUBMITTER_PROCESSES; w++) {
+        int first = settings.clients * w / SUBMITTER_PROCESSES;
+        int count = settings.clients * (w + 1) / SUBMITTER_PROCESSES - first;
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            break;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeEnds[0]);
+            std::string text = linesOf(runSubmitterThreads(settings, first, count, end));
+            for (std::size_t sent = 0; sent < text.size();) {
+                ssize_t n = ::write(pipeEnds[1], text.data() + sent, text.size() - sent);
+                if (n <= 0)
+                    break;
+                sent += std::size_t(n);
+            }
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        workers.push_back({pid, pipeEnds[0]});
+    }
+    CSubmitFigures figures;
+    for (auto [pid, descriptor] : workers) {
+        addLines(readAll(descriptor), figures);
+        ::close(descriptor);
+        ::waitpid(pid, nullptr, 0);
+    }
     return figures;
 }

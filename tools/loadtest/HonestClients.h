@@ -2,10 +2,10 @@
 // Honest clients of the service: a probe that asks for the version and a
 // challenge through libcurl on a new client each time, as the game does,
 // and submitters, a thread each, that answer a challenge and post a hiscore
-// with its cookie, one submission after another, each request on a TLS
-// connection of its own as the service serves them (written straight over
-// OpenSSL, which costs the load program less than libcurl's set-up of each
-// connection).
+// with its cookie and on its resumed TLS session, as the game's client
+// does, one submission after another, each request on a connection of its
+// own as the service serves them (written straight over OpenSSL, which
+// costs the load program less than libcurl's set-up of each connection).
 
 #include "LoadFigures.h"
 

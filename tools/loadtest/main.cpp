@@ -5,7 +5,7 @@
 //       5,000 slow clients from 50 addresses, 10 endless bodies and 10
 //       endless headers, while the game's version request and challenge are
 //       timed from 127.0.0.1 and the service's memory is watched.
-//   zelqar_loadtest submit SECURE_PORT CA_FILE ACKNOWLEDGED_FILE [SECONDS]
+//   zelqar_loadtest submit SECURE_PORT CA_FILE ACKNOWLEDGED_FILE [SECONDS [CLIENTS]]
 //       200 honest submitters (secret from ZELQAR_CHALLENGE_SUFFIX); the
 //       names of the acknowledged submissions go to the file.
 //   zelqar_loadtest check DATABASE ACKNOWLEDGED_FILE
@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
@@ -98,6 +99,7 @@ int submit(int argc, char** argv)
     settings.caFile = argv[3];
     settings.suffix = std::getenv("ZELQAR_CHALLENGE_SUFFIX");
     settings.seconds = argumentOr(argc, argv, 5, 60);
+    settings.clients = int(argumentOr(argc, argv, 6, 200));
     CSubmitFigures figures = runSubmitters(settings);
     std::ofstream names(argv[4]);
     for (const std::string& name : figures.acknowledged)
@@ -126,17 +128,17 @@ int check(int argc, char** argv)
     printFigure("rows in the table", double(sqlite3_column_int64(rows, 0)), "");
     sqlite3_finalize(rows);
 
-    sqlite3_stmt* find = nullptr;
-    sqlite3_prepare_v2(db, "SELECT 1 FROM hiscores WHERE name = ?", -1, &find, nullptr);
-    std::ifstream names(argv[3]);
-    int acknowledged = 0, missing = 0;
-    for (std::string name; std::getline(names, name); acknowledged++) {
-        sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        missing += sqlite3_step(find) != SQLITE_ROW;
-        sqlite3_reset(find);
-    }
-    sqlite3_finalize(find);
+    std::unordered_set<std::string> stored;
+    sqlite3_stmt* names = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM hiscores", -1, &names, nullptr);
+    while (sqlite3_step(names) == SQLITE_ROW)
+        stored.insert(reinterpret_cast<const char*>(sqlite3_column_text(names, 0)));
+    sqlite3_finalize(names);
     sqlite3_close(db);
+    std::ifstream acknowledgedNames(argv[3]);
+    int acknowledged = 0, missing = 0;
+    for (std::string name; std::getline(acknowledgedNames, name); acknowledged++)
+        missing += stored.count(name) == 0;
     printFigure("acknowledged submissions checked", acknowledged, "");
     printFigure("acknowledged submissions missing", missing, "");
     return 0;
