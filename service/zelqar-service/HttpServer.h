@@ -21,8 +21,6 @@ using RequestHandler = std::function<void(const CRequest&, Responder)>;
 // Told of every reply sent.
 using ReplyLogger = std::function<void(const CRequest&, int status)>;
 
-class CAdmission;
-
 class CHttpServer {
 public:
     // Speaks TLS with `tls` when it is given, plain HTTP otherwise; takes

@@ -22,6 +22,7 @@ namespace {
 constexpr long REQUEST_TIMEOUT_SECONDS = 10;
 const auto PROBE_INTERVAL = std::chrono::milliseconds(20);
 constexpr int SUBMITTER_PROCESSES = 4;
+const auto RETRY_DELAY = std::chrono::milliseconds(100);
 const std::string INSTALLATION = "0123456789abcdef0123456789abcdef";
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* target)
@@ -166,12 +167,15 @@ private:
         figures.post.push_back(millisecondsSince(posted));
     }
 
+    // A client that failed waits a moment before it tries again, as a
+    // player would, instead of hammering a service that is not there.
     void failed(const Exchange& exchange)
     {
         if (exchange.status == 0)
             figures.timeouts++;
         else
             figures.errors++;
+        std::this_thread::sleep_for(RETRY_DELAY);
     }
 
     const CSubmitSettings& settings;
