@@ -39,7 +39,6 @@
 namespace {
 
 constexpr float RAPID_FIRE_TICKS = 240;
-constexpr float RAPID_FIRE_INTERVAL = 0.05f;
 constexpr float SHIELD_TICKS = 420;
 constexpr float BLINK_TICKS = 180;
 constexpr float DEFAULT_SHAKE_AMPLITUDE = 3;
@@ -77,7 +76,7 @@ void setUpAdvance(CActivity& a)
         armAchievement(AWARD_POINTS_HARVEST);
     gLevelAdvancing = true;
     int next = gLevel + 1;
-    if (next % 10 != 0) {
+    if (!isBossLevel(next)) {
         startActivity(ACT_PLACE_FORMATION, -1, 0, &next);
     } else {
         defineLevel(next); // a boss level places no formation

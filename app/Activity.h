@@ -1,7 +1,8 @@
 #pragma once
 // Timed game events: pooled non-collideable objects started with a type, a
-// duration, a delay and an optional parameter, and stepped once per frame
-// by the running state's list walk.
+// duration, a delay and an optional parameter, and stepped by every walk of
+// the running state's lists: once a tick (the intro walks once a frame, and
+// gSpeedFactor then holds the frame's ticks).
 
 #include "objects/ObjectBase.h"
 

@@ -115,7 +115,7 @@ bool awardEarned(int n)
     case AWARD_STREAK_10:
         return streakReaches(n, 10);
     case AWARD_QUICK_BOSS:
-        return gLevel % 10 == 0 && quickTimer(QUICK_BOSS_SECONDS);
+        return isBossLevel(gLevel) && quickTimer(QUICK_BOSS_SECONDS);
     default:
         return false;
     }
@@ -318,7 +318,7 @@ void showNextAchievement()
     gAwardSlidingOut = false;
     if (!gAwardShieldNode->isInSceneGraph())
         gRootNode->addChild(gAwardShieldNode);
-    playEffect(gAwardSoundToggle ? 29 : 28);
+    playEffect(gAwardSoundToggle ? EFFECT_AWARD_2 : EFFECT_AWARD_1);
     gAwardSoundToggle = !gAwardSoundToggle;
 }
 

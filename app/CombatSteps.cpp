@@ -35,8 +35,6 @@ constexpr float REENTRY_AHEAD = 230;   // during an advance it stops this far ah
 constexpr float REENTRY_SLIDE = 60;
 constexpr float REENTRY_ARRIVAL = 60;
 constexpr float REENTRY_CENTRED = 30;
-constexpr float NORMAL_FIRE_INTERVAL = 0.2f;
-constexpr int SHIELD_OFF_EFFECT = 34;
 
 // --- dive scan ---
 
@@ -52,8 +50,9 @@ bool eligible(const CTheEnemyBase* enemy)
 
 int diveTypeFor(const CTheEnemyBase& enemy)
 {
-    if (enemy.kind == 7 || enemy.kind == 8 || enemy.kind == 9)
-        return enemy.kind;
+    int own = ownDiveOf(enemy.kind);
+    if (own >= 0)
+        return own;
     return gDiveCycle == 2 ? DIVE_WEAVE : DIVE_MULTI_PASS;
 }
 
@@ -414,7 +413,7 @@ void stepRapidFire(CActivity& activity)
     gRapidFireTimer -= gSpeedFactor;
     if (gRapidFireTimer > 0)
         return;
-    gHero->fireInterval = NORMAL_FIRE_INTERVAL;
+    gHero->fireInterval = HERO_FIRE_INTERVAL;
     gRapidFireActive = false;
     activity.finished = true;
 }
@@ -425,7 +424,7 @@ void stepShield(CActivity& activity)
     if (gShieldTimer > 0)
         return;
     gShield->fadingOut = true;
-    playEffect(SHIELD_OFF_EFFECT);
+    playEffect(EFFECT_SHIELD_OFF);
     gShieldActive = false;
     activity.finished = true;
 }

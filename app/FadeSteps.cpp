@@ -81,7 +81,7 @@ void performFadeAction(int action)
         if (gIntroListener)
             gIntroListener->setUp();
         fadeIn(FADE_SHOW_INTRO);
-        playEffect(0);
+        playEffect(EFFECT_JINGLE);
         break;
     case FADE_INTRO_DONE:
         endIntro();

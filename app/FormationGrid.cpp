@@ -28,10 +28,11 @@ const std::vector<int>* enemySequenceOf(int level)
 bool enemyKindReady(int kind)
 {
     switch (kind) {
-    case 1: case 2: case 3: case 4: case 5: case 6: return true;
-    case 7: return gLevel > 20;
-    case 8: return gLevel > 30;
-    case 9: return gLevel > 40;
+    case KIND_PLAIN: case KIND_SHIELDED: case KIND_LAUNCHER:
+    case KIND_AIMER: case KIND_BEAMER: case KIND_DEFLECTOR: return true;
+    case KIND_BLADE: return gLevel > 20;
+    case KIND_HOPPER: return gLevel > 30;
+    case KIND_FLIPPER: return gLevel > 40;
     default: return false;
     }
 }

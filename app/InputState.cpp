@@ -49,14 +49,13 @@ void setFlag(bool* table, int count, int index, bool value)
 }
 
 // Linux joysticks number their axes in evdev order: 0 is the left stick's
-// left-right, 1 its up-down. The table keeps up-down at 0 and left-right at
-// 1; other axes differ from pad to pad (triggers rest at the far end) and
-// are not read.
+// left-right, 1 its up-down. Other axes differ from pad to pad (triggers
+// rest at the far end) and are not read.
 int tableAxisFor(int deviceAxis)
 {
     switch (deviceAxis) {
-    case 0: return 1;
-    case 1: return 0;
+    case 0: return JOY_LEFT_RIGHT;
+    case 1: return JOY_UP_DOWN;
     default: return -1;
     }
 }
@@ -136,11 +135,6 @@ bool peekJoyButton(int button)
     return peekFlag(CInputState::joyButtons, JOY_BUTTON_COUNT, button);
 }
 
-bool takeJoyButton(int button)
-{
-    return takeFlag(CInputState::joyButtons, JOY_BUTTON_COUNT, button);
-}
-
 bool takeKeyPress(int key) { return takeFlag(CInputState::keyPresses, KEY_COUNT, key); }
 
 bool takeJoyButtonPress(int button)
@@ -148,10 +142,10 @@ bool takeJoyButtonPress(int button)
     return takeFlag(CInputState::joyButtonPresses, JOY_BUTTON_COUNT, button);
 }
 
-bool joyUp() { return CInputState::joyAxes[0] < 0 || CInputState::joyAxes[2] < 0; }
-bool joyDown() { return CInputState::joyAxes[0] > 0 || CInputState::joyAxes[2] > 0; }
-bool joyLeft() { return CInputState::joyAxes[1] < 0 || CInputState::joyAxes[3] < 0; }
-bool joyRight() { return CInputState::joyAxes[1] > 0 || CInputState::joyAxes[3] > 0; }
+bool joyUp() { return CInputState::joyAxes[JOY_UP_DOWN] < 0; }
+bool joyDown() { return CInputState::joyAxes[JOY_UP_DOWN] > 0; }
+bool joyLeft() { return CInputState::joyAxes[JOY_LEFT_RIGHT] < 0; }
+bool joyRight() { return CInputState::joyAxes[JOY_LEFT_RIGHT] > 0; }
 
 void clearInputState()
 {

@@ -13,9 +13,13 @@ constexpr int JOY_DEAD_ZONE = 256;
 constexpr int KEY_COUNT = 256;
 constexpr int MOUSE_BUTTON_COUNT = 7;
 constexpr int JOY_BUTTON_COUNT = 32;
-constexpr int JOY_AXIS_COUNT = 4;
+// The joystick's left stick, the only one that steers.
+enum JoyAxis {
+    JOY_UP_DOWN = 0,    // negative is up
+    JOY_LEFT_RIGHT = 1, // negative is left
+};
+constexpr int JOY_AXIS_COUNT = 2;
 
-// Axes 0 and 2 are up-down (negative is up), 1 and 3 left-right (negative is left).
 namespace CInputState {
 extern bool keys[KEY_COUNT];
 extern bool keyPresses[KEY_COUNT];
@@ -56,7 +60,6 @@ bool takeKey(int key);
 bool peekMouseButton(int button);
 bool takeMouseButton(int button);
 bool peekJoyButton(int button);
-bool takeJoyButton(int button);
 // Whether the key or button was pressed since it was last taken, held or not.
 bool takeKeyPress(int key);
 bool takeJoyButtonPress(int button);

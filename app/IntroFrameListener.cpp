@@ -189,7 +189,7 @@ void CIntroFrameListener::finish()
     animating = false;
     int action = FADE_INTRO_DONE;
     if (!savingMode) {
-        stopEffect(0); // the jingle ends with its screen
+        stopEffect(EFFECT_JINGLE); // the jingle ends with its screen
         action = FADE_SHOW_SAVE_INFO;
     }
     startActivity(ACT_FADE_OUT, -1, 0, &action);

@@ -185,7 +185,7 @@ void defineLevel(int level)
     if (const LevelTable* table = level < LEVEL_COUNT ? tableOf(level) : nullptr) {
         appendFormation(*table);
         writeExtraKinds(*table);
-        if (level % 10 == 0)
+        if (isBossLevel(level))
             gBossLevel = true;
         else
             writeDrops(*table);

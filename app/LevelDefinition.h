@@ -12,6 +12,10 @@ struct CFormationEntry {
 };
 
 constexpr int LEVEL_COUNT = 50;
+
+// Every tenth level is a boss's: it places no formation and plays the boss
+// track.
+constexpr bool isBossLevel(int level) { return level % 10 == 0; }
 constexpr int EXTRA_KIND_SLOTS = 3;
 constexpr int DROP_LIST_SLOTS = 8;
 

@@ -72,7 +72,7 @@ void armLevelAwards()
 {
     armUnlessHeld(AWARD_QUICK_LEVEL);
     armUnlessHeld(AWARD_ALL_POWERUPS);
-    if (gLevel % 10 == 0)
+    if (isBossLevel(gLevel))
         armUnlessHeld(AWARD_QUICK_BOSS);
 }
 
@@ -80,7 +80,7 @@ void armLevelAwards()
 // has none.
 void bringInBoss()
 {
-    if (gLevel % 10 != 0 || gLevel == FINAL_LEVEL)
+    if (!isBossLevel(gLevel) || gLevel == FINAL_LEVEL)
         return;
     int boss = (gLevel + 1) / 10 - 1;
     gBosses[boss]->activate();
@@ -130,7 +130,7 @@ void endLevelIfAlreadyCleared()
         return;
     }
     bool placing = gFormationCursor < int(gFormation.size());
-    if (gLevel % 10 == 0 || placing || gLiveEnemyCount > 0 || gReinforceRunning)
+    if (isBossLevel(gLevel) || placing || gLiveEnemyCount > 0 || gReinforceRunning)
         return;
     startAwardSweep();
     startLevelEnd();
@@ -185,7 +185,7 @@ void beginExit(CActivity& activity)
     activity.delta.z = (gCameraPos.z - 200) - activity.origin.z;
     activity.delta.y = 7 * gPlayHeight - activity.origin.y;
     activity.clock = activity.clock2 = activity.clock3 = 0;
-    playEffect(45);
+    playEffect(EFFECT_AREA_COMPLETED);
     gCompletionPlaneNode->setPosition(gCorridorWidth / 2, 1, gCameraPos.z);
     if (!gCompletionPlaneNode->getParent())
         gRootNode->addChild(gCompletionPlaneNode);
@@ -241,7 +241,7 @@ void exitLegTwo(CActivity& activity)
 {
     flyLeg(activity, activity.clock3 / (EXIT_LEG_TICKS / 2));
     if (activity.clock3 >= EXIT_LEG_TICKS) {
-        playEffect(46);
+        playEffect(EFFECT_HERO_ENGINE_PASS);
         activity.origin.z = gHero->node->getPosition().z;
         activity.delta.z = (gCameraPos.z - 800) - activity.origin.z;
         activity.clock2 = 0;
@@ -364,7 +364,7 @@ void setUpPlaceFormation(CActivity&, const int* level)
 
 void setUpLevelIntro(CActivity& activity)
 {
-    playEffect(50);
+    playEffect(EFFECT_LIFT_CAMERA);
     activity.clock = 0;
 }
 

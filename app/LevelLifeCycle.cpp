@@ -118,7 +118,7 @@ void buildLoadedLevel()
     gHero->position[0] = 0.5f * gCorridorWidth;
     std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
     buildReinforcementQueue(gLevel);
-    if (gLevel % 10 != 0)
+    if (!isBossLevel(gLevel))
         startActivity(ACT_PLACE_FORMATION, -1, 0);
     else
         defineLevel(gLevel);
@@ -132,7 +132,7 @@ int playableLevel(int storedLevel)
 
 bool levelDataMissing(int level)
 {
-    return level > 2 && level % 10 != 0 && !enemySequenceOf(level);
+    return level > 2 && !isBossLevel(level) && !enemySequenceOf(level);
 }
 
 void startLevel()

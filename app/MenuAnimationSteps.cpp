@@ -64,7 +64,7 @@ void setUpTitleLogo(CActivity& activity)
     }
     activity.origin = logo->getPosition();
     activity.savedOrientation = logo->getOrientation();
-    playEffect(0); // the fly-by sound of the title's resources
+    playEffect(EFFECT_JINGLE); // the fly-by sound of the title's resources
     CShakeParameter shake = {7, true};
     startActivity(ACT_CAMERA_SHAKE, -1, 90, &shake);
 }

@@ -1,5 +1,6 @@
 #include "audio/SoundTables.h"
 #include "app/Activity.h"
+#include "app/LevelDefinition.h"
 #include "app/LevelState.h"
 #include "audio/Sound.h"
 
@@ -12,19 +13,59 @@ int gMusicVolume = 90;
 
 namespace {
 
-// The in-game effect files by effect number; null slots stay empty.
-const char* const EFFECT_FILES[EFFECT_SLOTS] = {
-    "ex1.oo", "ex2.oo", "b_ex.oo", "b_ex2.oo", "fall1.oo", "fall2.oo",
-    nullptr, nullptr, nullptr,
-    "concrete1.oo", "concrete2.oo", "flyby.oo", "engine.oo",
-    "hero_laser1.oo", "hero_laser2.oo", "enemy_laser1.oo", "enemy_laser2.oo",
-    "robot1.oo", "robot2.oo", "robot3.oo", "robot4.oo", "robot5.oo", "robot6.oo", "robot7.oo",
-    "laser_hit1.oo", "laser_hit2.oo", "robot_damage1.oo", "robot_damage2.oo",
-    "a1.oo", "a2.oo", "powerup.oo", "extra_life.oo", "power_laser.oo",
-    "shield_on.oo", "shield_off.oo", "shock1.oo", "shock2.oo", "missile.oo", "bonus.oo",
-    "electric.oo", "attaching.oo", "boss_engine_busted.oo", "boss_snd1.oo", "boss_snd2.oo",
-    "huge_flyby.oo", "area_completed.oo", "heroenginepass.oo", "charge.oo", "sword.oo",
-    "hard_metal_hit.oo", "liftcamera.oo",
+// The in-game effects: each slot and its file.
+const struct {
+    int slot;
+    const char* file;
+} EFFECT_FILES[] = {
+    {EFFECT_EXPLOSION_1, "ex1.oo"},
+    {EFFECT_EXPLOSION_2, "ex2.oo"},
+    {EFFECT_BOSS_EXPLOSION_1, "b_ex.oo"},
+    {EFFECT_BOSS_EXPLOSION_2, "b_ex2.oo"},
+    {EFFECT_FALL_1, "fall1.oo"},
+    {EFFECT_FALL_2, "fall2.oo"},
+    {EFFECT_CONCRETE_1, "concrete1.oo"},
+    {EFFECT_CONCRETE_2, "concrete2.oo"},
+    {EFFECT_FLYBY, "flyby.oo"},
+    {EFFECT_ENGINE, "engine.oo"},
+    {EFFECT_HERO_LASER_1, "hero_laser1.oo"},
+    {EFFECT_HERO_LASER_2, "hero_laser2.oo"},
+    {EFFECT_ENEMY_LASER_1, "enemy_laser1.oo"},
+    {EFFECT_ENEMY_LASER_2, "enemy_laser2.oo"},
+    {EFFECT_ROBOT_VOICE_1 + 0, "robot1.oo"},
+    {EFFECT_ROBOT_VOICE_1 + 1, "robot2.oo"},
+    {EFFECT_ROBOT_VOICE_1 + 2, "robot3.oo"},
+    {EFFECT_ROBOT_VOICE_1 + 3, "robot4.oo"},
+    {EFFECT_ROBOT_VOICE_1 + 4, "robot5.oo"},
+    {EFFECT_ROBOT_VOICE_1 + 5, "robot6.oo"},
+    {EFFECT_ROBOT_VOICE_1 + 6, "robot7.oo"},
+    {EFFECT_LASER_HIT_1, "laser_hit1.oo"},
+    {EFFECT_LASER_HIT_2, "laser_hit2.oo"},
+    {EFFECT_ROBOT_DAMAGE_1, "robot_damage1.oo"},
+    {EFFECT_ROBOT_DAMAGE_2, "robot_damage2.oo"},
+    {EFFECT_AWARD_1, "a1.oo"},
+    {EFFECT_AWARD_2, "a2.oo"},
+    {EFFECT_POWERUP, "powerup.oo"},
+    {EFFECT_EXTRA_LIFE, "extra_life.oo"},
+    {EFFECT_POWER_LASER, "power_laser.oo"},
+    {EFFECT_SHIELD_ON, "shield_on.oo"},
+    {EFFECT_SHIELD_OFF, "shield_off.oo"},
+    {EFFECT_SHOCK_1, "shock1.oo"},
+    {EFFECT_SHOCK_2, "shock2.oo"},
+    {EFFECT_MISSILE, "missile.oo"},
+    {EFFECT_BONUS, "bonus.oo"},
+    {EFFECT_ELECTRIC, "electric.oo"},
+    {EFFECT_ATTACHING, "attaching.oo"},
+    {EFFECT_BOSS_ENGINE_BUSTED, "boss_engine_busted.oo"},
+    {EFFECT_BOSS_SOUND_1, "boss_snd1.oo"},
+    {EFFECT_BOSS_SOUND_2, "boss_snd2.oo"},
+    {EFFECT_HUGE_FLYBY, "huge_flyby.oo"},
+    {EFFECT_AREA_COMPLETED, "area_completed.oo"},
+    {EFFECT_HERO_ENGINE_PASS, "heroenginepass.oo"},
+    {EFFECT_CHARGE, "charge.oo"},
+    {EFFECT_SWORD, "sword.oo"},
+    {EFFECT_HARD_METAL_HIT, "hard_metal_hit.oo"},
+    {EFFECT_LIFT_CAMERA, "liftcamera.oo"},
 };
 
 // Callers compute effect numbers; anything outside the table is no sound.
@@ -52,11 +93,9 @@ void deleteSound(CSound*& sound)
 
 void loadEffects()
 {
-    for (int i = 0; i < EFFECT_SLOTS; ++i) {
-        if (!EFFECT_FILES[i])
-            continue;
-        deleteSound(gEffectTable[i]);
-        gEffectTable[i] = new CSound(EFFECT_FILES[i]);
+    for (const auto& entry : EFFECT_FILES) {
+        deleteSound(gEffectTable[entry.slot]);
+        gEffectTable[entry.slot] = new CSound(entry.file);
     }
 }
 
@@ -85,6 +124,12 @@ void playEffect(int number, bool repeat)
     sound->play(repeat);
 }
 
+void playEffectIfIdle(int number, bool repeat)
+{
+    if (CSound* sound = effect(number))
+        sound->play(repeat);
+}
+
 void stopEffect(int number)
 {
     CSound* sound = effect(number);
@@ -105,7 +150,7 @@ void nextMusicTrack(bool repeat)
         startActivity(ACT_MUSIC_NEXT, -1, 0);
         return;
     }
-    if (gLevel % 10 != 0) {
+    if (!isBossLevel(gLevel)) {
         gCurrentTrack += 1;
         if (gCurrentTrack > gMusicCount - 1)
             gCurrentTrack = 0;

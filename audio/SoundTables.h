@@ -9,6 +9,58 @@ class CSound;
 constexpr int EFFECT_SLOTS = 60;
 constexpr int MUSIC_SLOTS = 10;
 
+// The effect slots, named after their files (EFFECT_FILES pairs each name
+// with its file). Slots 6 to 8 and 51 on stay empty.
+enum EffectSlot {
+    EFFECT_EXPLOSION_1 = 0,
+    EFFECT_EXPLOSION_2 = 1,
+    EFFECT_BOSS_EXPLOSION_1 = 2,
+    EFFECT_BOSS_EXPLOSION_2 = 3,
+    EFFECT_FALL_1 = 4,
+    EFFECT_FALL_2 = 5,
+    EFFECT_CONCRETE_1 = 9,
+    EFFECT_CONCRETE_2 = 10,
+    EFFECT_FLYBY = 11,
+    EFFECT_ENGINE = 12,
+    EFFECT_HERO_LASER_1 = 13,
+    EFFECT_HERO_LASER_2 = 14,
+    EFFECT_ENEMY_LASER_1 = 15,
+    EFFECT_ENEMY_LASER_2 = 16,
+    EFFECT_ROBOT_VOICE_1 = 17, // the first of ROBOT_VOICES slots in a row
+    EFFECT_LASER_HIT_1 = 24,
+    EFFECT_LASER_HIT_2 = 25,
+    EFFECT_ROBOT_DAMAGE_1 = 26,
+    EFFECT_ROBOT_DAMAGE_2 = 27,
+    EFFECT_AWARD_1 = 28,
+    EFFECT_AWARD_2 = 29,
+    EFFECT_POWERUP = 30,
+    EFFECT_EXTRA_LIFE = 31,
+    EFFECT_POWER_LASER = 32,
+    EFFECT_SHIELD_ON = 33,
+    EFFECT_SHIELD_OFF = 34,
+    EFFECT_SHOCK_1 = 35,
+    EFFECT_SHOCK_2 = 36,
+    EFFECT_MISSILE = 37,
+    EFFECT_BONUS = 38,
+    EFFECT_ELECTRIC = 39,
+    EFFECT_ATTACHING = 40,
+    EFFECT_BOSS_ENGINE_BUSTED = 41,
+    EFFECT_BOSS_SOUND_1 = 42,
+    EFFECT_BOSS_SOUND_2 = 43,
+    EFFECT_HUGE_FLYBY = 44,
+    EFFECT_AREA_COMPLETED = 45,
+    EFFECT_HERO_ENGINE_PASS = 46,
+    EFFECT_CHARGE = 47,
+    EFFECT_SWORD = 48,
+    EFFECT_HARD_METAL_HIT = 49,
+    EFFECT_LIFT_CAMERA = 50,
+    // Outside a level slot 0 holds the phase's own jingle instead.
+    EFFECT_JINGLE = 0,
+};
+
+// The robots' voices, each in a slot of its own from EFFECT_ROBOT_VOICE_1.
+constexpr int ROBOT_VOICES = 7;
+
 extern CSound* gEffectTable[EFFECT_SLOTS]; // null: not loaded
 extern CSound* gMusicTable[MUSIC_SLOTS];
 extern int gMusicCount;   // level tracks; the boss track is not counted
@@ -24,6 +76,7 @@ void applyVolumes();
 
 // Numbers outside the table and empty slots are ignored.
 void playEffect(int number, bool repeat = false); // restarts a playing effect
+void playEffectIfIdle(int number, bool repeat = false); // a playing effect goes on
 void stopEffect(int number);
 
 // The track last started; null when there is none.

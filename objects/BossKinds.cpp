@@ -157,7 +157,7 @@ void CTheBoss1::cycleTubes()
     } else {
         tubesOpen = !tubesOpen;
         modeTimer = float((std::rand() % 10 + 10) * 60);
-        playEffect(39);
+        playEffect(EFFECT_ELECTRIC);
         lockPlayed = false;
         if (!tubesOpen) { // back to the guns at once, while the tubes close
             phaseTimer = float((std::rand() % 7 + 3) * 60);
@@ -171,7 +171,7 @@ void CTheBoss1::cycleTubes()
     bool closing = tubesOut && !tubesOpen;
     if (opening) {
         if (tubeAngle < 50 && !lockPlayed) {
-            playEffect(40);
+            playEffect(EFFECT_ATTACHING);
             lockPlayed = true;
         }
         tubeAngle -= gSpeedFactor;
@@ -179,7 +179,7 @@ void CTheBoss1::cycleTubes()
             tubeAngle = 0;
             tubesOut = true;
             tubesStowed = false;
-            stopEffect(39);
+            stopEffect(EFFECT_ELECTRIC);
             gunEnabled[0] = gunEnabled[1] = false;
             narrowAim = true;
             laserPause = 0;
@@ -188,14 +188,14 @@ void CTheBoss1::cycleTubes()
     } else if (closing) {
         tubeAngle += gSpeedFactor;
         if (tubeAngle > 130 && !lockPlayed) {
-            playEffect(40);
+            playEffect(EFFECT_ATTACHING);
             lockPlayed = true;
         }
         if (tubeAngle >= 180) {
             tubeAngle = 180;
             tubesOut = false;
             tubesStowed = true;
-            stopEffect(39);
+            stopEffect(EFFECT_ELECTRIC);
         }
     }
     if (opening || closing)
@@ -260,7 +260,7 @@ void CPodBoss::switchPhase()
     } else {
         return;
     }
-    playEffect(39);
+    playEffect(EFFECT_ELECTRIC);
     lockPlayed = false;
     progress = 0;
 }
@@ -272,12 +272,12 @@ void CPodBoss::swingPods()
     if (!deploying && !retracting)
         return;
     if (progress > POD_SWING_TICKS / 2 && !lockPlayed) {
-        playEffect(40);
+        playEffect(EFFECT_ATTACHING);
         lockPlayed = true;
     }
     if (progress >= POD_SWING_TICKS) {
         progress = POD_SWING_TICKS;
-        stopEffect(39);
+        stopEffect(EFFECT_ELECTRIC);
         if (deploying) {
             podsDeployed = true;
             podsStowed = false;
@@ -493,7 +493,7 @@ void CTheBoss4::aimTurret()
 
 CTheBoss5::CTheBoss5()
 {
-    kind = 5;
+    kind = KIND_BOSS_5;
     laserKind = LASER_YELLOW;
     for (int step = 0; step < 3; ++step)
         stageMaterials[step] = POD_MATERIALS[step];

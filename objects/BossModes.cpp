@@ -35,7 +35,7 @@ const CTheHero& ship() { return *gHero; }
 
 void playBossShotSound()
 {
-    playEffect(gBossShotSoundToggle ? 15 : 16);
+    playEffect(gBossShotSoundToggle ? EFFECT_ENEMY_LASER_1 : EFFECT_ENEMY_LASER_2);
     gBossShotSoundToggle = !gBossShotSoundToggle;
 }
 
@@ -254,7 +254,7 @@ void CTheBossBase::moveChargeMode()
             if (speedZ >= 0) {
                 speedZ = 0;
                 positioned = true;
-                playEffect(47);
+                playEffect(EFFECT_CHARGE);
             }
         } else {
             speedZ = std::max(speedZ - 0.1f * gSpeedFactor, -2 * speedZMax);
@@ -290,7 +290,7 @@ void CTheBossBase::moveChargeMode()
             firing = true;
             stage = 0;
             trigger();
-            stopEffect(47);
+            stopEffect(EFFECT_CHARGE);
             fireBeam();
             beamTimer = 90;
         }
@@ -375,7 +375,7 @@ bool CTheBossBase::fireMissiles()
         if (tubeTimers[tube] > 0 || !shipAhead())
             continue;
         if (launchMissile(position[0] + tubeOffsets[tube][0], position[1], position[2] + tubeOffsets[tube][1], this)) {
-            playEffect(37);
+            playEffect(EFFECT_MISSILE);
             missileLaunched = true;
         }
         tubeTimers[tube] = tubeDelays[tube] + 60;
@@ -385,7 +385,7 @@ bool CTheBossBase::fireMissiles()
 
 void CTheBossBase::fireBeam()
 {
-    playEffect(32);
+    playEffect(EFFECT_POWER_LASER);
     gBossShotSoundToggle = !gBossShotSoundToggle;
     startActivity(ACT_CAMERA_SHAKE, -1, 0);
 

@@ -8,7 +8,6 @@
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/World.h"
-#include "audio/Sound.h"
 #include "audio/SoundTables.h"
 #include "objects/Explosion.h"
 #include "objects/ExtraEnemies.h"
@@ -35,13 +34,6 @@ constexpr float RETREAT_TURN_TICKS = 180;
 constexpr int STAGE_ENERGY[3] = {6000, 4000, 2000};
 
 bool randomBit() { return (std::rand() & 1) != 0; }
-
-// Plays an effect that is not restarted when it already plays.
-void playEffectOnce(int number)
-{
-    if (number >= 0 && number < EFFECT_SLOTS && gEffectTable[number])
-        gEffectTable[number]->play(false);
-}
 
 Ogre::Quaternion yawOf(float degrees) { return Ogre::Quaternion(Ogre::Degree(degrees), Ogre::Vector3::UNIT_Y); }
 
@@ -187,7 +179,7 @@ void CTheBossBase::activate()
     driftSpeed = speedZ = speedX = 0;
 
     float x, y, z;
-    if (kind == 5) {
+    if (kind == KIND_BOSS_5) {
         x = gCorridorWidth / 2 - 200;
         y = size[1] - size[1] / 3;
         position[0] = x;
@@ -241,7 +233,7 @@ void CTheBossBase::setMode(int newMode)
     if (mode == BOSS_MODE_CHARGE && newMode == BOSS_MODE_RETREAT) {
         // No beam will come: the phase logic must not wait for one.
         chargeDone = true;
-        stopEffect(47);
+        stopEffect(EFFECT_CHARGE);
     }
     mode = newMode;
     speedZ = speedX = 0;
@@ -301,8 +293,8 @@ void CTheBossBase::takeHit()
             checkDamage();
             break;
         case CATEGORY_LASER: // only the ship's shots, once out of the gun
-            if (hitBy && !hitBy->launching && hitBy->kind == 0) {
-                energy -= 10 * hitBy->damage;
+            if (hitBy && !hitBy->launching && hitBy->kind == SHOT_OF_HERO) {
+                energy -= contactDamage(*hitBy);
                 checkDamage();
             }
             break;
@@ -345,7 +337,7 @@ void CTheBossBase::clampToWalls()
     hitRightWall = !left;
     movingLeft = !left;
     speedX = left ? 1.0f : -1.0f;
-    playEffect(gBossDestructionToggle ? 9 : 10);
+    playEffect(gBossDestructionToggle ? EFFECT_CONCRETE_1 : EFFECT_CONCRETE_2);
 }
 
 void CTheBossBase::updateCommon()
@@ -385,7 +377,7 @@ void CTheBossBase::enter()
 
     progress += gSpeedFactor;
     if (progress > float(entrySeconds / 2) * gTicksPerSecond && !halfwayPlayed) {
-        playEffect(4);
+        playEffect(EFFECT_FALL_1);
         halfwayPlayed = true;
     }
     if (progress <= duration)
@@ -409,21 +401,21 @@ void CTheBossBase::checkDamage()
     if (energy < STAGE_ENERGY[0] && !smoking) {
         smoking = true;
         stagesPassed = 1;
-        passStage(POWERUP_POINTS, 4);
+        passStage(POWERUP_POINTS, EFFECT_FALL_1);
     } else if (energy < STAGE_ENERGY[1] && stagesPassed < 2) {
         stagesPassed = 2;
-        passStage(POWERUP_FIRST_AID, 5);
+        passStage(POWERUP_FIRST_AID, EFFECT_FALL_2);
     } else if (energy < STAGE_ENERGY[2] && stagesPassed < 3) {
         stagesPassed = 3;
-        passStage(POWERUP_RAPID_FIRE, 4);
+        passStage(POWERUP_RAPID_FIRE, EFFECT_FALL_1);
     }
 }
 
 void CTheBossBase::passStage(int powerupKind, int fallSound)
 {
     dropPowerup(powerupKind, position[0], position[1], position[2], position[0] >= gCorridorWidth / 2);
-    playEffectOnce(3);
-    playEffectOnce(fallSound);
+    playEffectIfIdle(EFFECT_BOSS_EXPLOSION_2);
+    playEffectIfIdle(fallSound);
     int point = stagesPassed - 1;
     startEmitter(position[0] + smokeOffsetsX[point], position[1], position[2] + smokeOffsetsZ[point], 2.0f);
     startActivity(ACT_CAMERA_SHAKE, -1, 0);
@@ -432,8 +424,8 @@ void CTheBossBase::passStage(int powerupKind, int fallSound)
 
 void CTheBossBase::destroy()
 {
-    playEffect(2);
-    playEffect(41);
+    playEffect(EFFECT_BOSS_EXPLOSION_1);
+    playEffect(EFFECT_BOSS_ENGINE_BUSTED);
     gLevelScore += BOSS_POINTS;
     updateHud();
     startEmitter(position[0], position[1], position[2], 3.0f);
@@ -445,7 +437,7 @@ void CTheBossBase::destroy()
     deathBlasts = 0;
     state = STATE_DYING;
     wallClamp = true;
-    playEffect(gBossDestructionToggle ? 42 : 43);
+    playEffect(gBossDestructionToggle ? EFFECT_BOSS_SOUND_1 : EFFECT_BOSS_SOUND_2);
     gBossDestructionToggle = !gBossDestructionToggle;
 }
 
@@ -508,7 +500,7 @@ void CTheBossBase::die()
         deathTimer -= gSpeedFactor;
     } else if (deathBlasts < 5) {
         deathBlasts += 1;
-        playEffect(3);
+        playEffect(EFFECT_BOSS_EXPLOSION_2);
         startEmitter(position[0], position[1], position[2], 2.0f);
         deathTimer = float((std::rand() % 2 + 1) * 60);
     }
@@ -516,7 +508,7 @@ void CTheBossBase::die()
 
     if (!shakeDone && position[2] > gCameraPos.z + 100) {
         shakeDone = true;
-        playEffect(44);
+        playEffect(EFFECT_HUGE_FLYBY);
         const CShakeParameter heavy = {7.0f, true};
         startActivity(ACT_CAMERA_SHAKE, -1, 0, &heavy);
     }

@@ -50,8 +50,6 @@ constexpr int OFFSET_INDEX[4] = {0, 2, 1, 3};
 
 bool randomBit() { return (std::rand() & 1) != 0; }
 
-void playPair(int first, bool toggle) { playEffect(toggle ? first : first + 1); }
-
 } // namespace
 
 CTheEnemyBase::CTheEnemyBase()
@@ -61,7 +59,7 @@ CTheEnemyBase::CTheEnemyBase()
     tumbles = randomBit();
     extraTurnX = float(std::rand() % 450 + 250);
     extraEntryHeight = float(std::rand() % 300 + 500);
-    voice = std::rand() % 7;
+    voice = std::rand() % ROBOT_VOICES;
     entersFromRight = std::rand() % 2;
 }
 
@@ -103,7 +101,7 @@ void CTheEnemyBase::resetCommon()
 
 void CTheEnemyBase::buildBody(const char* mesh, const char* material)
 {
-    gunOffset = kind == 9 ? 7 : 18;
+    gunOffset = kind == KIND_FLIPPER ? 7 : 18;
     entity = gSceneManager->createEntity(mesh);
     entity->setMaterialName(material);
     node->attachObject(entity);
@@ -164,7 +162,7 @@ float CTheEnemyBase::cellDepth() const
     return slot * gSectionLength * 2 + 130 + row * CELL_SPACING;
 }
 
-float CTheEnemyBase::facingYaw() const { return kind == 9 ? 0.0f : 180.0f; }
+float CTheEnemyBase::facingYaw() const { return kind == KIND_FLIPPER ? 0.0f : 180.0f; }
 
 void CTheEnemyBase::activate(int cellRow, int cellColumn, bool isPlaced, bool flyIn)
 {
@@ -184,7 +182,7 @@ void CTheEnemyBase::activate(int cellRow, int cellColumn, bool isPlaced, bool fl
     else
         shotTimer = std::min(shotTimer, gShotDelayBound);
     placed = isPlaced;
-    if (kind == 5)
+    if (kind == KIND_BEAMER)
         shotTimer = 2 * gShotDelayBound;
 
     energy = FRESH_ENERGY;
@@ -401,7 +399,7 @@ void CTheEnemyBase::flyIn()
 
     if (flyInTurn != 0) {
         float turn;
-        if (kind == 9)
+        if (kind == KIND_FLIPPER)
             turn = flyInTurn == 1 ? 180 - 180 * arrive : 180 * arrive - 180;
         else
             turn = flyInTurn == 1 ? 180 * arrive : 360 - 180 * arrive;
@@ -414,7 +412,7 @@ void CTheEnemyBase::flyIn()
     node->setOrientation(Ogre::Quaternion(Ogre::Degree(facingYaw()), Ogre::Vector3::UNIT_Y));
     baseOrientation = node->getOrientation();
     yaw = facingYaw();
-    if (kind == 9)
+    if (kind == KIND_FLIPPER)
         onActivate();
     bank = 0;
     state = STATE_IN_FORMATION;
@@ -438,32 +436,59 @@ void CTheEnemyBase::writePosition() { node->setPosition(position[0], position[1]
 
 void CTheEnemyBase::takeHits()
 {
-    if (state != STATE_DYING && hit) {
+    if (hit && !stopHit()) {
         switch (hitByCategory) {
-        case CATEGORY_HERO: // a ram
-            if (!gHero->invulnerable) {
-                energy -= 25;
-                checkDamage();
-            }
+        case CATEGORY_HERO:
+            takeRam();
             break;
-        case CATEGORY_ENEMY: // a crash
-            energy -= 50;
-            fallDrift = sideSpeed / 2;
-            checkDamage();
+        case CATEGORY_ENEMY:
+            takeCrash();
             break;
         case CATEGORY_LASER:
         case CATEGORY_MISSILE:
-            if (hitBy && !hitBy->launching) {
-                energy -= 10 * hitBy->damage;
-                fallDrift = sideSpeed / 2;
-                checkDamage();
-            }
+            takeShot();
             break;
         default:
             break;
         }
     }
     hit = false;
+}
+
+bool CTheEnemyBase::stopHit() { return state == STATE_DYING; }
+
+void CTheEnemyBase::takeRam()
+{
+    if (!gHero->invulnerable)
+        loseEnergy(RAM_COST);
+}
+
+void CTheEnemyBase::takeCrash()
+{
+    energy -= CRASH_COST;
+    fallDrift = sideSpeed / 2;
+    checkDamage();
+}
+
+// A missile still leaving its launcher does no harm.
+void CTheEnemyBase::takeShot()
+{
+    if (hitBy && !hitBy->launching)
+        loseEnergyToShot(*hitBy);
+}
+
+void CTheEnemyBase::loseEnergy(int cost)
+{
+    energy -= cost;
+    checkDamage();
+}
+
+void CTheEnemyBase::loseEnergyToShot(const CCollideableObject& shot)
+{
+    energy -= contactDamage(shot);
+    fallDrift = sideSpeed / 2;
+    shotThrough();
+    checkDamage();
 }
 
 void CTheEnemyBase::emitSmoke()
@@ -486,7 +511,7 @@ void CTheEnemyBase::keepInField()
         headingNegative = !left;
         sideSpeed = left ? WALL_BOUNCE_SPEED : -WALL_BOUNCE_SPEED;
         fallDrift = left ? 1.0f : -1.0f;
-        playEffect(gEnemyFallSoundToggle ? 9 : 10);
+        playEffect(gEnemyFallSoundToggle ? EFFECT_CONCRETE_1 : EFFECT_CONCRETE_2);
     }
     if (position[2] > gOuterZMax)
         leaveField();
@@ -494,7 +519,7 @@ void CTheEnemyBase::keepInField()
 
 void CTheEnemyBase::playShotSound()
 {
-    playEffect(gEnemySoundToggle ? 15 : 16);
+    playEffect(gEnemySoundToggle ? EFFECT_ENEMY_LASER_1 : EFFECT_ENEMY_LASER_2);
     gEnemySoundToggle = !gEnemySoundToggle;
 }
 
@@ -509,6 +534,8 @@ void CTheEnemyBase::updateCommon()
         break;
     case STATE_FLYING_IN:
         flyIn();
+        if (firesFlyingIn())
+            fire();
         break;
     case STATE_DIVING:
         dive();
@@ -549,7 +576,7 @@ void CTheEnemyBase::checkDamage()
         return;
     }
 
-    playPair(0, gEnemySoundToggle);
+    playEffect(gEnemySoundToggle ? EFFECT_EXPLOSION_1 : EFFECT_EXPLOSION_2);
     if (gHero->beamActive)
         gHero->beamKills += 1;
 
@@ -581,11 +608,11 @@ void CTheEnemyBase::checkDamage()
 
     state = STATE_DYING;
     bouncesOffWalls = true;
-    playPair(4, gEnemyFallSoundToggle);
+    playEffect(gEnemyFallSoundToggle ? EFFECT_FALL_1 : EFFECT_FALL_2);
     if (voice == 2)
-        playEffect(26);
+        playEffect(EFFECT_ROBOT_DAMAGE_1);
     else if (voice == 6)
-        playEffect(27);
+        playEffect(EFFECT_ROBOT_DAMAGE_2);
     gEnemyFallSoundToggle = !gEnemyFallSoundToggle;
 
     if (!extra) {
@@ -637,7 +664,7 @@ void startLevelEnd()
     // past the section and start no advance.
     if (gLevelAdvancing)
         return;
-    if (gLevel % 10 == 0) {
+    if (isBossLevel(gLevel)) {
         startActivity(ACT_AWARD_DISPLAY, -1, 0.2f * gTicksPerSecond);
         return;
     }

@@ -31,7 +31,8 @@ enum DiveType {
 extern bool gDiveActive;
 extern CTheEnemyBase* gDiveEnemy;
 extern bool gFlipDiveActive;
-// Pick one sound of the pairs 0/1, 15/16, 35/36, and 4/5 and 9/10.
+// Pick one sound of the pairs: the explosions, enemy lasers and shocks by
+// the first; the falls and concrete thuds by the second.
 extern bool gEnemySoundToggle;
 extern bool gEnemyFallSoundToggle;
 
@@ -171,15 +172,28 @@ public:
 protected:
     ~CTheEnemyBase() = default;
 
+    static constexpr int RAM_COST = 25;
+    static constexpr int CRASH_COST = 50;
+
     // The node's position into `position` before a tick, and back after it.
     void readPosition();
     void writePosition();
-    // Parts of the shared tick that the shielded kinds use around their own
-    // hit rules.
-    void takeHits();
-    void emitSmoke();
-    void keepInField();
     void playShotSound();
+
+    // The hit rules of the shared tick, with hooks for a kind whose rules
+    // differ (the shielded kinds): a contact the kind stops before any
+    // damage (true when stopped), and the answers to a ram by the ship, a
+    // crash into another enemy and a shot or missile.
+    virtual bool stopHit();
+    virtual void takeRam();
+    virtual void takeCrash();
+    virtual void takeShot();
+    // A shot of the ship that took its toll; kind 6 destroys it itself.
+    virtual void shotThrough() {}
+    // Whether the kind fires while it flies in, after the tick's move.
+    virtual bool firesFlyingIn() const { return false; }
+    void loseEnergy(int cost);
+    void loseEnergyToShot(const CCollideableObject& shot);
 
     // Every kind's body: its mesh, scaled to 50 units wide.
     void buildBody(const char* mesh, const char* material);
@@ -201,6 +215,9 @@ protected:
     float cellDepth() const;
 
 private:
+    void takeHits();
+    void emitSmoke();
+    void keepInField();
     void callReinforcement();
     // The dive started by this enemy no longer holds off the next one.
     void releaseDive();
@@ -217,6 +234,10 @@ private:
     void applyBank();
     void aimSpacing();
 };
+
+// The dive of its own that a kind flies whenever it dives (the blade, the
+// hopper and the flipper); -1 for the kinds that fly the shared dives.
+int ownDiveOf(int kind);
 
 // The last formation enemy fell: the award display on a tenth level, the
 // in-place advance to the next level otherwise.

@@ -91,10 +91,20 @@ void CTheEnemyBase::refillCell()
 {
     if (reinforcementCalled)
         return;
-    playEffect(12);
-    playEffect(17 + voice);
+    playEffect(EFFECT_ENGINE);
+    playEffect(EFFECT_ROBOT_VOICE_1 + voice);
     gReinforcementSpawner->spawnInto(row, column);
     reinforcementCalled = true;
+}
+
+int ownDiveOf(int kind)
+{
+    switch (kind) {
+    case KIND_BLADE: return DIVE_BLADE;
+    case KIND_HOPPER: return DIVE_HOP;
+    case KIND_FLIPPER: return DIVE_FLIP;
+    default: return -1;
+    }
 }
 
 void CTheEnemyBase::dive()
@@ -104,7 +114,7 @@ void CTheEnemyBase::dive()
         return;
     }
     // The hopper calls its reinforcement at the top of its rise instead.
-    if (kind != 8)
+    if (kind != KIND_HOPPER)
         refillCell();
     switch (diveType) {
     case DIVE_SWEEP:
@@ -126,7 +136,8 @@ void CTheEnemyBase::dive()
         diveFlip();
         break;
     case DIVE_EXTRA:
-        if (kind >= 1 && kind <= 6)
+        // A kind with a dive of its own has no swoop as an extra.
+        if (ownDiveOf(kind) < 0)
             diveExtra();
         break;
     default:
@@ -225,7 +236,7 @@ void CTheEnemyBase::diveSweep()
     if (!phaseDone[0]) {
         if (sideRun(sideAccel)) {
             phaseDone[0] = true;
-            playEffect(11);
+            playEffect(EFFECT_FLYBY);
             sweepDiving = false;
         }
     } else {
@@ -247,13 +258,13 @@ void CTheEnemyBase::diveWeave()
         if (position[2] > gCameraPos.z - 50) {
             phaseDone[0] = true;
             headingNegative = gHero->position[0] < position[0];
-            playEffect(11);
+            playEffect(EFFECT_FLYBY);
         }
     } else if (!phaseDone[1]) {
         depthHold(gCameraPos.z, 2 * depthAccel, depthSpeedMax);
         if (sideRun(sideAccel)) {
             phaseDone[1] = true;
-            playEffect(11);
+            playEffect(EFFECT_FLYBY);
         }
     } else {
         growDepthSpeed(0.2f, depthSpeedMaxFast);
@@ -270,11 +281,11 @@ void CTheEnemyBase::diveMultiPass()
             phaseDone[0] = true;
             headingNegative = gHero->position[0] < position[0];
             if (position[2] <= gHero->position[2] - gHero->size[2] / 2) {
-                playEffect(11);
+                playEffect(EFFECT_FLYBY);
             } else { // already level with the ship or behind it: away at once
                 bouncesOffWalls = false;
                 phaseDone[1] = true;
-                playEffect(12);
+                playEffect(EFFECT_ENGINE);
             }
         }
     } else if (!phaseDone[1]) {
@@ -283,10 +294,10 @@ void CTheEnemyBase::diveMultiPass()
             if (passCount < passes) {
                 passCount += 1;
                 phaseDone[0] = false; // the next tick aims at the ship again
-                playEffect(11);
+                playEffect(EFFECT_FLYBY);
             } else {
                 phaseDone[1] = true;
-                playEffect(12);
+                playEffect(EFFECT_ENGINE);
                 bouncesOffWalls = false;
                 if (position[0] < 150 && headingNegative)
                     headingNegative = false;
@@ -440,7 +451,7 @@ void CTheEnemyBase::diveHop()
         if (phaseTime < 12)
             return;
         position[1] = tweenBegin[1] + tweenChange[0];
-        playEffect(49);
+        playEffect(EFFECT_HARD_METAL_HIT);
         startActivity(ACT_CAMERA_SHAKE, -1, 0);
         phaseDone[3] = true;
         waitTime = 0;
@@ -569,7 +580,7 @@ void CTheEnemyBase::diveExtra()
             position[1] = gPlayHeight;
             phaseDone[0] = true;
             headingNegative = gHero->position[0] < position[0];
-            playEffect(17 + voice);
+            playEffect(EFFECT_ROBOT_VOICE_1 + voice);
             bouncesOffWalls = true;
         }
     } else if (!phaseDone[1]) {

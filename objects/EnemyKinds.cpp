@@ -55,7 +55,7 @@ void applyMaterial(Ogre::Entity* entity, const Ogre::MaterialPtr& material)
 
 CTheEnemy1::CTheEnemy1()
 {
-    kind = 1;
+    kind = KIND_PLAIN;
     laserKind = LASER_YELLOW;
 }
 
@@ -78,7 +78,7 @@ void CTheEnemy1::fire() { fireTwinLasers(); }
 
 void CShieldedEnemy::onReset()
 {
-    const bool deflector = kind == 6;
+    const bool deflector = kind == KIND_DEFLECTOR;
     const std::string id = toString(this->id);
     if (!shieldNode) {
         shieldNode = node->createChildSceneNode();
@@ -188,73 +188,50 @@ void CShieldedEnemy::cycleShield()
         showShieldAlpha();
 }
 
-// Behind the shield only another enemy does harm; then half the damage of
-// the plain rules, and a ram costs even while the ship is protected.
-void CShieldedEnemy::takeHit()
+// Behind the shield only another enemy does harm, and a wreck takes no harm
+// at all; what is stopped the shield answers (kind 6 turns shots back), on a
+// wreck too.
+bool CShieldedEnemy::stopHit()
 {
-    if (!hit)
-        return;
-    hit = false;
-    if (state == STATE_DYING || (shieldUp && hitByCategory != CATEGORY_ENEMY)) {
-        blockedHit();
-        return;
-    }
-    switch (hitByCategory) {
-    case CATEGORY_ENEMY:
-        energy -= 25;
-        if (hitBy) {
-            fallDrift = hitBy->impulse / 2;
-            hitBy->impulse = sideSpeed / 4;
-        }
-        checkDamage();
-        break;
-    case CATEGORY_HERO:
-        energy -= 25;
-        checkDamage();
-        break;
-    case CATEGORY_LASER:
-    case CATEGORY_MISSILE:
-        if (hitBy)
-            energy -= 10 * hitBy->damage;
-        fallDrift = sideSpeed / 2;
-        shotThrough();
-        checkDamage();
-        break;
-    default:
-        break;
-    }
+    if (state != STATE_DYING && (!shieldUp || hitByCategory == CATEGORY_ENEMY))
+        return false;
+    blockedHit();
+    return true;
 }
+
+// Without the shield: a ram costs even while the ship is protected, a crash
+// half the plain one and pushes the partner aside, and a missile harms
+// while still leaving its launcher.
+void CShieldedEnemy::takeRam() { loseEnergy(RAM_COST); }
+
+void CShieldedEnemy::takeCrash()
+{
+    energy -= CRASH_COST / 2;
+    if (hitBy) {
+        fallDrift = hitBy->impulse / 2;
+        hitBy->impulse = sideSpeed / 4;
+    }
+    checkDamage();
+}
+
+void CShieldedEnemy::takeShot()
+{
+    if (hitBy)
+        loseEnergyToShot(*hitBy);
+}
+
+// It fires on its way in once it is down near the play plane.
+bool CShieldedEnemy::firesFlyingIn() const { return position[1] < size[1] + gPlayHeight; }
 
 void CShieldedEnemy::updateShielded()
 {
     cycleShield();
-    takeHit();
-    emitSmoke();
-    switch (state) {
-    case STATE_FLYING_IN:
-        flyIn();
-        if (position[1] < size[1] + gPlayHeight)
-            fire();
-        break;
-    case STATE_IN_FORMATION:
-        hover();
-        fire();
-        break;
-    case STATE_DIVING:
-        dive();
-        break;
-    case STATE_DYING:
-        fall();
-        break;
-    default:
-        break;
-    }
-    keepInField();
+    updateCommon();
 }
 
 CTheEnemy2::CTheEnemy2()
 {
-    kind = 2;
+    kind = KIND_SHIELDED;
     laserKind = LASER_BLUE;
 }
 
@@ -269,7 +246,7 @@ void CTheEnemy2::update()
 
 CTheEnemy6::CTheEnemy6()
 {
-    kind = 6;
+    kind = KIND_DEFLECTOR;
     laserKind = LASER_ORANGE;
 }
 
@@ -282,17 +259,17 @@ void CTheEnemy6::update()
     writePosition();
 }
 
-// A shot of the ship (kind 0) is sent back at it as an enemy shot; enemy
+// A shot of the ship is sent back at it as an enemy shot; enemy
 // shots are only ignored, and so are the ship's beam halves, which stand on
 // its guns until they fade.
 void CTheEnemy6::blockedHit()
 {
-    if (hitByCategory != CATEGORY_LASER || !hitBy || hitBy->kind != 0)
+    if (hitByCategory != CATEGORY_LASER || !hitBy || hitBy->kind != SHOT_OF_HERO)
         return;
     CTheLaser* shot = static_cast<CTheLaser*>(hitBy);
     if (shot->isBeam)
         return;
-    playEffect(gEnemySoundToggle ? 35 : 36);
+    playEffect(gEnemySoundToggle ? EFFECT_SHOCK_1 : EFFECT_SHOCK_2);
     gEnemySoundToggle = !gEnemySoundToggle;
 
     float dx = std::fabs(shot->position[0] - position[0]);
@@ -316,7 +293,7 @@ void CTheEnemy6::blockedHit()
 // bodies and is left alone: it alone ends the ship's beam.
 void CTheEnemy6::shotThrough()
 {
-    if (hitByCategory != CATEGORY_LASER || !hitBy || hitBy->kind != 0)
+    if (hitByCategory != CATEGORY_LASER || !hitBy || hitBy->kind != SHOT_OF_HERO)
         return;
     CTheLaser* shot = static_cast<CTheLaser*>(hitBy);
     if (!shot->isBeam)
@@ -327,7 +304,7 @@ void CTheEnemy6::shotThrough()
 
 CTheEnemy3::CTheEnemy3()
 {
-    kind = 3;
+    kind = KIND_LAUNCHER;
     laserKind = LASER_RED;
     missileOffset = 0; // the missile leaves from the centre
 }
@@ -371,7 +348,7 @@ void CTheEnemy3::fire()
 
 CTheEnemy4::CTheEnemy4()
 {
-    kind = 4;
+    kind = KIND_AIMER;
     laserKind = LASER_AIMED_GREEN;
     twinGuns = true;
     aimsByYaw = true;
@@ -399,7 +376,7 @@ void CTheEnemy4::fire() { fireAimed(); }
 
 CTheEnemy5::CTheEnemy5()
 {
-    kind = 5;
+    kind = KIND_BEAMER;
     laserKind = LASER_ENEMY_BEAM;
 }
 
@@ -456,7 +433,7 @@ bool CTheEnemy5::charge(bool restart)
 
 CTheEnemy7::CTheEnemy7()
 {
-    kind = 7;
+    kind = KIND_BLADE;
     laserKind = LASER_YELLOW;
 }
 
@@ -502,7 +479,7 @@ void CTheEnemy7::updateBlade()
     }
     if (wingsAnimation->getTimePosition() >= animLength * 2 / 3) {
         if (!swordPlayed) {
-            playEffect(48);
+            playEffect(EFFECT_SWORD);
             swordPlayed = true;
         }
         wingsAnimation->addTime(3 * animRate * gSpeedFactor);
@@ -519,7 +496,7 @@ void CTheEnemy7::updateBlade()
 
 CTheEnemy8::CTheEnemy8()
 {
-    kind = 8;
+    kind = KIND_HOPPER;
     laserKind = LASER_YELLOW;
 }
 
@@ -553,7 +530,7 @@ void CTheEnemy8::checkHop()
 
 CTheEnemy9::CTheEnemy9()
 {
-    kind = 9;
+    kind = KIND_FLIPPER;
     laserKind = LASER_AIMED_GREEN;
     twinGuns = true;
     gunOffset = 7;

@@ -33,7 +33,7 @@ public:
     void onDeactivate() override;
     void fire() override;
 
-    // The tick of kinds 2 and 6 in place of updateCommon.
+    // The tick of kinds 2 and 6: the shield's cycle, then the shared tick.
     void updateShielded();
 
     bool shieldUp = false;
@@ -55,12 +55,14 @@ protected:
     void buildShielded(const char* material, const char* shieldMesh, float shieldWidth, float shieldZ);
     // A contact that the shield stops; kind 6 turns the ship's shots back.
     virtual void blockedHit() {}
-    // A shot of the ship that got through; kind 6 destroys it itself.
-    virtual void shotThrough() {}
+    bool stopHit() override;
+    void takeRam() override;
+    void takeCrash() override;
+    void takeShot() override;
+    bool firesFlyingIn() const override;
 
 private:
     void cycleShield();
-    void takeHit();
     void showShieldAlpha();
     void attachClones();
 };

@@ -127,7 +127,7 @@ bool CTheEnemyBase::fireMissiles(bool single)
     if (state == STATE_DIVING || !lineOfFireClear())
         return false;
     if (launchMissile(position[0] - missileOffset, position[1], position[2], this)) {
-        playEffect(37);
+        playEffect(EFFECT_MISSILE);
         missileLaunched = true;
     }
     if (!single && launchMissile(position[0] + missileOffset, position[1], position[2], this))
@@ -196,7 +196,7 @@ void CTheEnemyBase::firePowerBeam()
         return;
     if (!lineOfFireClear() || !beamInRange())
         return;
-    playEffect(32);
+    playEffect(EFFECT_POWER_LASER);
     gEnemySoundToggle = !gEnemySoundToggle;
     startActivity(ACT_CAMERA_SHAKE, -1, 0);
 

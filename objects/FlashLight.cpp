@@ -38,7 +38,6 @@ constexpr float BONUS_MIN_X = 128, BONUS_MAX_X = 672;
 constexpr float BONUS_DEPTH_REACH = 200; // from the camera's depth
 constexpr float BONUS_DELAY_SECONDS = 0.5f;
 constexpr float BONUS_FADE_RATE = 0.05f;
-constexpr int BONUS_SOUND = 38;
 
 } // namespace
 
@@ -159,7 +158,7 @@ void CTheBonus::update()
             shown = true;
             timer = gTicksPerSecond;
             gRootNode->addChild(node);
-            playEffect(BONUS_SOUND);
+            playEffect(EFFECT_BONUS);
         }
     }
     if (!shown)

@@ -40,9 +40,6 @@ constexpr float GAME_OVER_DELAY_SECONDS = 2;
 constexpr float GUN_AHEAD = 10;       // shots leave this far in front of the ship
 constexpr float BEAM_GAP = 25;        // between the ship's centre and its beam
 constexpr float BEAM_LIGHT_HEIGHT = 350;
-constexpr int BEAM_SOUND = 32;
-constexpr int SHOT_SOUND_A = 14, SHOT_SOUND_B = 13;
-constexpr int EXPLOSION_SOUND_A = 1, EXPLOSION_SOUND_B = 0;
 
 bool steersLeft(int code)
 {
@@ -71,9 +68,9 @@ int contactCost(const CCollideableObject& partner, int category)
 {
     switch (category) {
     case CATEGORY_LASER:
-        return partner.kind == 1 ? 10 * partner.damage : 0;
+        return partner.kind == SHOT_OF_ENEMY ? contactDamage(partner) : 0;
     case CATEGORY_MISSILE:
-        return partner.launching ? 0 : 10 * partner.damage;
+        return partner.launching ? 0 : contactDamage(partner);
     case CATEGORY_ENEMY:
         return partner.state == STATE_DYING ? 0 : BODY_CONTACT_DAMAGE;
     default:
@@ -144,7 +141,7 @@ void CTheHero::takeHit()
 
 void CTheHero::loseLife()
 {
-    playEffect(soundToggle ? EXPLOSION_SOUND_B : EXPLOSION_SOUND_A);
+    playEffect(soundToggle ? EFFECT_EXPLOSION_1 : EFFECT_EXPLOSION_2);
     startActivity(ACT_HERO_BLINK, -1, 0);
     gLevelLivesDelta -= 1;
     gLostLife = true;
@@ -221,7 +218,7 @@ void CTheHero::fire()
         // The cooldown runs on the tick of the shot too, so that pairs
         // leave exactly fireInterval apart.
         if (fireCooldown <= 0) {
-            playEffect(soundToggle ? SHOT_SOUND_B : SHOT_SOUND_A);
+            playEffect(soundToggle ? EFFECT_HERO_LASER_1 : EFFECT_HERO_LASER_2);
             soundToggle = !soundToggle;
             firePair(laserKind);
             fireCooldown = fireInterval * gTicksPerSecond;
@@ -241,7 +238,7 @@ void CTheHero::startBeam()
 {
     beamActive = true;
     beamKills = 0;
-    playEffect(BEAM_SOUND);
+    playEffect(EFFECT_POWER_LASER);
     startActivity(ACT_CAMERA_SHAKE, -1, 0);
     // The halves register themselves; a half the pool could not give stays
     // empty rather than pointing at a shot from before.
@@ -282,7 +279,7 @@ void CTheHero::rearm(bool keepEnergy)
         gRapidFireCancel = true;
     savedLaserKind = laserKind = LASER_PLAIN;
     beamActive = false;
-    fireInterval = 0.2f;
+    fireInterval = HERO_FIRE_INTERVAL;
     fireHeld = false;
     smoking = false;
     state = STEER_NONE;

@@ -14,6 +14,10 @@ class Entity;
 class CTheLaser;
 class CTheLight;
 
+// Seconds between two pairs of shots, and while rapid fire lasts.
+constexpr float HERO_FIRE_INTERVAL = 0.2f;
+constexpr float RAPID_FIRE_INTERVAL = 0.05f;
+
 // The ship is flown by a script (the re-entry after a lost life): its own
 // update leaves the node alone.
 extern bool gHeroScripted;
@@ -46,7 +50,7 @@ public:
     bool soundToggle = false;
     float smokeTimer = 0;
     float fireCooldown = 0;
-    float fireInterval = 0.2f;
+    float fireInterval = HERO_FIRE_INTERVAL;
     float minX = 0, maxX = 0;
     bool beamActive = false;
     CTheLaser* leftBeam = nullptr;

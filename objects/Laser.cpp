@@ -49,22 +49,29 @@ constexpr float HERO_BEAM_FULL_SECONDS = 0.05f;
 constexpr float ENEMY_BEAM_FULL_SECONDS = 0.3f;
 constexpr float BEAM_FADE_RATE = 0.05f;
 constexpr int BEAM_BONUS_KILLS = 5;
-constexpr int HIT_SOUND_A = 24, HIT_SOUND_B = 25;
-constexpr int ENEMY_KIND_DEFLECTOR = 6;
 
-const char* materialOf(int laserKind)
+struct CShotStyle {
+    const char* material;
+    ShotSide side;
+};
+
+// Every kind is listed without a default, so that the compiler names a new
+// kind that was given no material or side here.
+CShotStyle styleOf(int laserKind)
 {
-    switch (laserKind) {
-    case LASER_WIDE: return "laser_pink";
-    case LASER_POWER_BEAM: return "power_laser";
-    case LASER_RED: return "laser_red";
-    case LASER_BLUE: return "laser_blue";
-    case LASER_YELLOW: return "laser_yellow";
-    case LASER_ENEMY_BEAM: return "enemy_power_laser";
-    case LASER_ORANGE: return "laser_orange";
-    case LASER_AIMED_RED: return "laser_red";
-    default: return "laser_green"; // the plain shot and the aimed green one
+    switch (LaserKind(laserKind)) {
+    case LASER_WIDE: return {"laser_pink", SHOT_OF_HERO};
+    case LASER_POWER_BEAM: return {"power_laser", SHOT_OF_HERO};
+    case LASER_PLAIN: return {"laser_green", SHOT_OF_HERO};
+    case LASER_RED: return {"laser_red", SHOT_OF_ENEMY};
+    case LASER_BLUE: return {"laser_blue", SHOT_OF_ENEMY};
+    case LASER_YELLOW: return {"laser_yellow", SHOT_OF_ENEMY};
+    case LASER_AIMED_GREEN: return {"laser_green", SHOT_OF_ENEMY};
+    case LASER_ENEMY_BEAM: return {"enemy_power_laser", SHOT_OF_ENEMY};
+    case LASER_ORANGE: return {"laser_orange", SHOT_OF_ENEMY};
+    case LASER_AIMED_RED: return {"laser_red", SHOT_OF_ENEMY};
     }
+    return {"laser_green", SHOT_OF_ENEMY}; // no shooter fires another code
 }
 
 void beginFade(Ogre::TextureUnitState* unit)
@@ -78,6 +85,24 @@ void endHalf(CTheLaser* half)
 {
     if (half && half->isBeam && !half->dead)
         half->dead = true;
+}
+
+// A half that leaves play is no longer its owner's to move. A first half
+// that goes before its fade has ended (the level ends, a deflector or the
+// shield barrier destroys it) ends the beam: the second half goes too, or
+// the owner would hold a beam that never ends. True when it ended the beam.
+bool releaseHalf(const CTheLaser* leaving, CTheLaser*& first, CTheLaser*& second, bool& beamOn)
+{
+    if (second == leaving)
+        second = nullptr;
+    if (first != leaving)
+        return false;
+    first = nullptr;
+    if (!beamOn)
+        return false;
+    beamOn = false;
+    endHalf(second);
+    return true;
 }
 
 } // namespace
@@ -130,7 +155,8 @@ void CTheLaser::start(int laserKind, float x, float y, float z, bool first,
     ownerEnemy = nullptr;
     ownerBoss = nullptr;
     node->setScale(scale, scale, scale);
-    entity->setMaterialName(materialOf(laserKind));
+    const CShotStyle style = styleOf(laserKind);
+    entity->setMaterialName(style.material);
     if (laserKind == LASER_WIDE) {
         isWide = true;
     } else if (laserKind == LASER_POWER_BEAM || laserKind == LASER_ENEMY_BEAM) {
@@ -169,7 +195,7 @@ void CTheLaser::start(int laserKind, float x, float y, float z, bool first,
     halfSize[2] = isBeam ? gBeamHalfLength : gShotHalfLength;
 
     firstOfPair = first;
-    kind = laserKind >= LASER_RED ? 1 : 0;
+    kind = style.side;
 
     // The ship's beam reaches from just in front of it toward the far edge;
     // an enemy's owner moves its beam onto itself from the next tick on.
@@ -189,14 +215,14 @@ void CTheLaser::burst(int variant)
 {
     emitSparks(variant, position[0], position[1], position[2]);
     dead = true;
-    playEffect(gLaserHitToggle ? HIT_SOUND_A : HIT_SOUND_B);
+    playEffect(gLaserHitToggle ? EFFECT_LASER_HIT_1 : EFFECT_LASER_HIT_2);
 }
 
 // What a contact means for this shot; true when the tick ends with it.
 bool CTheLaser::handleContact()
 {
     hit = false;
-    bool enemyShot = kind == 1;
+    bool enemyShot = kind == SHOT_OF_ENEMY;
     switch (hitByCategory) {
     case CATEGORY_HERO:
         if (enemyShot && !isBeam) {
@@ -207,7 +233,7 @@ bool CTheLaser::handleContact()
     case CATEGORY_ENEMY:
         // A deflector turns the ship's shots back itself. Beam halves pass
         // through it like any other enemy, or their fade would stall there.
-        if (!enemyShot && !isBeam && hitBy->kind == ENEMY_KIND_DEFLECTOR)
+        if (!enemyShot && !isBeam && hitBy->kind == KIND_DEFLECTOR)
             return true;
         [[fallthrough]];
     case CATEGORY_MISSILE:
@@ -235,7 +261,7 @@ void CTheLaser::update()
     storePoint(position, at);
     if (hit && handleContact())
         return;
-    if (kind == 0)
+    if (kind == SHOT_OF_HERO)
         flyAsHeroShot();
     else
         flyAsEnemyShot();
@@ -334,7 +360,7 @@ void CTheLaser::trigger()
 {
     hit = false;
     if (!isBeam)
-        kind = 1;
+        kind = SHOT_OF_ENEMY;
     if (redirect)
         direction = Ogre::Vector3((*redirect)[0], (*redirect)[1], (*redirect)[2]);
     node->setPosition(position[0], position[1], position[2]);
@@ -345,57 +371,27 @@ void CTheLaser::deactivate()
     detachFromRoot(node);
     if (!isBeam)
         return;
-    if (kind == 0)
+    if (kind == SHOT_OF_HERO)
         releaseHeroBeam();
     else
         releaseOwnersBeam();
 }
 
-// A half that leaves play is no longer the ship's to move. A first half
-// that goes before its fade has ended (the level ends, a deflector
-// destroys it) ends the beam: the second half goes too and the gun is
-// given back, or the ship would hold a beam that never ends.
+// A beam of the ship that ends early gives the gun back.
 void CTheLaser::releaseHeroBeam()
 {
-    if (gHero->rightBeam == this)
-        gHero->rightBeam = nullptr;
-    if (gHero->leftBeam != this)
-        return;
-    gHero->leftBeam = nullptr;
-    if (gHero->beamActive) {
+    if (releaseHalf(this, gHero->leftBeam, gHero->rightBeam, gHero->beamActive))
         gHero->laserKind = gHero->savedLaserKind;
-        gHero->beamActive = false;
-        endHalf(gHero->rightBeam);
-    }
 }
 
-// The same for the enemy or boss that fired the beam: it stops moving the
-// halves that have left play (they may already fly as other shots), and a
-// beam cut short (the shield barrier destroys it) ends as a faded one does.
+// The halves may already fly as other shots when their enemy or boss would
+// move them again.
 void CTheLaser::releaseOwnersBeam()
 {
-    if (ownerBoss) {
-        if (ownerBoss->beamSecond == this)
-            ownerBoss->beamSecond = nullptr;
-        if (ownerBoss->beamFirst == this) {
-            ownerBoss->beamFirst = nullptr;
-            if (ownerBoss->beamOn) {
-                ownerBoss->beamOn = false;
-                endHalf(ownerBoss->beamSecond);
-            }
-        }
-    }
-    if (ownerEnemy) {
-        if (ownerEnemy->beamHalfB == this)
-            ownerEnemy->beamHalfB = nullptr;
-        if (ownerEnemy->beamHalfA == this) {
-            ownerEnemy->beamHalfA = nullptr;
-            if (ownerEnemy->beamFiring) {
-                ownerEnemy->beamFiring = false;
-                endHalf(ownerEnemy->beamHalfB);
-            }
-        }
-    }
+    if (ownerBoss)
+        releaseHalf(this, ownerBoss->beamFirst, ownerBoss->beamSecond, ownerBoss->beamOn);
+    if (ownerEnemy)
+        releaseHalf(this, ownerEnemy->beamHalfA, ownerEnemy->beamHalfB, ownerEnemy->beamFiring);
 }
 
 CTheLaser* startLaser(int laserKind, float x, float y, float z, bool firstOfPair,

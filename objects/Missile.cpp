@@ -34,7 +34,6 @@ constexpr float HOMING_FROM_CAMERA = 50; // homing starts this far short of the 
 // not by then (it homes sideways along its launcher) is out all the same.
 constexpr float LONGEST_LAUNCH_TICKS = gTicksPerSecond;
 constexpr float EXPLOSION_DRIFT = 1.0f;
-constexpr int EXPLOSION_SOUND_A = 0, EXPLOSION_SOUND_B = 1;
 
 Ogre::Quaternion yawRotation(float degrees)
 {
@@ -110,7 +109,7 @@ bool CTheMissile::launchOver() const
 void CTheMissile::explode()
 {
     dead = true;
-    playEffect(gMissileSoundToggle ? EXPLOSION_SOUND_A : EXPLOSION_SOUND_B);
+    playEffect(gMissileSoundToggle ? EFFECT_EXPLOSION_1 : EFFECT_EXPLOSION_2);
     startEmitter(position[0], position[1], position[2], EXPLOSION_DRIFT);
 }
 
@@ -126,7 +125,7 @@ void CTheMissile::update()
     } else if (hit) {
         hit = false;
         if (hitByCategory == CATEGORY_LASER || hitByCategory == CATEGORY_MISSILE) {
-            armour -= 10 * hitBy->damage;
+            armour -= contactDamage(*hitBy);
             if (armour <= 0) {
                 explode();
                 return;
@@ -146,7 +145,7 @@ void CTheMissile::update()
         dead = true;
     } else if (position[0] < gShotMinX || position[0] > gShotMaxX) {
         startEmitter(position[0], position[1], position[2], EXPLOSION_DRIFT);
-        playEffect(EXPLOSION_SOUND_A);
+        playEffect(EFFECT_EXPLOSION_1);
         dead = true;
     }
     if (trailToggle)

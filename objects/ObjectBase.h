@@ -22,8 +22,23 @@ enum EnemyState {
     STATE_DYING = 13,
 };
 
+// The nine enemy kinds by what sets each apart; CTheEnemyN is kind N.
+enum EnemyKind {
+    KIND_PLAIN = 1,
+    KIND_SHIELDED = 2, // a shield that only other enemies get through
+    KIND_LAUNCHER = 3, // missiles
+    KIND_AIMER = 4,    // turns its body to aim
+    KIND_BEAMER = 5,   // a charged power beam
+    KIND_DEFLECTOR = 6, // its shield sends the ship's shots back
+    KIND_BLADE = 7,
+    KIND_HOPPER = 8,
+    KIND_FLIPPER = 9, // a turret; flies in and stands facing away from the ship
+};
+
 // The kind of bosses 1 to 4; such objects collide at any height.
 constexpr int KIND_BOSS = 666;
+// Boss 5 collides only near the play plane, as enemies do.
+constexpr int KIND_BOSS_5 = 5;
 
 enum PowerupKind {
     POWERUP_LASER = 0,
@@ -36,7 +51,9 @@ enum PowerupKind {
     POWERUP_EXTRA_LIFE = 7,
 };
 
-enum LaserKind {
+// Each kind's material and side (whom it harms) are given in `styleOf`
+// (objects/Laser.cpp).
+enum LaserKind : int {
     LASER_WIDE = -2,
     LASER_POWER_BEAM = -1,
     LASER_PLAIN = 0,
@@ -47,6 +64,13 @@ enum LaserKind {
     LASER_ENEMY_BEAM = 5,
     LASER_ORANGE = 6,
     LASER_AIMED_RED = 7,
+};
+
+// Whose shot a laser is, kept in its `kind`; a shot turned back by a
+// deflector changes side.
+enum ShotSide {
+    SHOT_OF_HERO = 0,
+    SHOT_OF_ENEMY = 1,
 };
 
 // Copies a point into an object's x, y, z fields (objects keep their
@@ -92,6 +116,10 @@ public:
 protected:
     ~CCollideableObject() = default;
 };
+
+// The energy a shot or missile takes from whatever it strikes: ten times
+// its damage.
+inline std::int32_t contactDamage(const CCollideableObject& striker) { return 10 * striker.damage; }
 
 // Base of everything that only shows or schedules.
 class CNonCollideableObject {

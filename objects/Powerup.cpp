@@ -40,8 +40,6 @@ constexpr float FALL_ACCEL = 0.1f;
 constexpr int PICKUP_POINTS = 100;
 constexpr int POINTS_POWERUP_BONUS = 1000; // on top of the pick-up's own points
 constexpr int FULL_ENERGY = 100;
-constexpr int PICKUP_SOUND = 30, EXTRA_LIFE_SOUND = 31;
-constexpr int BOUNCE_SOUND_A = 9, BOUNCE_SOUND_B = 10;
 
 constexpr float SHIELD_WIDTH = 800;
 constexpr float SHIELD_HALF_DEPTH = 20;
@@ -51,8 +49,6 @@ constexpr float SHIELD_FROM_FIELD_EDGE = 500; // depth from gFieldZMin
 constexpr float SHIELD_FADE_RATE = 0.01f;
 constexpr float SHIELD_LIGHT_RATE = 6;
 constexpr float SHIELD_LIGHT_RANGE = 600;
-constexpr int SHIELD_ON_SOUND = 33;
-constexpr int SHIELD_HIT_SOUND_A = 35, SHIELD_HIT_SOUND_B = 36;
 
 } // namespace
 
@@ -138,7 +134,7 @@ void CThePowerup::takeEffect()
         break;
     }
     gLevelScore += points;
-    playEffect(kind == POWERUP_EXTRA_LIFE ? EXTRA_LIFE_SOUND : PICKUP_SOUND);
+    playEffect(kind == POWERUP_EXTRA_LIFE ? EFFECT_EXTRA_LIFE : EFFECT_POWERUP);
     updateHud();
 }
 
@@ -158,7 +154,7 @@ void CThePowerup::update()
     if (position[0] < gPowerupMinX || position[0] > gPowerupMaxX) {
         movingLeft = position[0] > gPowerupMaxX;
         position[0] = std::clamp(position[0], gPowerupMinX, gPowerupMaxX);
-        playEffect(bounceSound ? BOUNCE_SOUND_A : BOUNCE_SOUND_B);
+        playEffect(bounceSound ? EFFECT_CONCRETE_1 : EFFECT_CONCRETE_2);
     }
     position[2] += fallSpeed * gSpeedFactor;
     fallSpeed += FALL_ACCEL * gSpeedFactor;
@@ -234,7 +230,7 @@ void CTheShield::activate()
         gRootNode->addChild(node);
         gActiveCollideables->moveIn(gShieldNode);
     }
-    playEffect(SHIELD_ON_SOUND);
+    playEffect(EFFECT_SHIELD_ON);
 }
 
 void CTheShield::applyFade()
@@ -247,10 +243,10 @@ void CTheShield::applyFade()
 void CTheShield::update()
 {
     if (hit) {
-        if (hitByCategory == CATEGORY_LASER && hitBy->kind == 1) {
+        if (hitByCategory == CATEGORY_LASER && hitBy->kind == SHOT_OF_ENEMY) {
             emitSparks(0, hitBy->position[0], hitBy->position[1], hitBy->position[2]);
             hitBy->dead = true;
-            playEffect(gLaserHitToggle ? SHIELD_HIT_SOUND_A : SHIELD_HIT_SOUND_B);
+            playEffect(gLaserHitToggle ? EFFECT_SHOCK_1 : EFFECT_SHOCK_2);
         }
         hit = false;
     }

@@ -42,7 +42,7 @@ void recreateGroup()
 
 void setJingle(const char* file)
 {
-    gEffectTable[0] = new CSound(file);
+    gEffectTable[EFFECT_JINGLE] = new CSound(file);
 }
 
 // The level group (1 to 5) of a level, 0 when it has none.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // Moves one axis of a six-axis pad.
@@ -58,35 +60,30 @@ TEST_F(InputState, APressStaysLatchedUntilTakenEvenAfterItsRelease)
     EXPECT_FALSE(takeJoyButtonPress(-1));
 }
 
-TEST_F(InputState, AxesHaveADeadZoneAndFollowTheStick)
+// Only the left stick is read: device axis 0 is its left-right, 1 its
+// up-down; the right stick and the triggers give no direction.
+TEST_F(InputState, AxesHaveADeadZoneAndOnlyTheLeftStickGivesDirections)
 {
     struct Case {
         int deviceAxis, value, upDown, leftRight;
+        const char* directions; // of up, down, left, right: those that hold
     } cases[] = {
-        {1, 256, 0, 0},    {1, -256, 0, 0}, {1, 257, 257, 0},
-        {1, -300, -300, 0}, {0, -257, 0, -257}, {0, 32767, 0, 32767},
-        {2, -32768, 0, 0}, // a trigger at rest is not read
-        {4, 5000, 0, 0},
+        {1, 256, 0, 0, ""},          {1, -256, 0, 0, ""},
+        {1, 257, 257, 0, "down"},    {1, -300, -300, 0, "up"},
+        {0, -257, 0, -257, "left"},  {0, 32767, 0, 32767, "right"},
+        {2, -32768, 0, 0, ""}, // a trigger at rest
+        {3, -32768, 0, 0, ""}, // the right stick
+        {4, 5000, 0, 0, ""},
     };
     for (const Case& c : cases) {
         clearInputState();
         moveAxis(c.deviceAxis, c.value);
-        EXPECT_EQ(CInputState::joyAxes[0], c.upDown) << c.deviceAxis << " " << c.value;
-        EXPECT_EQ(CInputState::joyAxes[1], c.leftRight) << c.deviceAxis << " " << c.value;
-        EXPECT_EQ(CInputState::joyAxes[2], 0);
-        EXPECT_EQ(CInputState::joyAxes[3], 0);
+        EXPECT_EQ(CInputState::joyAxes[JOY_UP_DOWN], c.upDown) << c.deviceAxis << " " << c.value;
+        EXPECT_EQ(CInputState::joyAxes[JOY_LEFT_RIGHT], c.leftRight) << c.deviceAxis << " " << c.value;
+        std::string held = std::string(joyUp() ? "up" : "") + (joyDown() ? "down" : "")
+                           + (joyLeft() ? "left" : "") + (joyRight() ? "right" : "");
+        EXPECT_EQ(held, c.directions) << c.deviceAxis << " " << c.value;
     }
-}
-
-TEST_F(InputState, DirectionTestsReadBothAxesOfADirection)
-{
-    CInputState::joyAxes[1] = -1000;
-    CInputState::joyAxes[3] = 1000;
-    EXPECT_TRUE(joyLeft());
-    EXPECT_TRUE(joyRight());
-    EXPECT_FALSE(joyUp() || joyDown());
-    CInputState::joyAxes[2] = -400;
-    EXPECT_TRUE(joyUp());
 }
 
 TEST_F(InputState, ButtonsOutsideTheirTablesAreIgnored)

@@ -15,7 +15,9 @@
 #include "objects/Missile.h"
 #include "objects/Powerup.h"
 
+#include <OgreEntity.h>
 #include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
 
 using namespace CombatTest;
 
@@ -57,6 +59,38 @@ TEST_F(Laser, BoxesMeasuredFromTheQuad)
         EXPECT_FLOAT_EQ(laser->halfSize[0], gShotHalfWidth) << kind;
         EXPECT_FLOAT_EQ(laser->halfSize[2], gShotHalfLength) << kind;
         EXPECT_EQ(laser->damage, 1) << kind;
+    }
+}
+
+// Each kind goes out in its colour, and the side that fires it decides
+// whom it harms: a shot of the enemies' side costs the ship energy.
+TEST_F(Laser, EveryKindHasItsMaterialAndItsSide)
+{
+    const struct {
+        int laserKind;
+        const char* material;
+        bool harmsShip;
+    } cases[] = {
+        {LASER_WIDE, "laser_pink", false},
+        {LASER_POWER_BEAM, "power_laser", false},
+        {LASER_PLAIN, "laser_green", false},
+        {LASER_RED, "laser_red", true},
+        {LASER_BLUE, "laser_blue", true},
+        {LASER_YELLOW, "laser_yellow", true},
+        {LASER_AIMED_GREEN, "laser_green", true},
+        {LASER_ENEMY_BEAM, "enemy_power_laser", true},
+        {LASER_ORANGE, "laser_orange", true},
+        {LASER_AIMED_RED, "laser_red", true},
+    };
+    for (const auto& c : cases) {
+        CTheLaser* laser = shot(c.laserKind, 400, CAMERA_Z);
+        EXPECT_EQ(laser->entity->getSubEntity(0)->getMaterialName(), c.material) << c.laserKind;
+        gHero->energy = 100;
+        touch(gHero, laser);
+        gHero->update();
+        EXPECT_EQ(gHero->energy < 100, c.harmsShip) << c.laserKind;
+        laser->dead = true;
+        play();
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool isBossLevel(int level) { return level % 10 == 0 && level <= 40; }
+bool flagsABoss(int level) { return level % 10 == 0 && level <= 40; }
 
 } // namespace
 
@@ -26,7 +26,7 @@ TEST(LevelDefinition, TuningFormulasHoldForEveryLevel)
         EXPECT_FLOAT_EQ(gDiveCountdown, 300);
         EXPECT_FLOAT_EQ(gMissileSpeed, 3);
         EXPECT_FLOAT_EQ(gMissileTurnRate, 2);
-        EXPECT_EQ(gBossLevel, isBossLevel(level));
+        EXPECT_EQ(gBossLevel, flagsABoss(level));
         int volley = level == 40 ? 16 : (level % 10 == 0 || level > 46) ? 2 : 1;
         EXPECT_EQ(gShotsPerVolley, volley);
         EXPECT_FLOAT_EQ(gEnemyLaserSpeed, level == 40 ? 16 : 12);

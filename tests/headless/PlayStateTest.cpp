@@ -41,14 +41,18 @@ protected:
         clearInputState();
     }
 
-    // Axes as the joystick listener leaves them: 0 and 2 up-down, 1 and 3
-    // left-right, negative for up and left.
-    static int steerWith(int upDown, int leftRight, int secondUpDown = 0, int secondLeftRight = 0)
+    // The sticks of a six-axis pad as its listener hears them: the left one
+    // on axes 0 (left-right) and 1 (up-down), the right one on 3 and 4,
+    // negative for left and up.
+    static int steerWith(int upDown, int leftRight, int rightUpDown = 0, int rightLeftRight = 0)
     {
-        CInputState::joyAxes[0] = upDown;
-        CInputState::joyAxes[1] = leftRight;
-        CInputState::joyAxes[2] = secondUpDown;
-        CInputState::joyAxes[3] = secondLeftRight;
+        const int values[6] = {leftRight, upDown, 0, rightLeftRight, rightUpDown, 0};
+        OIS::JoyStickState pad;
+        pad.mAxes.resize(6);
+        for (int axis = 0; axis < 6; ++axis) {
+            pad.mAxes[axis].abs = values[axis];
+            gJoyStickListener->axisMoved(OIS::JoyStickEvent(nullptr, pad), axis);
+        }
         gPlayListener->steerByJoystick();
         return gHero->state;
     }
@@ -56,11 +60,11 @@ protected:
 
 } // namespace
 
-TEST_F(PlayState, SteeringCodesFromTheJoystickAxes)
+TEST_F(PlayState, SteeringCodesFromTheLeftStick)
 {
     const int full = 32767;
     struct Case {
-        int upDown, leftRight, upDown2, leftRight2, code;
+        int upDown, leftRight, rightUpDown, rightLeftRight, code;
     };
     const Case cases[] = {
         {0, 0, 0, 0, STEER_NONE},
@@ -72,15 +76,12 @@ TEST_F(PlayState, SteeringCodesFromTheJoystickAxes)
         {full, -full, 0, 0, STEER_LEFT_BACK},
         {-full, full, 0, 0, STEER_RIGHT_FORWARD},
         {full, full, 0, 0, STEER_RIGHT_BACK},
-        {0, 0, -full, full, STEER_RIGHT_FORWARD}, // the second stick steers as well
-        // Left wins over right, up over down, when both are held.
-        {0, -full, 0, full, STEER_LEFT},
-        {-full, 0, full, 0, STEER_FORWARD},
-        {full, full, -full, -full, STEER_LEFT_FORWARD},
+        {0, 0, -full, full, STEER_NONE}, // the right stick does not steer
+        {full, full, -full, -full, STEER_RIGHT_BACK},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(steerWith(c.upDown, c.leftRight, c.upDown2, c.leftRight2), c.code)
-            << c.upDown << " " << c.leftRight << " " << c.upDown2 << " " << c.leftRight2;
+        EXPECT_EQ(steerWith(c.upDown, c.leftRight, c.rightUpDown, c.rightLeftRight), c.code)
+            << c.upDown << " " << c.leftRight << " " << c.rightUpDown << " " << c.rightLeftRight;
 }
 
 TEST_F(PlayState, AnyOfTheFirstFourButtonsFiresAndReleasingClearsTheCooldown)

@@ -40,7 +40,23 @@ protected:
         delete gResourceCache;
         gResourceCache = nullptr;
     }
+
+    // Sound goes to a wave file instead of the missing card.
+    static void recordToWaveFile()
+    {
+        writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
+                                                   + "heard.wav\n");
+    }
 };
+
+std::vector<int> playingEffects()
+{
+    std::vector<int> numbers;
+    for (int i = 0; i < EFFECT_SLOTS; ++i)
+        if (gEffectTable[i] && gEffectTable[i]->isPlaying())
+            numbers.push_back(i);
+    return numbers;
+}
 
 } // namespace
 
@@ -71,8 +87,7 @@ TEST_F(SoundTablesTest, WithoutAnOutputEverySoundIsSilentAndHarmless)
 // slot, sounds no effect, not even a neighbour's.
 TEST_F(SoundTablesTest, EffectTableHoldsTheInGameEffectsAndIgnoresOtherNumbers)
 {
-    writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
-                                               + "heard.wav\n");
+    recordToWaveFile();
     const struct {
         int number;
         const char* file;
@@ -90,28 +105,97 @@ TEST_F(SoundTablesTest, EffectTableHoldsTheInGameEffectsAndIgnoresOtherNumbers)
     }
     EXPECT_EQ(filled, 48);
     applyVolumes();
-    auto playing = [] {
-        std::vector<int> numbers;
-        for (int i = 0; i < EFFECT_SLOTS; ++i)
-            if (gEffectTable[i] && gEffectTable[i]->isPlaying())
-                numbers.push_back(i);
-        return numbers;
-    };
     for (const auto& a : audible) {
         playEffect(a.number);
-        EXPECT_EQ(playing(), std::vector<int>{a.number});
+        EXPECT_EQ(playingEffects(), std::vector<int>{a.number});
         stopEffect(a.number);
-        EXPECT_TRUE(playing().empty()) << a.number;
+        EXPECT_TRUE(playingEffects().empty()) << a.number;
     }
     for (int number : {-5, -1, 6, 7, 8, 51, EFFECT_SLOTS - 1, EFFECT_SLOTS, EFFECT_SLOTS + 4, 1000}) {
         playEffect(number, true);
-        EXPECT_TRUE(playing().empty()) << number;
+        EXPECT_TRUE(playingEffects().empty()) << number;
         stopEffect(number);
     }
     releaseEffects();
     for (CSound* sound : gEffectTable)
         EXPECT_EQ(sound, nullptr);
     releaseEffects();
+}
+
+// Each name is its slot's number, and that slot sounds the name's file:
+// with only that file on disk, playing the name sounds that slot alone.
+TEST_F(SoundTablesTest, EveryNamedSlotHoldsItsOwnFile)
+{
+    const struct {
+        int name;
+        int number;
+        const char* file;
+    } slots[] = {
+        {EFFECT_EXPLOSION_1, 0, "ex1.oo"},
+        {EFFECT_EXPLOSION_2, 1, "ex2.oo"},
+        {EFFECT_BOSS_EXPLOSION_1, 2, "b_ex.oo"},
+        {EFFECT_BOSS_EXPLOSION_2, 3, "b_ex2.oo"},
+        {EFFECT_FALL_1, 4, "fall1.oo"},
+        {EFFECT_FALL_2, 5, "fall2.oo"},
+        {EFFECT_CONCRETE_1, 9, "concrete1.oo"},
+        {EFFECT_CONCRETE_2, 10, "concrete2.oo"},
+        {EFFECT_FLYBY, 11, "flyby.oo"},
+        {EFFECT_ENGINE, 12, "engine.oo"},
+        {EFFECT_HERO_LASER_1, 13, "hero_laser1.oo"},
+        {EFFECT_HERO_LASER_2, 14, "hero_laser2.oo"},
+        {EFFECT_ENEMY_LASER_1, 15, "enemy_laser1.oo"},
+        {EFFECT_ENEMY_LASER_2, 16, "enemy_laser2.oo"},
+        {EFFECT_ROBOT_VOICE_1, 17, "robot1.oo"},
+        {EFFECT_ROBOT_VOICE_1 + 1, 18, "robot2.oo"},
+        {EFFECT_ROBOT_VOICE_1 + 2, 19, "robot3.oo"},
+        {EFFECT_ROBOT_VOICE_1 + 3, 20, "robot4.oo"},
+        {EFFECT_ROBOT_VOICE_1 + 4, 21, "robot5.oo"},
+        {EFFECT_ROBOT_VOICE_1 + 5, 22, "robot6.oo"},
+        {EFFECT_ROBOT_VOICE_1 + ROBOT_VOICES - 1, 23, "robot7.oo"},
+        {EFFECT_LASER_HIT_1, 24, "laser_hit1.oo"},
+        {EFFECT_LASER_HIT_2, 25, "laser_hit2.oo"},
+        {EFFECT_ROBOT_DAMAGE_1, 26, "robot_damage1.oo"},
+        {EFFECT_ROBOT_DAMAGE_2, 27, "robot_damage2.oo"},
+        {EFFECT_AWARD_1, 28, "a1.oo"},
+        {EFFECT_AWARD_2, 29, "a2.oo"},
+        {EFFECT_POWERUP, 30, "powerup.oo"},
+        {EFFECT_EXTRA_LIFE, 31, "extra_life.oo"},
+        {EFFECT_POWER_LASER, 32, "power_laser.oo"},
+        {EFFECT_SHIELD_ON, 33, "shield_on.oo"},
+        {EFFECT_SHIELD_OFF, 34, "shield_off.oo"},
+        {EFFECT_SHOCK_1, 35, "shock1.oo"},
+        {EFFECT_SHOCK_2, 36, "shock2.oo"},
+        {EFFECT_MISSILE, 37, "missile.oo"},
+        {EFFECT_BONUS, 38, "bonus.oo"},
+        {EFFECT_ELECTRIC, 39, "electric.oo"},
+        {EFFECT_ATTACHING, 40, "attaching.oo"},
+        {EFFECT_BOSS_ENGINE_BUSTED, 41, "boss_engine_busted.oo"},
+        {EFFECT_BOSS_SOUND_1, 42, "boss_snd1.oo"},
+        {EFFECT_BOSS_SOUND_2, 43, "boss_snd2.oo"},
+        {EFFECT_HUGE_FLYBY, 44, "huge_flyby.oo"},
+        {EFFECT_AREA_COMPLETED, 45, "area_completed.oo"},
+        {EFFECT_HERO_ENGINE_PASS, 46, "heroenginepass.oo"},
+        {EFFECT_CHARGE, 47, "charge.oo"},
+        {EFFECT_SWORD, 48, "sword.oo"},
+        {EFFECT_HARD_METAL_HIT, 49, "hard_metal_hit.oo"},
+        {EFFECT_LIFT_CAMERA, 50, "liftcamera.oo"},
+        {EFFECT_JINGLE, 0, "ex1.oo"},
+    };
+    recordToWaveFile();
+    ASSERT_TRUE(openAudioDevice());
+    for (const auto& slot : slots) {
+        EXPECT_EQ(slot.name, slot.number) << slot.file;
+        // A fresh cache and folder: the cache keeps what it once found missing.
+        releaseEffects();
+        delete gResourceCache;
+        gResourceCache = new CResourceCache();
+        std::filesystem::remove_all(gBaseDir + "res");
+        std::filesystem::create_directories(gBaseDir + "res");
+        writeScrambledFile(gBaseDir + "res/" + slot.file, sineWave(0.2, 440, 8000));
+        loadEffects();
+        playEffect(slot.name);
+        EXPECT_EQ(playingEffects(), std::vector<int>{slot.number}) << slot.file;
+    }
 }
 
 TEST_F(SoundTablesTest, LevelTracksRotateAndBossLevelsPlayTheBossTrack)

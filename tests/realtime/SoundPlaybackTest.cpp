@@ -152,23 +152,23 @@ protected:
 
 TEST_F(SoundPlaybackTest, EffectSoundsAtItsTimeAndLevelAndVolumeClamps)
 {
-    gEffectTable[13] = new CSound("zap.oo");
+    gEffectTable[EFFECT_HERO_LASER_1] = new CSound("zap.oo");
     applyVolumes();
-    EXPECT_EQ(gEffectTable[13]->getVolume(), 100);
+    EXPECT_EQ(gEffectTable[EFFECT_HERO_LASER_1]->getVolume(), 100);
     waitSeconds(0.3);
     double playedAt = secondsSince(opened);
-    playEffect(13);
-    EXPECT_TRUE(gEffectTable[13]->isPlaying());
+    playEffect(EFFECT_HERO_LASER_1);
+    EXPECT_TRUE(gEffectTable[EFFECT_HERO_LASER_1]->isPlaying());
     waitSeconds(0.5);
-    EXPECT_FALSE(gEffectTable[13]->isPlaying());
-    gEffectTable[13]->setVolume(-5);
-    EXPECT_EQ(gEffectTable[13]->getVolume(), 0);
-    playEffect(13);
+    EXPECT_FALSE(gEffectTable[EFFECT_HERO_LASER_1]->isPlaying());
+    gEffectTable[EFFECT_HERO_LASER_1]->setVolume(-5);
+    EXPECT_EQ(gEffectTable[EFFECT_HERO_LASER_1]->getVolume(), 0);
+    playEffect(EFFECT_HERO_LASER_1);
     waitSeconds(0.4);
-    gEffectTable[13]->setVolume(150);
-    EXPECT_EQ(gEffectTable[13]->getVolume(), 100);
-    gEffectTable[13]->setVolume(90);
-    EXPECT_EQ(gEffectTable[13]->getVolume(), 90);
+    gEffectTable[EFFECT_HERO_LASER_1]->setVolume(150);
+    EXPECT_EQ(gEffectTable[EFFECT_HERO_LASER_1]->getVolume(), 100);
+    gEffectTable[EFFECT_HERO_LASER_1]->setVolume(90);
+    EXPECT_EQ(gEffectTable[EFFECT_HERO_LASER_1]->getVolume(), 90);
 
     std::vector<LoudRun> runs = finishRecording();
     ASSERT_EQ(runs.size(), 1u) << "the silent replay must not be heard";
