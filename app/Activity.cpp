@@ -338,7 +338,7 @@ void CActivity::setUp(const void* parameter)
         setUpSavingIndicator(*this);
         break;
     case ACT_GAME_OVER:
-        setUpGameOver(*this);
+        setUpGameOver(*this, static_cast<const bool*>(parameter));
         break;
     case ACT_AWARD_SWEEP:
         awardIndex = 0;

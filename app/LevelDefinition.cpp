@@ -94,6 +94,9 @@ const LevelTable LEVELS[] = {
     {47, {"..... .....", ".7719 9177.", ".1..1 1..1.", "....1 1...."}, "11 12 13 14 15 16 17 18 21 28 24 34 25 35", "6 5 1", "1 6 3 0 1 2 4 5", 0, 4, 12},
     {48, {".8119 9118.", ".1... ...1.", ".1... ...1.", ".1311 1131."}, "01 02 03 04 05 06 07 08 11 18 21 28 31 32 33 34 35 36 37 38", "2 6 5", "1 6 3 0 1 2 4 5", 0, 4, 12},
     {49, {"..123 456..", "..789 123..", "..312 456..", "..789 123.."}, "02 03 04 05 06 07 12 13 14 15 16 17 32 33 34 35 36 37 22 23 24 25 26 27", "1 1 1", "1 4 3 0 1 7 4 0", 0, 4, 12},
+    // The last boss's extras are level 49's, whether the level is reached
+    // in place from 49 or built anew from a saved game.
+    {50, {}, "", "1 1 1", "", 0, 0, 0},
 };
 
 const LevelTable* tableOf(int level)
@@ -182,7 +185,7 @@ void defineLevel(int level)
         gShotsPerVolley = 16;
         gEnemyLaserSpeed = 16.0f;
     }
-    if (const LevelTable* table = level < LEVEL_COUNT ? tableOf(level) : nullptr) {
+    if (const LevelTable* table = tableOf(level)) {
         appendFormation(*table);
         writeExtraKinds(*table);
         if (isBossLevel(level))

@@ -27,7 +27,7 @@ extern int gShotsPerVolley;
 extern float gEnemyLaserSpeed;
 extern float gMissileSpeed;
 extern float gMissileTurnRate; // degrees per tick
-extern bool gBossLevel;        // levels 10, 20, 30 and 40
+extern bool gBossLevel;        // levels 10, 20, 30, 40 and 50
 extern int gExtraKinds[EXTRA_KIND_SLOTS];
 extern int gExtraKindCursor;
 extern int gExtraKindLast;
@@ -44,6 +44,6 @@ extern int gPowerupsCollected;
 extern int gSpawnedEnemyCount;
 extern int gLiveEnemyCount; // formation enemies alive (zeroed by the level reset)
 
-// Defines the level; -1 means gLevel. Numbers outside 1 to 49 (level 50
-// among them) get only the tuning that follows from the number.
+// Defines the level; -1 means gLevel. Numbers outside 1 to 50 get only the
+// tuning that follows from the number.
 void defineLevel(int level);

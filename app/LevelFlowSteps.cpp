@@ -45,7 +45,6 @@ constexpr float INTRO_TICKS = 240;
 constexpr float INTRO_RISE = 700;
 constexpr float INTRO_ADVANCE = -350;
 constexpr float INTRO_TURN = -25; // degrees, from 65 to 90 down
-constexpr float GAME_OVER_DELAY = 120;
 constexpr float GAME_OVER_PAUSE = 120;
 constexpr float INDICATOR_FADE = 0.05f; // alpha per tick
 constexpr float INDICATOR_SPIN = 20;    // degrees per tick
@@ -54,6 +53,8 @@ constexpr float EXIT_ROLL_TICKS = 180;
 constexpr float EXIT_CENTRING_TICKS = 240;
 constexpr float EXIT_LEG_TICKS = 120;
 constexpr float EXIT_DASH_TICKS = 60;
+constexpr float EXIT_FLIGHT_TICKS = 2 * EXIT_LEG_TICKS + EXIT_DASH_TICKS;
+constexpr float NEXT_LEVEL_FADE_DELAY = 240;
 constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
 
 void setCameraPose(float y, float z, float pitch)
@@ -76,11 +77,11 @@ void armLevelAwards()
         armUnlessHeld(AWARD_QUICK_BOSS);
 }
 
-// The boss of a tenth level comes in from beyond the far edge; level 50
-// has none.
+// The boss of a tenth level comes in from beyond the far edge (boss 5
+// walks in on the field).
 void bringInBoss()
 {
-    if (!isBossLevel(gLevel) || gLevel == FINAL_LEVEL)
+    if (!isBossLevel(gLevel))
         return;
     int boss = (gLevel + 1) / 10 - 1;
     gBosses[boss]->activate();
@@ -95,8 +96,6 @@ void beginPlay()
         gActiveCollideables->moveIn(gHeroNode);
     nextMusicTrack(true);
     bringInBoss();
-    if (gLevel >= FINAL_LEVEL)
-        finishGame();
 }
 
 void placeCameraDepth(float z)
@@ -160,10 +159,7 @@ void arriveAtNextLevel(CActivity& activity)
     bringInBoss();
     gLevelAdvancing = false;
     activity.finished = true;
-    if (gLevel >= FINAL_LEVEL)
-        finishGame();
-    else
-        endLevelIfAlreadyCleared();
+    endLevelIfAlreadyCleared();
 }
 
 void setPlaneAlpha(float alpha)
@@ -171,12 +167,30 @@ void setPlaneAlpha(float alpha)
     setUnitAlpha(gCompletionPlaneUnit, alpha);
 }
 
+// Beating the last boss wins the game, which then ends as a lost one does
+// (hiscore, a new game in the profile, the hiscore page, the title), without
+// the "GAME OVER" picture and when the next level's build would have begun.
+// The new game is written at once: neither a quit nor a kill during the exit
+// flight hands the finished game back. A last life lost while the wreck fell
+// has begun the ending already.
+void winGame()
+{
+    if (gGameOverPending)
+        return;
+    const bool won = true;
+    startActivity(ACT_GAME_OVER, -1, EXIT_FLIGHT_TICKS + NEXT_LEVEL_FADE_DELAY, &won);
+}
+
 // The first frame of the completion: the ship leaves play for its scripted
 // exit and the "area completed" plane appears over the field.
 void beginExit(CActivity& activity)
 {
-    gLevel += 1;
-    startActivity(ACT_SAVING_INDICATOR, -1, 0);
+    if (gLevel == LEVEL_COUNT) {
+        winGame();
+    } else {
+        gLevel += 1;
+        startActivity(ACT_SAVING_INDICATOR, -1, 0);
+    }
     returnHome(gHeroNode);
     gHero->state = STEER_NONE;
     Ogre::SceneNode* ship = gHero->node;
@@ -251,7 +265,7 @@ void exitLegTwo(CActivity& activity)
 }
 
 // Dash away while the plane fades out; then the screen fades to the build
-// of the next level.
+// of the next level, unless the game has ended.
 void exitLegThree(CActivity& activity)
 {
     activity.alpha = std::max(0.0f, activity.alpha - PLANE_FADE * gSpeedFactor);
@@ -261,8 +275,10 @@ void exitLegThree(CActivity& activity)
     at.z = activity.origin.z + easeInOut(activity.clock2 / (EXIT_DASH_TICKS / 2), activity.delta.z);
     ship->setPosition(at);
     if (activity.clock2 >= EXIT_DASH_TICKS) {
-        int action = FADE_NEXT_LEVEL;
-        startActivity(ACT_FADE_OUT, -1, 240, &action);
+        if (gLevel != LEVEL_COUNT) {
+            int action = FADE_NEXT_LEVEL;
+            startActivity(ACT_FADE_OUT, -1, NEXT_LEVEL_FADE_DELAY, &action);
+        }
         activity.finished = true;
     }
     activity.clock2 += gSpeedFactor;
@@ -431,7 +447,7 @@ void stepLevelComplete(CActivity& activity)
         exitLegThree(activity);
 }
 
-void setUpGameOver(CActivity& activity)
+void setUpGameOver(CActivity& activity, const bool* won)
 {
     // The game is over from here on: no in-game menu may cut its end
     // (hiscore, profile reset) short.
@@ -440,8 +456,10 @@ void setUpGameOver(CActivity& activity)
         gKeyboard->setEventCallback(nullptr);
     if (gJoystick)
         gJoystick->setEventCallback(nullptr);
-    activity.phase[0] = activity.phase[1] = false;
-    activity.countdown = GAME_OVER_PAUSE;
+    // A won game has no "GAME OVER" to show nor a pause to hold it.
+    bool finale = won && *won;
+    activity.phase[0] = finale;
+    activity.countdown = finale ? 0 : GAME_OVER_PAUSE;
     // The new game is written now, not after the pause: a window closed, a
     // crash or a kill while "GAME OVER" shows must not hand the finished
     // game back on the next start. The working record keeps the finished
@@ -500,13 +518,4 @@ void endPlayerControl()
     gLevelOver = true;
     gHero->state = STEER_NONE;
     gHero->fireHeld = false;
-}
-
-void finishGame()
-{
-    if (gGameOverPending)
-        return;
-    gGameOverPending = true;
-    endPlayerControl();
-    startActivity(ACT_GAME_OVER, -1, GAME_OVER_DELAY);
 }

@@ -1,12 +1,10 @@
 #pragma once
 // The per-frame steps that carry a level from its start to its end: the
 // intro, the formation placement, the in-place advance, the completion
-// after a boss, game over and the saving indicator; and the end of the game
-// on its last level.
+// after a boss (beating the last one wins the game), game over and the
+// saving indicator.
 
 class CActivity;
-
-constexpr int FINAL_LEVEL = 50;
 
 // The game ends through the game-over sequence; no more input is honoured.
 extern bool gGameOverPending;
@@ -38,12 +36,13 @@ void stepAdvance(CActivity& activity);
 // completed" plane, then the fade to the next level's build.
 void stepLevelComplete(CActivity& activity);
 
-// Set-up of ACT_GAME_OVER: input is cut, and the selected profile is
-// written as a new game at once.
-void setUpGameOver(CActivity& activity);
+// Set-up of ACT_GAME_OVER, lost or (with `won` true) won: input is cut,
+// and the selected profile is written as a new game at once.
+void setUpGameOver(CActivity& activity, const bool* won);
 
-// One frame of ACT_GAME_OVER: the picture, a pause, then the game's results
-// go to the profile and the hiscore table and the fade to the title starts.
+// One frame of ACT_GAME_OVER: the picture and a pause (a lost game only),
+// then the game's results go to the profile and the hiscore table and the
+// fade to the title starts.
 void stepGameOver(CActivity& activity);
 
 // Takes the game-over picture down when it is up.
@@ -55,7 +54,3 @@ void stepSavingIndicator(CActivity& activity);
 
 // The level is over for the player: the ship stops steering and firing.
 void endPlayerControl();
-
-// Arriving at the last level completes the game: it ends through the
-// game-over sequence (hiscore, profile reset, hiscore page, title).
-void finishGame();

@@ -3,15 +3,21 @@
 // request and the pages, and the secure server (HTTPS) with challenges,
 // game-data tokens, level-group replies and hiscore submissions.
 
-#include "DeadlineServers.h"
 #include "HiscoreTable.h"
+#include "HttpServer.h"
 #include "LevelTable.h"
+#include "SecureRoutes.h"
 #include "Sessions.h"
+#include "WebRoutes.h"
 
-#include <httplib.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct CServiceOptions {
     int httpPort = 0;    // 0: any free port
@@ -28,31 +34,37 @@ struct CServiceOptions {
 class CService {
 public:
     explicit CService(const CServiceOptions& options);
+    ~CService();
     // Opens the store and the table and binds both ports; false with
     // `error` set when anything is missing.
     bool start(std::string& error);
-    // Serves until stop(); call from two threads, one for each server.
-    void serveWeb();
-    void serveSecure();
-    // Both serving loops run (a stop before that would go unnoticed).
-    bool running();
+    // Serves on threads of its own until stop().
+    void run();
     // Writes the bound ports to the ready file, when one was asked for.
     void announceReady();
+    // Takes no new connection, lets the open ones finish, then commits
+    // what waits and closes the table.
     void stop();
-    int webPort() const { return boundHttpPort; }
-    int securePort() const { return boundHttpsPort; }
+    int webPort() const { return web ? web->port() : 0; }
+    int securePort() const { return secure ? secure->port() : 0; }
 
 private:
-    void addWebRoutes();
-    void addSecureRoutes();
-    void log(const httplib::Request& request, const httplib::Response& response);
+    bool useCertificate(std::string& error);
+    void log(const CRequest& request, int status);
 
     CServiceOptions options;
-    CDeadlineServer web;
-    std::unique_ptr<CDeadlineSecureServer> secure;
+    boost::asio::io_context io;
+    boost::asio::ssl::context tls;
     CHiscoreTable hiscores;
     CLevelTable levels;
     CSessions sessions;
+    CWebRoutes webRoutes;
+    CSecureRoutes secureRoutes;
+    std::unique_ptr<CHttpServer> web, secure;
+    std::vector<std::thread> threads;
     std::mutex logLock;
-    int boundHttpPort = 0, boundHttpsPort = 0;
 };
+
+// How many connections each of the two servers may hold when the process
+// may open `descriptors` files.
+std::size_t connectionCapFor(std::size_t descriptors);

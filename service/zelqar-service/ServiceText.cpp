@@ -21,6 +21,14 @@ std::string toHex(const unsigned char* bytes, std::size_t count)
     return text;
 }
 
+bool isUnreserved(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+} // namespace
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -31,14 +39,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-bool isUnreserved(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
-}
-
-} // namespace
 
 std::string randomHex(int bytes)
 {

@@ -12,6 +12,9 @@ std::string md5Hex(const std::string& text);
 // Compares without leaking, through timing, where two texts differ.
 bool sameText(const std::string& a, const std::string& b);
 
+// The value of a hexadecimal digit of either case; -1 for anything else.
+int hexValue(char c);
+
 // Decodes %XX escapes; only unreserved characters may stand unescaped.
 // False for anything else ('+', a bad escape, a reserved character).
 bool percentDecode(const std::string& text, std::string& out);

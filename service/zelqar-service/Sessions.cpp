@@ -1,7 +1,6 @@
 #include "Sessions.h"
 #include "ServiceText.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -35,30 +34,54 @@ CSessions::Entry* CSessions::find(const std::string& cookieHeader)
     auto it = entries.find(cookieValue(cookieHeader, SESSION_COOKIE));
     if (it == entries.end())
         return nullptr;
-    if (std::chrono::steady_clock::now() - it->second.touched > SESSION_LIFETIME) {
+    if (Clock::now() - it->second.touched > SESSION_LIFETIME) {
         erase(it);
         return nullptr;
     }
     return &it->second;
 }
 
-CSessions::Entries::iterator CSessions::erase(Entries::iterator it)
+CSessions::Entry* CSessions::touch(Entries::iterator it)
 {
-    auto holder = sessionsPerAddress.find(it->second.address);
-    if (--holder->second == 0)
-        sessionsPerAddress.erase(holder);
-    return entries.erase(it);
+    Entry& entry = it->second;
+    ByAge& ofAddress = byAddress[entry.address];
+    byAge.erase({entry.touched, it->first});
+    ofAddress.erase({entry.touched, it->first});
+    entry.touched = Clock::now();
+    byAge.insert({entry.touched, it->first});
+    ofAddress.insert({entry.touched, it->first});
+    return &entry;
 }
 
-void CSessions::evictOldestOf(const std::string& address)
+void CSessions::add(const std::string& id, const std::string& address)
 {
-    auto oldest = entries.end();
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        if (it->second.address == address &&
-            (oldest == entries.end() || it->second.touched < oldest->second.touched))
-            oldest = it;
-    if (oldest != entries.end())
-        erase(oldest);
+    Entry& entry = entries[id];
+    entry.address = address;
+    entry.touched = Clock::now();
+    byAge.insert({entry.touched, id});
+    ByAge& ofAddress = byAddress[address];
+    ofAddress.insert({entry.touched, id});
+    recount(address, ofAddress.size() - 1, ofAddress.size());
+}
+
+void CSessions::erase(Entries::iterator it)
+{
+    const Entry& entry = it->second;
+    byAge.erase({entry.touched, it->first});
+    auto holder = byAddress.find(entry.address);
+    holder->second.erase({entry.touched, it->first});
+    std::size_t left = holder->second.size();
+    recount(entry.address, left + 1, left);
+    if (left == 0)
+        byAddress.erase(holder);
+    entries.erase(it);
+}
+
+void CSessions::recount(const std::string& address, std::size_t before, std::size_t after)
+{
+    byCount.erase({before, address});
+    if (after > 0)
+        byCount.insert({after, address});
 }
 
 // A full table gives up the oldest session of the client address that holds
@@ -67,13 +90,12 @@ void CSessions::evictOldestOf(const std::string& address)
 // its submission.
 void CSessions::prune()
 {
-    auto now = std::chrono::steady_clock::now();
-    for (auto it = entries.begin(); it != entries.end();)
-        it = now - it->second.touched > SESSION_LIFETIME ? erase(it) : std::next(it);
+    auto now = Clock::now();
+    while (!byAge.empty() && now - byAge.begin()->first > SESSION_LIFETIME)
+        erase(entries.find(byAge.begin()->second));
     while (entries.size() >= MAX_SESSIONS) {
-        auto most = std::max_element(sessionsPerAddress.begin(), sessionsPerAddress.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
-        evictOldestOf(most->first);
+        const ByAge& most = byAddress[byCount.begin()->second];
+        erase(entries.find(most.begin()->second));
     }
 }
 
@@ -81,16 +103,14 @@ std::string CSessions::open(const std::string& cookieHeader, const std::string& 
 {
     std::lock_guard<std::mutex> guard(lock);
     created = false;
-    if (Entry* entry = find(cookieHeader)) {
-        entry->touched = std::chrono::steady_clock::now();
-        return cookieValue(cookieHeader, SESSION_COOKIE);
+    std::string id = cookieValue(cookieHeader, SESSION_COOKIE);
+    if (find(cookieHeader)) {
+        touch(entries.find(id));
+        return id;
     }
     prune();
-    std::string id = randomHex(16);
-    Entry& entry = entries[id];
-    entry.address = address;
-    entry.touched = std::chrono::steady_clock::now();
-    sessionsPerAddress[address] += 1;
+    id = randomHex(16);
+    add(id, address);
     created = true;
     return id;
 }
@@ -101,8 +121,7 @@ std::string CSessions::newChallenge(const std::string& session)
     auto it = entries.find(session);
     if (it == entries.end())
         return "";
-    it->second.touched = std::chrono::steady_clock::now();
-    return it->second.challenge = randomHex(16);
+    return touch(it)->challenge = randomHex(16);
 }
 
 std::string CSessions::newToken(const std::string& session)
@@ -111,8 +130,7 @@ std::string CSessions::newToken(const std::string& session)
     auto it = entries.find(session);
     if (it == entries.end())
         return "";
-    it->second.touched = std::chrono::steady_clock::now();
-    return it->second.token = randomHex(16);
+    return touch(it)->token = randomHex(16);
 }
 
 std::string CSessions::takeChallenge(const std::string& cookieHeader)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 constexpr const char* SESSION_COOKIE = "zelqar_session";
@@ -25,21 +26,40 @@ public:
     bool takeToken(const std::string& cookieHeader, const std::string& token);
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // Sessions by when they were last used, oldest first.
+    using ByAge = std::set<std::pair<Clock::time_point, std::string>>;
     struct Entry {
         std::string challenge;
         std::string token;
         std::string address;
-        std::chrono::steady_clock::time_point touched;
+        Clock::time_point touched;
     };
     using Entries = std::map<std::string, Entry>;
-    Entry* find(const std::string& cookieHeader);
-    Entries::iterator erase(Entries::iterator it);
-    void prune();
-    void evictOldestOf(const std::string& address);
+    // Addresses by how many sessions they hold, most first (the lowest
+    // address first among equals).
+    struct MostFirst {
+        bool operator()(const std::pair<std::size_t, std::string>& a,
+                        const std::pair<std::size_t, std::string>& b) const
+        {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        }
+    };
 
+    Entry* find(const std::string& cookieHeader);
+    Entry* touch(Entries::iterator it);
+    void add(const std::string& id, const std::string& address);
+    void erase(Entries::iterator it);
+    void recount(const std::string& address, std::size_t before, std::size_t after);
+    void prune();
+
+    // Every step below finds its session in logarithmic time: the table is
+    // used by every challenge and token, and may hold thousands.
     std::mutex lock;
     Entries entries;
-    std::map<std::string, std::size_t> sessionsPerAddress;
+    ByAge byAge;
+    std::map<std::string, ByAge> byAddress;
+    std::set<std::pair<std::size_t, std::string>, MostFirst> byCount;
 };
 
 // The value of cookie `name` in a Cookie header; empty when absent.

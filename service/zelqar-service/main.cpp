@@ -12,14 +12,12 @@
 
 #include "Service.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits.h>
 #include <pthread.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -112,10 +110,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zelqar-service: %s\n", error.c_str());
         return 1;
     }
-    std::thread web([&] { service.serveWeb(); });
-    std::thread secure([&] { service.serveSecure(); });
-    while (!service.running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    service.run();
     service.announceReady();
     std::printf("zelqar-service: web http://127.0.0.1:%d secure https://127.0.0.1:%d\n",
                 service.webPort(), service.securePort());
@@ -123,8 +118,6 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     service.stop();
-    web.join();
-    secure.join();
     std::printf("zelqar-service: stopped\n");
     return 0;
 }

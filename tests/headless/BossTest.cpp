@@ -2,6 +2,7 @@
 // its extra enemies and the return, and the defeat that ends the level.
 
 #include "tests/headless/EnemyFixture.h"
+#include "tests/headless/BossFightPlayer.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/LevelDefinition.h"
@@ -212,49 +213,23 @@ TEST_F(Boss, DefeatedForFiveThousandItsWreckEndsTheLevel)
     EXPECT_EQ(gBossNodes[0]->currentListId, LIST_BOSSES);
 }
 
-// A player's fight against each boss on its own level: the ship steers under
-// what is in reach (the boss while it fights, else the extra enemies that
-// came in while it was away) and holds fire with the plain gun. It stays
-// protected, so that only the boss's side of the fight is measured.
+// A player's fight against each boss on its own level.
 class BossFight : public EnemyFixture, public ::testing::WithParamInterface<int> {
 protected:
     static constexpr int FRAME_LIMIT = 60 * 60 * 20;
-
-    static CTheEnemyBase* extraInReach()
-    {
-        for (CTheEnemyBase* extra : gExtraSlots)
-            if (extra && extra->state != STATE_DYING && extra->position[1] < gPlayHeight + 20)
-                return extra;
-        return nullptr;
-    }
-
-    static void steerAndFire(const CTheBossBase* boss)
-    {
-        float target = gHero->position[0];
-        if (boss->state == STATE_DIVING || boss->state == STATE_FLYING_IN)
-            target = boss->position[0];
-        else if (const CTheEnemyBase* extra = extraInReach())
-            target = extra->position[0];
-        float dx = target - gHero->position[0];
-        gHero->state = dx < -5 ? STEER_LEFT : dx > 5 ? STEER_RIGHT : STEER_NONE;
-        gHero->fireHeld = true;
-        gHero->laserKind = gHero->savedLaserKind = LASER_PLAIN; // whatever the extras drop
-        gHero->invulnerable = true;
-    }
 };
 
 TEST_P(BossFight, PlainShotsTakeItThroughItsThreeStagesToItsDefeat)
 {
     int number = GetParam();
-    // As in play, after the level before it: level 50 brings no extra
-    // enemies of its own and keeps those of level 49.
+    // As in play, after the level before it, whose drops a boss level keeps.
     defineLevel(number * 10 - 1);
     defineLevel(number * 10);
     CTheBossBase* boss = bringBoss(number);
     std::vector<int> stages;
     int frame = 0;
     for (; frame < FRAME_LIMIT && runningActivities(ACT_LEVEL_COMPLETE) == 0; ++frame) {
-        steerAndFire(boss);
+        steerAndFireAt(boss);
         play();
         if (stages.empty() || stages.back() != boss->stagesPassed)
             stages.push_back(boss->stagesPassed);

@@ -8,12 +8,6 @@
 #include <map>
 #include <set>
 
-namespace {
-
-bool flagsABoss(int level) { return level % 10 == 0 && level <= 40; }
-
-} // namespace
-
 // The tuning that follows from the level number, for every level.
 TEST(LevelDefinition, TuningFormulasHoldForEveryLevel)
 {
@@ -26,7 +20,7 @@ TEST(LevelDefinition, TuningFormulasHoldForEveryLevel)
         EXPECT_FLOAT_EQ(gDiveCountdown, 300);
         EXPECT_FLOAT_EQ(gMissileSpeed, 3);
         EXPECT_FLOAT_EQ(gMissileTurnRate, 2);
-        EXPECT_EQ(gBossLevel, flagsABoss(level));
+        EXPECT_EQ(gBossLevel, isBossLevel(level));
         int volley = level == 40 ? 16 : (level % 10 == 0 || level > 46) ? 2 : 1;
         EXPECT_EQ(gShotsPerVolley, volley);
         EXPECT_FLOAT_EQ(gEnemyLaserSpeed, level == 40 ? 16 : 12);
@@ -131,14 +125,23 @@ TEST(LevelDefinition, ExtraKindsAndDropsAreWrittenOrKept)
     EXPECT_EQ(gExtraKinds[1], 1);
     EXPECT_EQ(gExtraKindLast, 2);
 
+    // The last boss's extras are level 49's also when no level 49 came
+    // before, as on a level 50 built from a saved game.
+    gDropCursor = 3;
+    defineLevel(50);
+    EXPECT_EQ(gExtraKinds[0], 1);
+    EXPECT_EQ(gExtraKinds[2], 1);
+    EXPECT_EQ(gExtraKindLast, 2);
+    EXPECT_EQ(gDropCursor, 3) << "drops kept, as on every boss level";
+
     defineLevel(2);
     EXPECT_EQ(gExtraKindLast, 0);
     EXPECT_EQ(gExtraKinds[0], 1);
 }
 
-TEST(LevelDefinition, LevelFiftyAndNumbersOutsideTheTableGetOnlyTheFormulas)
+TEST(LevelDefinition, NumbersOutsideTheTableGetOnlyTheFormulas)
 {
-    for (int level : {50, 0, 51, -1000, 100000}) {
+    for (int level : {0, 51, -1000, 100000}) {
         defineLevel(3);
         gPowerupsDropped = 4;
         gSpawnedEnemyCount = 9;
@@ -152,8 +155,6 @@ TEST(LevelDefinition, LevelFiftyAndNumbersOutsideTheTableGetOnlyTheFormulas)
         EXPECT_GE(gDiveInterval, 60) << level;
         EXPECT_GE(gShotDelayBound, 120) << level;
     }
-    defineLevel(50);
-    EXPECT_EQ(gShotsPerVolley, 2);
 }
 
 TEST(LevelDefinition, MinusOneDefinesTheCurrentLevel)

@@ -1,4 +1,5 @@
 #include "tests/headless/LevelFixture.h"
+#include "tests/headless/BossFightPlayer.h"
 #include "tests/headless/TitleArchives.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
@@ -73,6 +74,9 @@ protected:
         ASSERT_TRUE(gProfileStore->select(0));
         gProfileStore->current.lives = 3;
         gProfileStore->current.energy = 100;
+        // No game has ended yet.
+        gLastPlayerName.clear();
+        gLastScore = 0;
         gSpeedFactor = 1;
         gPaused = false;
         gIntroDone = true;
@@ -116,6 +120,33 @@ protected:
         }
         std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
         gLiveEnemyCount = 0;
+    }
+
+    // Servers in `dir` that take a hiscore submission, and the stand-in
+    // browser for the hiscore page; null when they did not start.
+    static std::unique_ptr<FixtureServers> serveHiscores(const std::string& dir)
+    {
+        std::unique_ptr<FixtureServers> servers = serveOnlineFixtures(dir, "S3cr3t-Suff1x!");
+        if (!servers)
+            return nullptr;
+        gInstallationId = "0123456789abcdef0123456789abcdef";
+        servers->answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
+        servers->answerText("/comms/ghs/4", "stored");
+        useRecordingBrowser(dir);
+        return servers;
+    }
+
+    // The audio device on OpenAL Soft's wave writer, with a tone of
+    // `seconds` as the sound file `name` of the game folder.
+    static bool openWaveWriter(const std::string& name, double seconds)
+    {
+        writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
+                                                   + "heard.wav\n");
+        setenv("ALSOFT_CONF", (gBaseDir + "openal.conf").c_str(), 1);
+        writeScrambledFile(gBaseDir + "res/" + name, sineWave(seconds, 330, 8000));
+        delete gResourceCache;
+        gResourceCache = new CResourceCache;
+        return openAudioDevice();
     }
 
     // The level end of a cleared formation: two sections on, in place.
@@ -211,16 +242,115 @@ TEST_F(LevelFlowSteps, AnAdvanceOntoATenthLevelPlacesNoFormationAndBringsTheBoss
     EXPECT_TRUE(running(ACT_ADVANCE).empty());
 }
 
-TEST_F(LevelFlowSteps, ArrivingAtTheLastLevelEndsTheGameThroughGameOver)
+// The last level is the fifth group's boss fight: boss 5 walks in on the
+// advance's arrival, and play goes on.
+TEST_F(LevelFlowSteps, ArrivingAtTheLastLevelBringsTheLastBossIn)
 {
     playingLevel(49);
     startAdvance();
     scrollToArrival();
     EXPECT_EQ(gLevel, 50);
-    EXPECT_TRUE(gGameOverPending);
-    ASSERT_EQ(running(ACT_GAME_OVER).size(), 1u);
-    EXPECT_EQ(activeCount(CATEGORY_ENEMY, KIND_BOSS), 0);
-    EXPECT_EQ(gHero->state, 0) << "steering has stopped";
+    EXPECT_TRUE(gBossLevel);
+    EXPECT_EQ(gBossNodes[4]->currentListId, LIST_ACTIVE_COLLIDEABLE);
+    EXPECT_EQ(gBosses[4]->state, STATE_DIVING);
+    EXPECT_EQ(gBosses[4]->mode, BOSS_MODE_WALK_IN);
+    EXPECT_FALSE(gGameOverPending);
+    EXPECT_TRUE(running(ACT_GAME_OVER).empty());
+    EXPECT_FALSE(gLevelOver) << "the ship still steers";
+}
+
+// The last level as the loader builds it from a saved game: boss 5 walks
+// in, plain shots take it through its three stages, and its defeat shows
+// the "area completed" banner with its voice. The game then ends as a lost
+// one does, but without the pause for its picture: the hiscore goes out,
+// the profile is a new game and the hiscore page opens. The new game is on
+// disk from the banner on, so no quit or kill during the exit flight hands
+// the finished game back.
+TEST_F(LevelFlowSteps, BeatingTheLastBossWinsTheGameThroughTheGameOverSequence)
+{
+    std::string dir = makeScratchDir("last-boss-online");
+    std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
+    ASSERT_NE(servers, nullptr);
+    useLevelArchives("last-boss");
+    ASSERT_TRUE(openWaveWriter("area_completed.oo", 8.0));
+    giveSequence(49, {1}); // group 5 is downloaded
+    CProfileRecord& record = gProfileStore->current;
+    record.level = 50;
+    record.score = 240000;
+    record.lives = 2;
+    record.energy = 70;
+    ASSERT_TRUE(gProfileStore->save(0));
+
+    gResumePlay = false;
+    gLoadingShown = false;
+    gRoot->addFrameListener(gLoaderListener);
+    stepFrames(2); // the loading picture, then the build
+    ASSERT_EQ(gLevel, 50);
+    EXPECT_TRUE(gBossLevel);
+    CTheBossBase* boss = gBosses[4];
+    for (int frame = 0; frame < 400 && gBossNodes[4]->currentListId != LIST_ACTIVE_COLLIDEABLE; ++frame)
+        stepFrame();
+    ASSERT_EQ(gBossNodes[4]->currentListId, LIST_ACTIVE_COLLIDEABLE) << "after the warm-up and the intro";
+    EXPECT_EQ(boss->mode, BOSS_MODE_WALK_IN);
+
+    std::vector<int> stages;
+    int frame = 0;
+    for (; frame < 60 * 60 * 20 && gCompletionPlaneNode->getParent() != gRootNode; ++frame) {
+        if (running(ACT_LEVEL_COMPLETE).empty())
+            EnemyTest::steerAndFireAt(boss);
+        stepFrame();
+        if (stages.empty() || stages.back() != boss->stagesPassed)
+            stages.push_back(boss->stagesPassed);
+    }
+    EXPECT_EQ(stages, (std::vector<int>{0, 1, 2, 3})) << "frames played: " << frame;
+    ASSERT_EQ(gCompletionPlaneNode->getParent(), gRootNode) << "the banner; frames played: " << frame;
+    ASSERT_NE(gEffectTable[EFFECT_AREA_COMPLETED], nullptr);
+    EXPECT_TRUE(gEffectTable[EFFECT_AREA_COMPLETED]->isPlaying()) << "and its voice";
+    EXPECT_EQ(gLevel, 50) << "there is no level 51";
+    EXPECT_TRUE(gGameOverPending) << "no in-game menu can cut the ending short";
+    CProfileStore reader;
+    reader.open();
+    ASSERT_TRUE(reader.load(0));
+    EXPECT_EQ(reader.current.level, 1) << "the new game is written at once";
+    EXPECT_EQ(reader.current.score, 0);
+
+    for (frame = 0; frame < 1000 && running(ACT_FADE_OUT).empty(); ++frame)
+        stepFrame();
+    std::vector<CActivity*> fades = running(ACT_FADE_OUT);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ(fades[0]->fadeAction, FADE_GAME_OVER);
+    EXPECT_NEAR(frame, 300 + 240, 10) << "the exit flight, then as long as before the next level's build";
+    EXPECT_EQ(gLastPlayerName, "Ada");
+    EXPECT_GE(gLastScore, 240000 + BOSS_POINTS);
+    ASSERT_TRUE(reader.load(0));
+    EXPECT_STREQ(reader.current.name, "Ada");
+    EXPECT_EQ(reader.current.level, 1);
+    EXPECT_EQ(reader.current.lives, 3);
+    EXPECT_EQ(reader.current.energy, 100);
+    EXPECT_EQ(reader.current.score, 0);
+    EXPECT_EQ(gProfileStore->current.level, 1) << "the working record is the new game too";
+
+    std::vector<RecordedRequest> seen = servers->requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[1].body.find("&name=Ada&topscore=" + std::to_string(gLastScore) + "&"), std::string::npos)
+        << seen[1].body;
+    const std::string opened = openedPages(dir, 1);
+    EXPECT_NE(opened.find("/players/Ada/" + std::to_string(gLastScore)), std::string::npos) << opened;
+    shutdownAudio();
+}
+
+// A last life lost while the last boss's wreck still fell has begun the
+// game's ending; the win that follows begins no second one.
+TEST_F(LevelFlowSteps, TheLastBossBeatenAfterTheLastLifeEndsTheGameOnce)
+{
+    buildLevel(50);
+    play(260);
+    CActivity* lost = startActivity(ACT_GAME_OVER, -1, 120);
+    CActivity* complete = startActivity(ACT_LEVEL_COMPLETE, -1, 0);
+    complete->update();
+    EXPECT_EQ(running(ACT_GAME_OVER), std::vector<CActivity*>{lost});
+    updatesUntilFinished(complete);
+    EXPECT_TRUE(running(ACT_FADE_OUT).empty()) << "no next level, and the lost game's end is to come";
 }
 
 // During the advance from 2 to 3 the formation being placed is level 3's,
@@ -366,12 +496,8 @@ TEST_F(LevelFlowSteps, TheLevelCompletionFliesTheShipOutAndFadesToTheNextBuild)
 TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfile)
 {
     std::string dir = makeScratchDir("game-over-online");
-    std::unique_ptr<FixtureServers> servers = serveOnlineFixtures(dir, "S3cr3t-Suff1x!");
+    std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
     ASSERT_NE(servers, nullptr);
-    gInstallationId = "0123456789abcdef0123456789abcdef";
-    servers->answerText("/comms/announce", "0123456789abcdef0123456789abcdef");
-    servers->answerText("/comms/ghs/4", "stored");
-    useRecordingBrowser(dir);
 
     playingLevel(7);
     gProfileStore->current.score = 12000;
@@ -517,13 +643,7 @@ TEST_F(LevelFlowSteps, TheFadeAfterGameOverEndsARunningAwardDisplay)
 TEST_F(LevelFlowSteps, AFadeReusedByItsOwnActionStaysWhatTheActionMadeIt)
 {
     TitleTest::useTitleArchives("fade-reused");
-    writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
-                                               + "heard.wav\n");
-    setenv("ALSOFT_CONF", (gBaseDir + "openal.conf").c_str(), 1);
-    writeScrambledFile(gBaseDir + "res/tune.oo", sineWave(2.0, 330, 8000));
-    delete gResourceCache;
-    gResourceCache = new CResourceCache;
-    ASSERT_TRUE(openAudioDevice());
+    ASSERT_TRUE(openWaveWriter("tune.oo", 2.0));
     CSound* tune = new CSound("tune.oo");
     delete gMusicTable[0];
     gMusicTable[0] = tune;

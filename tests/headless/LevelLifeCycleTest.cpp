@@ -245,19 +245,6 @@ TEST_F(LevelLifeCycle, TheCameraSeesOnlyCorridorFromTheIntroIntoPlay)
     }
 }
 
-TEST_F(LevelLifeCycle, LevelFiftyEndsTheGameThroughGameOver)
-{
-    buildLevel(50);
-    EXPECT_EQ(gSegments.size(), 12u);
-    EXPECT_TRUE(gFormation.empty());
-    EXPECT_FALSE(gBossLevel);
-    play(242);
-    EXPECT_EQ(activeCount(CATEGORY_ENEMY), 0) << "no boss on level 50";
-    EXPECT_TRUE(gGameOverPending);
-    EXPECT_EQ(running(ACT_GAME_OVER).size(), 1u);
-    EXPECT_EQ(gLevel, 50) << "no level 51";
-}
-
 TEST_F(LevelLifeCycle, TeardownLeavesEveryObjectInItsPool)
 {
     giveSequence(21, {7, 1, 1});

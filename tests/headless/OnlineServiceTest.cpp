@@ -43,10 +43,15 @@ int portOf(const std::string& base)
     return std::stoi(base.substr(base.rfind(':') + 1));
 }
 
-// Starts a connection to 127.0.0.1:port without waiting for it.
-int startConnecting(int port)
+// Starts a connection from the loopback address `from` to 127.0.0.1:port
+// without waiting for it.
+int startConnecting(int port, const std::string& from)
 {
     int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    ::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));
@@ -69,12 +74,14 @@ bool finishConnecting(int sock, Clock::time_point deadline)
 // seconds for as long as they live: never too slow for a read, never done.
 class SlowClients {
 public:
-    // They all come at once, as a crowd does.
-    SlowClients(int port, int count, const std::string& opening, const std::string& piece) : piece(piece)
+    // They all come at once, as a crowd does, from `from`.
+    SlowClients(int port, int count, const std::string& opening, const std::string& piece,
+                const std::string& from = "127.0.0.2")
+        : piece(piece)
     {
         std::vector<int> started;
         for (int i = 0; i < count; ++i)
-            started.push_back(startConnecting(port));
+            started.push_back(startConnecting(port, from));
         Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
         for (int sock : started) {
             if (finishConnecting(sock, deadline)) {
@@ -328,19 +335,23 @@ TEST_F(OnlineServiceTest, OnlyCheckedSubmissionsAreStoredAndTheyOutliveARestart)
     EXPECT_EQ(logLines("POST /comms/ghs/4 403"), 3);
 }
 
+const std::string SLOW_HEADER = "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+const std::string SLOW_HEADER_LINE = "X-Slow: 1\r\n";
+// A record header announcing 512 bytes of handshake, none of which come
+// faster than a byte every two seconds.
+const std::string SLOW_HANDSHAKE("\x16\x03\x01\x02\x00", 5);
+
 // Header lines every two seconds on the web port and TLS handshakes that
-// trickle in byte by byte on the secure port hold no worker for longer than
-// the time a request may take in all; meanwhile the game's version check
-// and challenge are answered at once.
+// trickle in byte by byte on the secure port, from other addresses than
+// the player's, hold no worker for longer than the time a request may take
+// in all; meanwhile the game's version check and challenge are answered at
+// once.
 TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
 {
-    SlowClients headers(portOf(service.webBase()), 200,
-                        "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-Slow: 1\r\n");
-    // A record header announcing 512 bytes of handshake, none of which come
-    // faster than a byte every two seconds.
-    SlowClients handshakes(portOf(service.secureBase()), 50, std::string("\x16\x03\x01\x02\x00", 5),
-                           std::string(1, '\0'));
-    ASSERT_EQ(headers.connected(), 200);
+    SlowClients headers(portOf(service.webBase()), 100, SLOW_HEADER, SLOW_HEADER_LINE, "127.0.0.2");
+    SlowClients moreHeaders(portOf(service.webBase()), 100, SLOW_HEADER, SLOW_HEADER_LINE, "127.0.0.3");
+    SlowClients handshakes(portOf(service.secureBase()), 50, SLOW_HANDSHAKE, std::string(1, '\0'), "127.0.0.4");
+    ASSERT_EQ(headers.connected() + moreHeaders.connected(), 200);
     ASSERT_EQ(handshakes.connected(), 50);
     Clock::time_point connected = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -350,8 +361,28 @@ TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
 
     // Cut off after five seconds, however steadily they send.
     Clock::time_point deadline = connected + std::chrono::seconds(9);
-    EXPECT_EQ(headers.closedBy(deadline), 200);
+    EXPECT_EQ(headers.closedBy(deadline) + moreHeaders.closedBy(deadline), 200);
     EXPECT_EQ(handshakes.closedBy(deadline), 50);
+}
+
+// One address holds no more than its share of connections: the ones past
+// it are closed at once, not kept waiting, and other addresses are served.
+TEST_F(OnlineServiceTest, AnAddressPastItsConnectionsIsRefusedAtOnce)
+{
+    const int share = 128;
+    struct Crowd {
+        std::string base, opening, piece;
+    };
+    for (const Crowd& crowd : {Crowd{service.webBase(), SLOW_HEADER, SLOW_HEADER_LINE},
+                               Crowd{service.secureBase(), SLOW_HANDSHAKE, std::string(1, '\0')}}) {
+        SlowClients held(portOf(crowd.base), share, crowd.opening, crowd.piece, "127.0.0.5");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SlowClients refused(portOf(crowd.base), 10, crowd.opening, crowd.piece, "127.0.0.5");
+        EXPECT_EQ(refused.closedBy(Clock::now() + std::chrono::seconds(1)), 10) << crowd.base;
+        EXPECT_EQ(held.closedBy(Clock::now() + std::chrono::milliseconds(50)), 0) << crowd.base;
+        EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
+        EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u);
+    }
 }
 
 // A flood of new sessions, more than the service keeps, from another

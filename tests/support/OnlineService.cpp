@@ -2,6 +2,12 @@
 #include "online/Endpoints.h"
 #include "tests/support/TestPaths.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -26,7 +32,66 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+int connectFrom(int port, const std::string& from, int timeoutMs)
+{
+    int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit = {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in local = {}, remote = {};
+    local.sin_family = remote.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    remote.sin_port = htons(uint16_t(port));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(sock, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+std::string exchangePlain(int sock, const std::string& request)
+{
+    ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char chunk[4096];
+    for (ssize_t n; (n = ::recv(sock, chunk, sizeof chunk, 0)) > 0;)
+        answer.append(chunk, size_t(n));
+    return answer;
+}
+
+std::string exchangeSecure(int sock, const std::string& request, const std::string& caFile)
+{
+    std::string answer;
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL* ssl = SSL_new(context);
+    SSL_set_fd(ssl, sock);
+    if (SSL_connect(ssl) == 1) {
+        SSL_write(ssl, request.data(), int(request.size()));
+        char chunk[4096];
+        for (int n; (n = SSL_read(ssl, chunk, sizeof chunk)) > 0;)
+            answer.append(chunk, size_t(n));
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    return answer;
+}
+
 } // namespace
+
+std::string exchangeRaw(int port, const std::string& request, const std::string& caFile,
+                        const std::string& from, int timeoutMs)
+{
+    int sock = connectFrom(port, from, timeoutMs);
+    if (sock < 0)
+        return "";
+    std::string answer = caFile.empty() ? exchangePlain(sock, request) : exchangeSecure(sock, request, caFile);
+    ::close(sock);
+    return answer;
+}
 
 bool makeCertificates(const std::string& dir)
 {

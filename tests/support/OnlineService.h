@@ -21,6 +21,12 @@ namespace TestSupport {
 // when missing.
 bool makeCertificates(const std::string& dir);
 
+// Sends `request` as it stands to 127.0.0.1:`port` from the loopback address
+// `from` and returns every byte of the answer, up to the server's close or
+// `timeoutMs`. With a `caFile` it speaks TLS, trusting that CA.
+std::string exchangeRaw(int port, const std::string& request, const std::string& caFile = "",
+                        const std::string& from = "127.0.0.1", int timeoutMs = 10000);
+
 // Sets the online client's settings in the environment and reloads them.
 void useOnlineSettings(const std::string& secureBase, const std::string& webBase,
                        const std::string& caFile, const std::string& suffix);

@@ -4,6 +4,7 @@
 #include "tests/support/X11Session.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -13,16 +14,23 @@ namespace TestSupport {
 
 namespace {
 
-// A number ImageMagick works out for a picture, e.g. its mean brightness.
-double imageValue(const std::vector<std::string>& arguments)
+// What ImageMagick works out for a picture, e.g. its mean brightness;
+// empty when it could not.
+std::string imageText(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv = {"convert"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     argv.push_back("info:");
     std::string output;
     if (runProgram(argv, &output) != 0)
-        return -1;
-    return std::atof(output.c_str());
+        return "";
+    return output;
+}
+
+double imageValue(const std::vector<std::string>& arguments)
+{
+    std::string output = imageText(arguments);
+    return output.empty() ? -1 : std::atof(output.c_str());
 }
 
 } // namespace
@@ -36,6 +44,22 @@ double difference(const std::string& a, const std::string& b)
 {
     return imageValue({a, b, "-compose", "difference", "-composite", "-colorspace", "Gray", "-format",
                        "%[fx:mean]"});
+}
+
+double shareWhere(const std::string& png, const std::string& fxTest)
+{
+    return imageValue({png, "-fx", fxTest, "-format", "%[fx:mean]"});
+}
+
+PictureBox changedBox(const std::string& a, const std::string& b)
+{
+    // Equal pictures give a box of no width.
+    std::string box = imageText({"-quiet", a, b, "-compose", "difference", "-composite", "-colorspace", "Gray",
+                                 "-threshold", "10%", "-format", "%@"});
+    PictureBox found;
+    if (std::sscanf(box.c_str(), "%dx%d+%d+%d", &found.width, &found.height, &found.left, &found.top) != 4)
+        return PictureBox();
+    return found;
 }
 
 std::string waitForSteadyPicture(unsigned long window, const std::string& name, const std::string& unlike,

@@ -12,6 +12,17 @@ double litShare(const std::string& png);
 // Mean difference of two pictures, 0 for equal ones.
 double difference(const std::string& a, const std::string& b);
 
+// Share of the pixels for which an ImageMagick -fx test holds, such as
+// "r > 0.7 && g < 0.4" (-1 when unreadable).
+double shareWhere(const std::string& png, const std::string& fxTest);
+
+// The bounding box of the pixels where two pictures of one size differ by
+// more than a tenth in grey; its width is 0 when they do not.
+struct PictureBox {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+PictureBox changedBox(const std::string& a, const std::string& b);
+
 // Screenshots the window until one is lit, differs from `unlike` (when
 // given) and has stopped changing (its fade-in is over); it is kept as
 // build/test-output/<name>.png and its path returned, empty after

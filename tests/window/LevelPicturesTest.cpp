@@ -118,6 +118,15 @@ TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
     gFadeOverlay->hide();
     std::string gone = screenshot("game-over-picture-gone");
     EXPECT_LT(litShare(gone, 144, 250, 512, 350), 0.01);
+
+    // A won game ends without it, at once.
+    const bool won = true;
+    CActivity* finale = startActivity(ACT_GAME_OVER, -1, 0, &won);
+    gPaused = false;
+    finale->update();
+    EXPECT_TRUE(finale->finished);
+    EXPECT_EQ(gOverlayLayer, nullptr) << "no GAME OVER";
+    resetGameState();
 }
 
 // After a game over the title shows the version in its corner, and no

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -86,6 +87,28 @@ std::string passIntroScreens(unsigned long window, const std::string& prefix, co
     pause(1200);
     press(window, "space");
     return waitForSteadyPicture(window, prefix + "-" + form, saving, 30000);
+}
+
+// The game folder's one profile, "Last", as `shape` leaves it.
+void saveProfile(const std::string& game, const std::function<void(CProfileRecord&)>& shape)
+{
+    gProfilesPath = game + "profiles.dat";
+    CProfileStore store;
+    store.open();
+    ASSERT_TRUE(store.create("Last"));
+    shape(store.current);
+    ASSERT_TRUE(store.save(0));
+}
+
+// From the start-up screens into the saved game: the profile is chosen, the
+// title's logo flies in, and Start is clicked.
+void playSavedGame(unsigned long window, const std::string& prefix)
+{
+    ASSERT_FALSE(passIntroScreens(window, prefix, "profiles").empty());
+    click(window, FIRST_PROFILE);
+    click(window, PROCEED);
+    pause(12000);
+    click(window, START);
 }
 
 std::string readFile(const std::string& path)
@@ -162,27 +185,18 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     LocalService service;
     ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), SUFFIX));
     std::string game = privateGameFolder("game-over-close-game");
-    gProfilesPath = game + "profiles.dat";
-    {
-        CProfileStore store;
-        store.open();
-        ASSERT_TRUE(store.create("Last"));
-        store.current.lives = 1;
-        store.current.level = 2;
-        store.current.energy = 10; // whatever strikes the ship first ends its last life
-        store.current.score = 5000;
-        ASSERT_TRUE(store.save(0));
-    }
+    ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
+        record.lives = 1;
+        record.level = 2;
+        record.energy = 10; // whatever strikes the ship first ends its last life
+        record.score = 5000;
+    }));
     const std::string played = readFile(gProfilesPath);
     ChildProcess zelqar;
     ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", 30000);
     ASSERT_NE(window, 0u);
-    ASSERT_FALSE(passIntroScreens(window, "game-over-close", "profiles").empty());
-    click(window, FIRST_PROFILE);
-    click(window, PROCEED);
-    pause(12000);
-    click(window, START);
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, "game-over-close"));
 
     // Level 2's formation leaves its middle columns empty, but its nearest
     // column stands within the ship's reach: steered left to the wall and
@@ -224,4 +238,52 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     EXPECT_EQ(next.current.score, 0);
     EXPECT_EQ(service.logText().find("/comms/ghs/4"), std::string::npos)
         << "the hiscore goes out only at the end of the pause";
+}
+
+// A saved game at the last level: its floor warns of a boss, and after the
+// intro boss 5 walks in ahead of the ship, while the ship stands still.
+TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
+{
+    REQUIRE_DISPLAY();
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("last-level-service"), SUFFIX));
+    std::string game = privateGameFolder("last-level-game");
+    ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) { record.level = 50; }));
+    ChildProcess zelqar;
+    ASSERT_TRUE(startGame(zelqar, game, service));
+    unsigned long window = waitForWindow("Zelqar", 30000);
+    ASSERT_NE(window, 0u);
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, "last-level"));
+
+    // Once the intro's camera has come to rest, only the boss moves: its
+    // walk changes a part of the picture of its size above the ship's line
+    // (row 450) from one shot to the next, and nowhere else. The red
+    // warning lies on the floor.
+    const std::string warning = "r > 0.7 && g < 0.4 && b < 0.35";
+    auto bossSized = [](const PictureBox& box) {
+        return box.width > 60 && box.width < 400 && box.height > 60 && box.top + box.height < 450;
+    };
+    std::string previous = screenshotWindow(window, "last-level-previous");
+    PictureBox walk;
+    int walkingShots = 0;
+    double red = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (walkingShots < 2 && std::chrono::steady_clock::now() < deadline) {
+        pause(500);
+        std::string now = screenshotWindow(window, "last-level-boss");
+        walk = changedBox(previous, now);
+        walkingShots = bossSized(walk) ? walkingShots + 1 : 0;
+        if (walkingShots == 2)
+            red = shareWhere(now, warning);
+        else
+            std::filesystem::copy_file(now, previous, std::filesystem::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(walkingShots, 2) << "the boss walks ahead of the ship, which stands still; last change "
+                               << walk.width << "x" << walk.height << "+" << walk.left << "+" << walk.top;
+    EXPECT_GT(red, 0.003) << "WARNING: BOSS AHEAD";
+    EXPECT_NE(service.logText().find("/gds/ld/4/5/"), std::string::npos) << "the fifth group's data came";
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    int exitCode = -1;
+    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_EQ(exitCode, 0);
 }

@@ -1,0 +1,44 @@
+#pragma once
+// What one client may take of the service. A public hiscore service meets
+// clients that connect and never finish, stream endless headers or bodies,
+// or open connections by the thousand; every such client is cut by one of
+// these bounds, and an honest request never waits behind it: a connection
+// costs a socket and a small buffer, never a thread.
+
+#include <chrono>
+#include <cstddef>
+
+// From the accepted connection to the last byte of its reply, the TLS
+// handshake included. The game's requests take milliseconds; a client that
+// drips a byte every few seconds is cut here however steadily it sends.
+constexpr auto REQUEST_TIME_LIMIT = std::chrono::seconds(5);
+
+// The request line and header fields together. The game sends about 200
+// bytes and a browser asking for a page under 2 KiB.
+constexpr std::size_t MAX_HEADER_BYTES = 8192;
+// Header fields of one request: a browser sends about 15.
+constexpr std::size_t MAX_HEADER_FIELDS = 64;
+
+// Bodies: the web server's routes take none, so it reads only a token one;
+// the largest the secure server takes is a hiscore submission of at most
+// about 200 bytes.
+constexpr std::size_t WEB_BODY_LIMIT = 1024;
+constexpr std::size_t SECURE_BODY_LIMIT = 4096;
+
+// Connections open at once on each server, in all and from one client
+// address. A full server closes a new connection at once instead of
+// queueing it. One address may hold several players behind a shared
+// gateway, each with one short connection at a time; beyond this many it is
+// a flood that must not fill the server for everyone else.
+constexpr std::size_t MAX_CONNECTIONS = 8192;
+constexpr std::size_t MAX_CONNECTIONS_PER_ADDRESS = 128;
+
+// Threads that run the servers' handlers, one a core up to this many: the
+// work of a request is a TLS handshake and a few hundred bytes, so a few
+// threads carry thousands of connections, and the handshakes of a busy
+// minute need a few cores.
+constexpr unsigned MAX_SERVER_THREADS = 8;
+
+// Accepted hiscores are committed together, at most this many in one
+// transaction, so that one commit of a burst does not hold the rest long.
+constexpr std::size_t MAX_ROWS_PER_COMMIT = 1000;

@@ -1,0 +1,52 @@
+#include "WebRoutes.h"
+#include "Pages.h"
+
+namespace {
+
+const std::string PLAYERS_PATH = "/games/windows/shooters/zelqar/players/";
+constexpr int HISCORE_ROWS = 100;
+const char* const HTML = "text/html; charset=utf-8";
+
+bool isUnderPlayers(const std::string& path)
+{
+    // A line break never belongs to a page address.
+    return path.compare(0, PLAYERS_PATH.size(), PLAYERS_PATH) == 0 &&
+           path.find_first_of("\r\n") == std::string::npos;
+}
+
+} // namespace
+
+CWebRoutes::CWebRoutes(CHiscoreTable& hiscores, const std::string& version)
+    : hiscores(hiscores), version(version)
+{
+}
+
+CReply CWebRoutes::answer(const CRequest& request)
+{
+    if (request.method != "GET" && request.method != "HEAD")
+        return emptyReply(404);
+    std::string path = decodedPath(request.target);
+    if (path == "/comms/version/4")
+        return textReply(200, version);
+    if (path == "/games/windows/updates/zelqar")
+        return textReply(200, updatesPage(version), HTML);
+    if (isUnderPlayers(path))
+        return playersPage(request.target);
+    return emptyReply(404);
+}
+
+// The page's player and score come from the address as sent: the name in
+// it is percent-encoded, and a '/' within a name stays apart from the one
+// before the score.
+CReply CWebRoutes::playersPage(const std::string& target)
+{
+    std::string address = target.substr(0, target.find('?'));
+    if (address.compare(0, PLAYERS_PATH.size(), PLAYERS_PATH) != 0)
+        return textReply(404, "no such page");
+    std::string rest = address.substr(PLAYERS_PATH.size());
+    std::string player;
+    long long score = 0;
+    if (!rest.empty() && !parsePlayerPage(rest, player, score))
+        return textReply(404, "no such page");
+    return textReply(200, hiscorePage(hiscores.best(HISCORE_ROWS), player, score), HTML);
+}
