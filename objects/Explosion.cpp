@@ -1,5 +1,6 @@
 #include "objects/Explosion.h"
 #include "app/GameTime.h"
+#include "app/ObjectPools.h"
 #include "app/ObjectList.h"
 #include "app/PlayField.h"
 #include "app/PoolStart.h"
@@ -32,12 +33,13 @@ int gEmitterDirCursor = 0;
 bool gFlashMaterialToggle = false;
 bool gSmokeShadeToggle = false;
 bool gTwoPiecesToggle = true;
+Ogre::BillboardSet* gParticleSet = nullptr;
+Ogre::SceneNode* gParticleNode = nullptr;
 
 namespace {
 
 constexpr int BURST_TICKS = 10;
 constexpr float FLASH_BASE_SIZES[PARTICLE_SCALES] = {40, 60, 40, 50, 40, 50, 30, 50, 60, 30};
-constexpr int PARTICLE_BILLBOARDS = 20;
 constexpr int SPARKS_PER_BURST = 5;
 constexpr float SPARK_LIFT = 20;
 constexpr float SPARK_SHRINK = 0.02f;
@@ -59,11 +61,13 @@ constexpr float PIECE_DEPTH_ACCEL = 0.005f;
 constexpr float PIECE_LEFT_FROM_X = 600; // pieces fly away from the nearer side wall
 constexpr float PIECE_RIGHT_BELOW_X = 200;
 
-enum Material { ORANGE, YELLOW, DARK_1, DARK_2, LIGHT_1, LIGHT_2, MATERIAL_COUNT };
-const char* const MATERIAL_NAMES[MATERIAL_COUNT] = {"explosion_orange", "explosion_yellow", "dark_smoke1",
-                                                    "dark_smoke2", "light_smoke1", "light_smoke2"};
-// Looked up once: the billboard sets switch materials at every start.
-Ogre::MaterialPtr gEffectMaterials[MATERIAL_COUNT];
+// The pictures of the "effects" atlas, four cells a row, two rows, in the
+// order tools/assets paints them.
+enum Picture { ORANGE, YELLOW, DARK_1, DARK_2, LIGHT_1, LIGHT_2 };
+constexpr int ATLAS_COLUMNS = 4;
+constexpr int ATLAS_ROWS = 2;
+constexpr float ATLAS_TEXELS_ACROSS = 512;
+constexpr float ATLAS_TEXELS_DOWN = 256;
 
 int randomIn(int low, int high)
 {
@@ -75,27 +79,44 @@ int advance(int cursor, int count)
     return cursor + 1 < count ? cursor + 1 : 0;
 }
 
-const Ogre::MaterialPtr& effectMaterial(int which)
+// A cell's corners, half a texel inside it: filtering never reaches into
+// the next cell's picture.
+Ogre::FloatRect cellRect(Picture picture)
 {
-    if (!gEffectMaterials[which])
-        gEffectMaterials[which] = materialOrStandIn(MATERIAL_NAMES[which]);
-    return gEffectMaterials[which];
+    const float column = float(picture % ATLAS_COLUMNS), row = float(picture / ATLAS_COLUMNS);
+    const float insetU = 0.5f / ATLAS_TEXELS_ACROSS, insetV = 0.5f / ATLAS_TEXELS_DOWN;
+    return Ogre::FloatRect(column / ATLAS_COLUMNS + insetU, row / ATLAS_ROWS + insetV,
+                           (column + 1) / ATLAS_COLUMNS - insetU, (row + 1) / ATLAS_ROWS - insetV);
 }
 
 // Orange and yellow flames in turn.
-const Ogre::MaterialPtr& nextFlame()
+Picture nextFlame()
 {
-    const Ogre::MaterialPtr& flame = effectMaterial(gFlashMaterialToggle ? YELLOW : ORANGE);
+    Picture flame = gFlashMaterialToggle ? YELLOW : ORANGE;
     gFlashMaterialToggle = !gFlashMaterialToggle;
     return flame;
 }
 
-const Ogre::MaterialPtr& smokeMaterial(bool darkOnly)
+Picture smokePicture(bool darkOnly)
 {
     bool light = gSmokeShadeToggle && !darkOnly;
     if (light)
-        return effectMaterial(gFlashMaterialToggle ? LIGHT_1 : LIGHT_2);
-    return effectMaterial(gFlashMaterialToggle ? DARK_1 : DARK_2);
+        return gFlashMaterialToggle ? LIGHT_1 : LIGHT_2;
+    return gFlashMaterialToggle ? DARK_1 : DARK_2;
+}
+
+// Every particle is a billboard of one set: the whole of them is one batch.
+// The set sorts them back to front, as separate sets were sorted, since
+// smoke covers what lies behind it.
+void createParticleSet()
+{
+    gParticleSet = gSceneManager->createBillboardSet(PARTICLE_POOL);
+    gParticleSet->setMaterial(materialOrStandIn("effects"));
+    gParticleSet->setSortingEnabled(true);
+    // Particles fly over the whole field; the set is never culled.
+    gParticleSet->setBounds(Ogre::AxisAlignedBox(Ogre::AxisAlignedBox::EXTENT_INFINITE), 0);
+    gParticleNode = gSceneManager->createSceneNode();
+    gParticleNode->attachObject(gParticleSet);
 }
 
 void fillEmitterDirections()
@@ -135,7 +156,6 @@ void fillTrailTables()
 float measureFlashWidth()
 {
     Ogre::BillboardSet* probe = gSceneManager->createBillboardSet(1);
-    probe->setMaterial(effectMaterial(YELLOW));
     probe->createBillboard(Ogre::Vector3::ZERO);
     float width = probe->getBoundingBox().getSize().x;
     gSceneManager->destroyBillboardSet(probe);
@@ -188,6 +208,7 @@ void CTheParticle::initShared()
     fillSparkTables();
     fillTrailTables();
     fillEmitterDirections();
+    createParticleSet();
     float width = measureFlashWidth();
     for (int i = 0; i < PARTICLE_SCALES; ++i) {
         gFlashScales[i] = FLASH_BASE_SIZES[i] / width;
@@ -199,20 +220,31 @@ void CTheParticle::reset()
 {
     riseSpeed = FLASH_RISE;
     puffRiseSpeed = float(1 + randomIn(0, 3));
-    colour.r = colour.g = colour.b = 1;
-    if (!node)
-        node = gSceneManager->createSceneNode();
-    if (!billboardSet) {
-        billboardSet = gSceneManager->createBillboardSet(PARTICLE_BILLBOARDS);
-        node->attachObject(billboardSet);
-    } else {
-        billboardSet->clear();
-    }
+    colour = Ogre::ColourValue::White;
+    removeBillboard();
 }
 
-void CTheParticle::newBillboard()
+// A particle started again while in play keeps its billboard.
+void CTheParticle::show(int picture)
 {
-    billboard = billboardSet->createBillboard(Ogre::Vector3::ZERO, Ogre::ColourValue::White);
+    if (!billboard)
+        billboard = gParticleSet->createBillboard(Ogre::Vector3::ZERO, Ogre::ColourValue::White);
+    billboard->setColour(Ogre::ColourValue::White);
+    billboard->setTexcoordRect(cellRect(Picture(picture)));
+}
+
+void CTheParticle::removeBillboard()
+{
+    if (billboard)
+        gParticleSet->removeBillboard(billboard);
+    billboard = nullptr;
+}
+
+void CTheParticle::place(const Ogre::Vector3& at)
+{
+    float side = scale * gParticleSet->getDefaultWidth();
+    billboard->setDimensions(side, side);
+    billboard->setPosition(at);
 }
 
 void CTheParticle::start(int kind, float x, float y, float z, float size)
@@ -222,8 +254,7 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
     gParticleSizeCursor = advance(gParticleSizeCursor, PARTICLE_SCALES);
     switch (kind) {
     case PARTICLE_FLASH:
-        billboardSet->setMaterial(nextFlame());
-        newBillboard();
+        show(nextFlame());
         scale = size * gFlashScales[gParticleSizeCursor];
         if (size > 1)
             scale *= BIG_FLASH_FACTOR;
@@ -233,8 +264,7 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
         break;
     case PARTICLE_PUFF:
         darkened = false;
-        billboardSet->setMaterial(effectMaterial(ORANGE));
-        newBillboard();
+        show(ORANGE);
         alpha = 1;
         scale = PUFF_START_SCALE;
         growRate = PUFF_GROW_RATE;
@@ -245,8 +275,7 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
     case PARTICLE_SPARKS_FAR:
         gSparkCursor = advance(gSparkCursor, SPARK_ENTRIES);
         gParticleSizeCursor = advance(gParticleSizeCursor, PARTICLE_SCALES);
-        billboardSet->setMaterial(nextFlame());
-        newBillboard();
+        show(nextFlame());
         scale = gSparkScales[gParticleSizeCursor];
         velocity = gSparkVelocities[gSparkCursor];
         spin = kind == PARTICLE_SPARKS_NEAR ? gSparkNearSpins[gSparkCursor] : gSparkFarSpins[gSparkCursor];
@@ -260,34 +289,33 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
         z -= TRAIL_OFFSET;
         if (kind == PARTICLE_TRAIL_FIRE) {
             darkened = false;
-            billboardSet->setMaterial(nextFlame());
+            show(nextFlame());
             scale = gTrailScales[gTrailCursor];
             fadeDelay = TRAIL_FLAME_SECONDS * gTicksPerSecond;
         } else {
             darkened = true;
-            billboardSet->setMaterial(smokeMaterial(false));
+            show(smokePicture(false));
             gFlashMaterialToggle = !gFlashMaterialToggle;
             gSmokeShadeToggle = !gSmokeShadeToggle;
             scale = TRAIL_SMOKE_GROWTH * gTrailScales[gTrailCursor];
             fadeDelay = 0;
         }
-        newBillboard();
         alpha = 1;
         trailDrift = gTrailDrifts[gTrailCursor];
         break;
     default:
         break;
     }
-    node->setScale(scale, scale, scale);
-    node->setPosition(x, y, z);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    storePoint(position, Ogre::Vector3(x, y, z));
+    place(Ogre::Vector3(x, y, z));
+    if (!gParticleNode->getParent())
+        gRootNode->addChild(gParticleNode);
 }
 
 // Puffs take the dark smoke only; trail particles alternate dark and light.
 void CTheParticle::darken(bool trail)
 {
-    billboardSet->setMaterial(smokeMaterial(!trail));
+    billboard->setTexcoordRect(cellRect(smokePicture(!trail)));
     gFlashMaterialToggle = !gFlashMaterialToggle;
     if (trail)
         gSmokeShadeToggle = !gSmokeShadeToggle;
@@ -296,7 +324,7 @@ void CTheParticle::darken(bool trail)
 
 void CTheParticle::update()
 {
-    Ogre::Vector3 at = node->getPosition();
+    Ogre::Vector3 at(position[0], position[1], position[2]);
     switch (particleKind) {
     case PARTICLE_FLASH:
         at.y += riseSpeed * gSpeedFactor;
@@ -361,19 +389,17 @@ void CTheParticle::update()
             alpha = 0;
             finished = true;
         }
-        colour.a = alpha;
+        // The atlas is premultiplied: the fade scales colour and alpha alike.
+        colour = Ogre::ColourValue(alpha, alpha, alpha, alpha);
         billboard->setColour(colour);
     }
     storePoint(position, at);
-    node->setPosition(at);
-    node->setScale(scale, scale, scale);
+    place(at);
 }
 
 void CTheParticle::deactivate()
 {
-    billboardSet->clear();
-    billboard = nullptr;
-    detachFromRoot(node);
+    removeBillboard();
 }
 
 CThePiece::CThePiece()

@@ -48,6 +48,9 @@ extern int gEmitterDirCursor;
 extern bool gFlashMaterialToggle; // orange flames while clear, yellow while set
 extern bool gSmokeShadeToggle;    // dark smoke while clear, light while set
 extern bool gTwoPiecesToggle;     // the next explosion throws two pieces
+// The one billboard set of every particle, made by CTheParticle::initShared.
+extern Ogre::BillboardSet* gParticleSet;
+extern Ogre::SceneNode* gParticleNode;
 
 // One explosion: a flash light, debris and ten flashes over ten ticks.
 class CTheEmitter : public CNonCollideableObject {
@@ -72,17 +75,16 @@ public:
     void update() override;
     void deactivate() override;
 
-    // Fills the random tables and measures the flash billboard; called once
-    // by world set-up, after the scene manager exists.
+    // Fills the random tables, makes the particles' billboard set and
+    // measures the flash billboard; called once by world set-up, after the
+    // scene manager exists.
     static void initShared();
 
     // The caller moves the particle into play afterwards.
     void start(int kind, float x, float y, float z, float size);
 
     std::int32_t particleKind = 0;
-    Ogre::SceneNode* node = nullptr;
-    Ogre::BillboardSet* billboardSet = nullptr;
-    Ogre::Billboard* billboard = nullptr;
+    Ogre::Billboard* billboard = nullptr; // in gParticleSet while in play
     float position[3] = {};
     Ogre::Vector3 velocity = Ogre::Vector3::ZERO;
     Ogre::Quaternion spin = Ogre::Quaternion::IDENTITY;
@@ -100,7 +102,11 @@ public:
     Ogre::ColourValue colour = Ogre::ColourValue::White;
 
 private:
-    void newBillboard();
+    // Takes a billboard of the set and shows one of the atlas's pictures.
+    void show(int picture);
+    void removeBillboard();
+    // Moves the billboard to `at` at the particle's scale.
+    void place(const Ogre::Vector3& at);
     void darken(bool trail);
 };
 

@@ -7,6 +7,11 @@
 #include "objects/Explosion.h"
 #include "objects/FlashLight.h"
 
+#include "app/LevelLifeCycle.h"
+#include "app/World.h"
+
+#include <OgreBillboard.h>
+#include <OgreBillboardSet.h>
 #include <OgreSceneNode.h>
 
 using namespace CombatTest;
@@ -94,7 +99,7 @@ TEST_F(ExplosionEffects, FlashSizeFromTheTables)
         float expected = size * gFlashScales[cursor] * (size > 1 ? 3 : 1);
         EXPECT_FLOAT_EQ(flash->scale, expected) << size;
         EXPECT_FLOAT_EQ(flash->scaleLimit, expected + 1);
-        EXPECT_FLOAT_EQ(flash->node->getScale().x, expected);
+        EXPECT_FLOAT_EQ(flash->billboard->getOwnWidth(), expected * gParticleSet->getDefaultWidth());
     }
 }
 
@@ -108,20 +113,20 @@ TEST_F(ExplosionEffects, EachParticleKindLivesItsOwnLife)
         ++growth;
     }
     EXPECT_NEAR(growth, 11, 1) << "grows by 0.1 a tick up to one more than it started";
-    EXPECT_GT(flash->node->getPosition().y, gPlayHeight) << "and rises";
+    EXPECT_GT(flash->billboard->getPosition().y, gPlayHeight) << "and rises";
     int shrink = lifeOf(flash);
     EXPECT_NEAR(shrink, (start + 1) / 0.1f, 1.5f);
 
     CTheParticle* spark = particle(PARTICLE_SPARKS_FAR);
-    EXPECT_FLOAT_EQ(spark->node->getPosition().y, gPlayHeight + 20);
+    EXPECT_FLOAT_EQ(spark->billboard->getPosition().y, gPlayHeight + 20);
     float sparkScale = spark->scale;
     spark->update();
-    EXPECT_LT(spark->node->getPosition().z, CAMERA_Z) << "a far spark flies toward the far edge";
+    EXPECT_LT(spark->billboard->getPosition().z, CAMERA_Z) << "a far spark flies toward the far edge";
     EXPECT_NEAR(lifeOf(spark) + 1, sparkScale / 0.02f, 1.5f);
 
     CTheParticle* near = particle(PARTICLE_SPARKS_NEAR);
     near->update();
-    EXPECT_GT(near->node->getPosition().z, CAMERA_Z);
+    EXPECT_GT(near->billboard->getPosition().z, CAMERA_Z);
 
     CTheParticle* puff = particle(PARTICLE_PUFF);
     puff->update();
@@ -132,8 +137,8 @@ TEST_F(ExplosionEffects, EachParticleKindLivesItsOwnLife)
     EXPECT_NEAR(lifeOf(puff), 99, 1.5f) << "and fades in 100 ticks";
 
     CTheParticle* flame = particle(PARTICLE_TRAIL_FIRE);
-    EXPECT_FLOAT_EQ(flame->node->getPosition().x, 405);
-    EXPECT_FLOAT_EQ(flame->node->getPosition().z, CAMERA_Z - 5);
+    EXPECT_FLOAT_EQ(flame->billboard->getPosition().x, 405);
+    EXPECT_FLOAT_EQ(flame->billboard->getPosition().z, CAMERA_Z - 5);
     for (int tick = 0; tick < 30; ++tick)
         flame->update();
     EXPECT_FALSE(flame->darkened) << "a flame for 30 ticks";
@@ -142,6 +147,44 @@ TEST_F(ExplosionEffects, EachParticleKindLivesItsOwnLife)
     CTheParticle* smoke = particle(PARTICLE_TRAIL_SMOKE);
     EXPECT_TRUE(smoke->darkened);
     EXPECT_NEAR(lifeOf(smoke), 100, 1.5f);
+}
+
+// Flames add their light and smoke fades through one premultiplied blend:
+// a flame keeps the plain white colour, smoke scales colour and alpha alike.
+TEST_F(ExplosionEffects, EveryParticleIsABillboardOfOneSet)
+{
+    ASSERT_NE(gParticleSet, nullptr);
+    EXPECT_EQ(gParticleSet->getNumBillboards(), 0u);
+    CTheParticle* flash = particle(PARTICLE_FLASH);
+    CTheParticle* smoke = particle(PARTICLE_TRAIL_SMOKE);
+    EXPECT_EQ(gParticleSet->getNumBillboards(), 2u);
+    EXPECT_EQ(gParticleNode->getParent(), gRootNode) << "the set is in the scene";
+    for (int tick = 0; tick < 40; ++tick) {
+        flash->update();
+        smoke->update();
+    }
+    EXPECT_EQ(flash->billboard->getColour(), Ogre::ColourValue::White);
+    Ogre::ColourValue faded = smoke->billboard->getColour();
+    EXPECT_LT(faded.a, 0.7f);
+    EXPECT_FLOAT_EQ(faded.r, faded.a);
+    EXPECT_FLOAT_EQ(faded.b, faded.a);
+    EXPECT_NE(flash->billboard->getTexcoordRect(), smoke->billboard->getTexcoordRect())
+        << "flames and smoke are different pictures of the atlas";
+
+    smoke->start(PARTICLE_FLASH, 400, gPlayHeight, CAMERA_Z, 1);
+    EXPECT_EQ(gParticleSet->getNumBillboards(), 2u) << "started again, it keeps its billboard";
+    EXPECT_EQ(smoke->billboard->getColour(), Ogre::ColourValue::White) << "and shows a flame";
+
+    // The whole pool in play at once: a billboard for each.
+    while (startParticle(PARTICLE_PUFF, 400, gPlayHeight, CAMERA_Z, 1))
+        ;
+    EXPECT_EQ(gParticleSet->getNumBillboards(), size_t(activeOf(LIST_PARTICLES)));
+    for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+        if (node->homeListId == LIST_PARTICLES) {
+            EXPECT_NE(static_cast<CTheParticle*>(node->nonCollideable())->billboard, nullptr);
+        }
+    deactivateAll();
+    EXPECT_EQ(gParticleSet->getNumBillboards(), 0u) << "every billboard goes back with its particle";
 }
 
 TEST_F(ExplosionEffects, PiecesFlyAwayFromTheNearerWallAndTrailSmoke)

@@ -102,7 +102,7 @@ TEST_F(GameArchivesTest, EveryArchiveIsAFlatZipOfExactlyItsMembers)
             EXPECT_TRUE(seen.insert(m).second) << m << " is in two archives";
         Ogre::ArchiveManager::getSingleton().unload(zip);
     }
-    EXPECT_EQ(seen.size(), 187u);
+    EXPECT_EQ(seen.size(), 182u);
 }
 
 TEST_F(GameArchivesTest, MeshesHaveTheProportionsTheGameRelies)
@@ -208,7 +208,7 @@ TEST_F(GameArchivesTest, MaterialScriptsParseAndFindTheirTexturesBeside)
             EXPECT_TRUE(groups.resourceExists(groupOf(i), texture)) << texture;
         }
     }
-    EXPECT_EQ(materials, 137u);
+    EXPECT_EQ(materials, 132u);
 }
 
 TEST_F(GameArchivesTest, FadeOverlayIsAHiddenFullWindowBlackPanel)

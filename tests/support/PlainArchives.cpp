@@ -30,9 +30,7 @@ std::vector<ArchiveContents> makeArchiveTable()
     t.push_back({"common.oz",
                  join({"common.material", "fade.overlay", "bg11.mesh", "barrier.mesh", "piece.mesh"},
                       pictures({"black", "area_completed", "saving", "floppy", "power_laser",
-                                "enemy_power_laser", "explosion_orange", "explosion_yellow",
-                                "dark_smoke1", "dark_smoke2", "light_smoke1", "light_smoke2", "b1",
-                                "b2", "b3", "shield1", "shield2", "piece", "shield_enemy1_1",
+                                "enemy_power_laser", "effects", "b1", "b2", "b3", "shield1", "shield2", "piece", "shield_enemy1_1",
                                 "shield_enemy2_1", "shield_floor_glow1_1", "shield_floor_glow2_1"}))});
     t.push_back({"a.oz", join({"awards.material", "achievement_shield.mesh"},
                               pictures({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"}))});

@@ -58,8 +58,7 @@ TEST(PlayLoads, TheFirstExplosionsAndBonusesOfALevelLoadNothing)
     Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(&loads);
     for (const std::string& line : loads.lines)
         ADD_FAILURE() << "loaded in play: " << line;
-    for (const char* picture : {"explosion_orange.png", "explosion_yellow.png", "dark_smoke1.png", "dark_smoke2.png",
-                                "light_smoke1.png", "light_smoke2.png", "b1.png", "b2.png", "b3.png"}) {
+    for (const char* picture : {"effects.png", "b1.png", "b2.png", "b3.png"}) {
         Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(picture, "Common");
         EXPECT_TRUE(texture && texture->isLoaded()) << picture;
     }

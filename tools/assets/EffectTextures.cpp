@@ -10,11 +10,12 @@ namespace {
 
 const float PI = 3.14159265f;
 
+constexpr int PUFF_SIDE = 128;
+
 // A soft radial blob with noisy edge; `core` at the centre, `edge` outside.
-void puff(const std::string& name, const CColour& core, const CColour& edge, unsigned seed,
-          float softness, bool lumpy)
+CCanvas puff(const CColour& core, const CColour& edge, unsigned seed, float softness, bool lumpy)
 {
-    CCanvas c(128, 128);
+    CCanvas c(PUFF_SIDE, PUFF_SIDE);
     c.shadeAll([&](float x, float y) {
         const float dx = (x - 64) / 60, dy = (y - 64) / 60;
         const float r = std::sqrt(dx * dx + dy * dy);
@@ -27,7 +28,40 @@ void puff(const std::string& name, const CColour& core, const CColour& edge, uns
         col = col.scaled(0.8f + 0.4f * n);
         return col.withAlpha(std::clamp(alpha, 0.0f, 1.0f));
     });
-    savePicture(name + ".png", c, true);
+    return c;
+}
+
+// Flames and smoke in one picture, so that every puff of the game is drawn
+// in one batch: four cells a row, two rows, in the order the game numbers
+// them. The colours are premultiplied by their alpha, which lets one blend
+// (one, one minus source alpha) serve both: a flame keeps no alpha and so
+// adds its light to what lies behind, smoke keeps its alpha and covers it.
+void effectAtlas()
+{
+    struct Cell {
+        CCanvas picture;
+        bool adds;
+    };
+    const Cell cells[] = {
+        {puff(CColour(1, 0.85f, 0.4f), CColour(0.9f, 0.25f, 0.02f), 11, 1.4f, true), true},
+        {puff(CColour(1, 1, 0.8f), CColour(1, 0.65f, 0.1f), 23, 1.2f, true), true},
+        {puff(CColour(0.22f, 0.2f, 0.19f), CColour(0.08f, 0.08f, 0.08f), 31, 1.6f, true), false},
+        {puff(CColour(0.18f, 0.17f, 0.17f), CColour(0.05f, 0.05f, 0.06f), 37, 1.8f, true), false},
+        {puff(CColour(0.8f, 0.8f, 0.78f), CColour(0.55f, 0.55f, 0.55f), 41, 1.6f, true), false},
+        {puff(CColour(0.75f, 0.76f, 0.8f), CColour(0.5f, 0.5f, 0.52f), 43, 1.9f, true), false},
+    };
+    CCanvas atlas(4 * PUFF_SIDE, 2 * PUFF_SIDE);
+    int index = 0;
+    for (const Cell& cell : cells) {
+        const int left = index % 4 * PUFF_SIDE, top = index / 4 * PUFF_SIDE;
+        for (int y = 0; y < PUFF_SIDE; ++y)
+            for (int x = 0; x < PUFF_SIDE; ++x) {
+                const CColour& p = cell.picture.at(x, y);
+                atlas.at(left + x, top + y) = CColour(p.r * p.a, p.g * p.a, p.b * p.a, cell.adds ? 0 : p.a);
+            }
+        ++index;
+    }
+    savePicture("effects.png", atlas, true);
 }
 
 void beam(const std::string& name, const CColour& edge)
@@ -169,12 +203,7 @@ void commonPictures()
 
     beam("power_laser", CColour(0.2f, 1, 0.5f));
     beam("enemy_power_laser", CColour(1, 0.15f, 0.45f));
-    puff("explosion_orange", CColour(1, 0.85f, 0.4f), CColour(0.9f, 0.25f, 0.02f), 11, 1.4f, true);
-    puff("explosion_yellow", CColour(1, 1, 0.8f), CColour(1, 0.65f, 0.1f), 23, 1.2f, true);
-    puff("dark_smoke1", CColour(0.22f, 0.2f, 0.19f), CColour(0.08f, 0.08f, 0.08f), 31, 1.6f, true);
-    puff("dark_smoke2", CColour(0.18f, 0.17f, 0.17f), CColour(0.05f, 0.05f, 0.06f), 37, 1.8f, true);
-    puff("light_smoke1", CColour(0.8f, 0.8f, 0.78f), CColour(0.55f, 0.55f, 0.55f), 41, 1.6f, true);
-    puff("light_smoke2", CColour(0.75f, 0.76f, 0.8f), CColour(0.5f, 0.5f, 0.52f), 43, 1.9f, true);
+    effectAtlas();
     bonus("b1", "1000", "CRASH", CColour(1, 0.9f, 0.3f), CColour(1, 0.5f, 0));
     bonus("b2", "1000", "BEAM", CColour(0.7f, 1, 0.8f), CColour(0.1f, 0.9f, 0.4f));
     bonus("b3", "2000", "MISSILE", CColour(1, 0.7f, 0.7f), CColour(1, 0.15f, 0.1f));

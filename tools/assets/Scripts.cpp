@@ -16,6 +16,7 @@ enum Template {
     PICTURE_ALPHA, // unlit with transparent parts
     BILLBOARD,   // unlit, alpha from the billboard colour
     BILLBOARD_ADD, // the same, added to what lies behind
+    PREMULTIPLIED, // unlit, colours premultiplied by their alpha
     FADED,       // alpha driven by the code through unit 0
     FADED_ADD,   // the same, added to what lies behind
     GLOW         // additive shot
@@ -60,6 +61,11 @@ std::string materialText(const CMaterialSpec& m)
     case FADED_ADD:
         line("lighting off");
         line("scene_blend src_alpha one");
+        line("depth_write off");
+        break;
+    case PREMULTIPLIED:
+        line("lighting off");
+        line("scene_blend one one_minus_src_alpha");
         line("depth_write off");
         break;
     case GLOW:
@@ -109,12 +115,7 @@ void commonScript()
             spec("floppy", BILLBOARD, "depth_check off", CLAMP),
             spec("power_laser", FADED_ADD, "cull_hardware none", CLAMP),
             spec("enemy_power_laser", FADED_ADD, "cull_hardware none", CLAMP),
-            spec("explosion_orange", BILLBOARD_ADD, "", EFFECT_UNIT),
-            spec("explosion_yellow", BILLBOARD_ADD, "", EFFECT_UNIT),
-            spec("dark_smoke1", BILLBOARD, "", EFFECT_UNIT),
-            spec("dark_smoke2", BILLBOARD, "", EFFECT_UNIT),
-            spec("light_smoke1", BILLBOARD, "", EFFECT_UNIT),
-            spec("light_smoke2", BILLBOARD, "", EFFECT_UNIT),
+            spec("effects", PREMULTIPLIED, "", EFFECT_UNIT),
             spec("b1", FADED, "", CLAMP),
             spec("b2", FADED, "", CLAMP),
             spec("b3", FADED, "", CLAMP),
