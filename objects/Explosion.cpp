@@ -5,14 +5,13 @@
 #include "app/PlayField.h"
 #include "app/PoolStart.h"
 #include "app/World.h"
-#include "objects/FadeMaterials.h"
 #include "objects/FlashLight.h"
+#include "objects/ParticleSet.h"
 #include "objects/SceneParts.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
 #include <OgreEntity.h>
-#include <OgreMaterial.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -61,14 +60,6 @@ constexpr float PIECE_DEPTH_ACCEL = 0.005f;
 constexpr float PIECE_LEFT_FROM_X = 600; // pieces fly away from the nearer side wall
 constexpr float PIECE_RIGHT_BELOW_X = 200;
 
-// The pictures of the "effects" atlas, four cells a row, two rows, in the
-// order tools/assets paints them.
-enum Picture { ORANGE, YELLOW, DARK_1, DARK_2, LIGHT_1, LIGHT_2 };
-constexpr int ATLAS_COLUMNS = 4;
-constexpr int ATLAS_ROWS = 2;
-constexpr float ATLAS_TEXELS_ACROSS = 512;
-constexpr float ATLAS_TEXELS_DOWN = 256;
-
 int randomIn(int low, int high)
 {
     return low + std::rand() % (high - low + 1);
@@ -79,42 +70,26 @@ int advance(int cursor, int count)
     return cursor + 1 < count ? cursor + 1 : 0;
 }
 
-// A cell's corners, half a texel inside it: filtering never reaches into
-// the next cell's picture.
-Ogre::FloatRect cellRect(Picture picture)
-{
-    const float column = float(picture % ATLAS_COLUMNS), row = float(picture / ATLAS_COLUMNS);
-    const float insetU = 0.5f / ATLAS_TEXELS_ACROSS, insetV = 0.5f / ATLAS_TEXELS_DOWN;
-    return Ogre::FloatRect(column / ATLAS_COLUMNS + insetU, row / ATLAS_ROWS + insetV,
-                           (column + 1) / ATLAS_COLUMNS - insetU, (row + 1) / ATLAS_ROWS - insetV);
-}
-
 // Orange and yellow flames in turn.
-Picture nextFlame()
+EffectPicture nextFlame()
 {
-    Picture flame = gFlashMaterialToggle ? YELLOW : ORANGE;
+    EffectPicture flame = gFlashMaterialToggle ? PICTURE_YELLOW : PICTURE_ORANGE;
     gFlashMaterialToggle = !gFlashMaterialToggle;
     return flame;
 }
 
-Picture smokePicture(bool darkOnly)
+EffectPicture smokePicture(bool darkOnly)
 {
     bool light = gSmokeShadeToggle && !darkOnly;
     if (light)
-        return gFlashMaterialToggle ? LIGHT_1 : LIGHT_2;
-    return gFlashMaterialToggle ? DARK_1 : DARK_2;
+        return gFlashMaterialToggle ? PICTURE_LIGHT_1 : PICTURE_LIGHT_2;
+    return gFlashMaterialToggle ? PICTURE_DARK_1 : PICTURE_DARK_2;
 }
 
 // Every particle is a billboard of one set: the whole of them is one batch.
-// The set sorts them back to front, as separate sets were sorted, since
-// smoke covers what lies behind it.
-void createParticleSet()
+void makeParticleSet()
 {
-    gParticleSet = gSceneManager->createBillboardSet(PARTICLE_POOL);
-    gParticleSet->setMaterial(materialOrStandIn("effects"));
-    gParticleSet->setSortingEnabled(true);
-    // Particles fly over the whole field; the set is never culled.
-    gParticleSet->setBounds(Ogre::AxisAlignedBox(Ogre::AxisAlignedBox::EXTENT_INFINITE), 0);
+    gParticleSet = createParticleSet(PARTICLE_POOL);
     gParticleNode = gSceneManager->createSceneNode();
     gParticleNode->attachObject(gParticleSet);
 }
@@ -208,7 +183,7 @@ void CTheParticle::initShared()
     fillSparkTables();
     fillTrailTables();
     fillEmitterDirections();
-    createParticleSet();
+    makeParticleSet();
     float width = measureFlashWidth();
     for (int i = 0; i < PARTICLE_SCALES; ++i) {
         gFlashScales[i] = FLASH_BASE_SIZES[i] / width;
@@ -225,12 +200,12 @@ void CTheParticle::reset()
 }
 
 // A particle started again while in play keeps its billboard.
-void CTheParticle::show(int picture)
+void CTheParticle::show(EffectPicture picture)
 {
     if (!billboard)
         billboard = gParticleSet->createBillboard(Ogre::Vector3::ZERO, Ogre::ColourValue::White);
     billboard->setColour(Ogre::ColourValue::White);
-    billboard->setTexcoordRect(cellRect(Picture(picture)));
+    billboard->setTexcoordRect(pictureRect(picture));
 }
 
 void CTheParticle::removeBillboard()
@@ -264,7 +239,7 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
         break;
     case PARTICLE_PUFF:
         darkened = false;
-        show(ORANGE);
+        show(PICTURE_ORANGE);
         alpha = 1;
         scale = PUFF_START_SCALE;
         growRate = PUFF_GROW_RATE;
@@ -315,7 +290,7 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
 // Puffs take the dark smoke only; trail particles alternate dark and light.
 void CTheParticle::darken(bool trail)
 {
-    billboard->setTexcoordRect(cellRect(smokePicture(!trail)));
+    billboard->setTexcoordRect(pictureRect(smokePicture(!trail)));
     gFlashMaterialToggle = !gFlashMaterialToggle;
     if (trail)
         gSmokeShadeToggle = !gSmokeShadeToggle;

@@ -3,6 +3,7 @@
 // themselves (flashes, puffs, sparks, smoke trails) and tumbling debris.
 
 #include "objects/ObjectBase.h"
+#include "objects/ParticleSet.h"
 
 #include <OgreColourValue.h>
 #include <OgrePrerequisites.h>
@@ -103,7 +104,7 @@ public:
 
 private:
     // Takes a billboard of the set and shows one of the atlas's pictures.
-    void show(int picture);
+    void show(EffectPicture picture);
     void removeBillboard();
     // Moves the billboard to `at` at the particle's scale.
     void place(const Ogre::Vector3& at);
