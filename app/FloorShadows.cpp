@@ -244,13 +244,12 @@ float shadowShare(const CFloorLight& floor)
 }
 
 // The framebuffer holds whole levels, and the shadow multiplies it by its
-// colour in whole levels: at a colour of 255 no pixel changes. A white
-// floor texel, the brightest there is, loses the most.
+// own colour rounded to whole levels: a floor pixel at 255 (where the flash
+// lights add to the main light, any may be) loses 255 less that colour,
+// darker pixels less, and at a colour of 255 no pixel changes.
 int darkestChange(const CFloorLight& floor)
 {
-    int brightest = int(std::lround(255 * std::min(floor.kept + floor.main, 1.0f)));
-    int shadow = int(std::lround(255 * shadowShare(floor)));
-    return brightest - int(std::lround(brightest * shadow / 255.0));
+    return 255 - int(std::lround(255 * shadowShare(floor)));
 }
 
 CFloorLight mainLightOnFloor()

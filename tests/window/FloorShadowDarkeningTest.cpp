@@ -73,7 +73,8 @@ TEST(FloorShadowsInWindow, ThePictureDarkensByTheLevelsComputedForTheLight)
     playLevelInWindow(1);
     renderTicks(259); // the intro's sweep ends looking straight down over the formation
     gRoot->removeFrameListener(gPlayListener);
-    for (float diffuse : {1.0f, 0.4f}) {
+    // At four fifths the shadow's colour, 253.7 levels, is rounded to 254, not cut to 253.
+    for (float diffuse : {1.0f, 0.8f, 0.4f}) {
         gMainLight->setDiffuseColour(diffuse, diffuse, diffuse);
         updateFloorShadows();
         ASSERT_GT(floorShadowDarkening(), 0) << "at " << diffuse;
