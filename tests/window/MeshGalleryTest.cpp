@@ -2,7 +2,7 @@
 // (a point light of strong attenuation, ambient 0.5), for a reviewer to
 // look at: build/test-output/meshes/<mesh>.png, seen from above as in play
 // on the left and from an angle on the right. Each picture is checked too:
-// every view shows its mesh, in its material's colours.
+// every view shows its mesh, in the pictures of its material.
 
 #include "tests/support/GameWindow.h"
 #include "tests/support/PlainArchives.h"
