@@ -272,7 +272,8 @@ TEST_F(ScrambledZipTest, AMemberThatEndsBeforeItsDeclaredSizeIsReportedAsDamaged
     };
     for (const DamagedMember& damage : cases) {
         SCOPED_TRACE(damage.what);
-        Watchdog bound(std::chrono::seconds(20), "reading the damaged member (" + std::string(damage.what) + ")");
+        Watchdog bound(std::chrono::seconds(20),
+                       "reading the damaged member (" + std::string(damage.what) + ")");
         std::string name = damage.written.name;
         std::string damaged = damagedArchive(dir + "damaged.oz", damage);
         Ogre::Archive* archive = Ogre::ArchiveManager::getSingleton().load(damaged, "OZ", true);
