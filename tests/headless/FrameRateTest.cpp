@@ -7,6 +7,7 @@
 #include "app/ActivityState.h"
 #include "app/AwardDisplay.h"
 #include "app/Awards.h"
+#include "app/GameStates.h"
 #include "app/InputState.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelState.h"
@@ -128,7 +129,7 @@ TEST_F(FrameRate, AFadeIntoTheNextLevelEndsThePlayStatesFrame)
     EXPECT_TRUE(fade->finished);
     EXPECT_TRUE(gPaused);
     EXPECT_FLOAT_EQ(gDiveCountdown, 500 - 25) << "only the step that left the level ran";
-    gRoot->removeFrameListener(gLoaderListener);
+    gStateSwitch.leave();
 }
 
 // The display's pause before its first award, its music fade and its

@@ -1,6 +1,7 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/IntroFrameListener.h"
 #include "app/LoaderFrameListener.h"
@@ -37,14 +38,7 @@ protected:
 
     void TearDown() override
     {
-        for (Ogre::FrameListener* listener :
-             {static_cast<Ogre::FrameListener*>(gLoaderListener),
-              static_cast<Ogre::FrameListener*>(gWarmUpListener),
-              static_cast<Ogre::FrameListener*>(gMenuListener),
-              static_cast<Ogre::FrameListener*>(gPlayListener),
-              static_cast<Ogre::FrameListener*>(gIntroListener)})
-            if (listener)
-                gRoot->removeFrameListener(listener);
+        gStateSwitch.leave();
         stepFrame();
     }
 
@@ -68,7 +62,7 @@ protected:
 TEST_F(GameStates, TheIntroStartsAfterTwentyWarmUpFrames)
 {
     gIntroDone = false;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrames(21);
     EXPECT_EQ(gWarmUpListener->frameCount, 20);
     EXPECT_EQ(gIntroListener, nullptr);
@@ -83,7 +77,7 @@ TEST_F(GameStates, TheTitleMenuRunsAfterTheWarmUp)
 {
     gInMenu = true;
     CActivity* counter = ticker();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrame();
     ASSERT_NE(gMainMenu, nullptr);
     EXPECT_EQ(gMainMenu->mode, MENU_TITLE);
@@ -101,7 +95,7 @@ TEST_F(GameStates, TheQuitConfirmationNeedsNoWarmUp)
     gMenuMode = MENU_QUIT_CONFIRM;
     gPaused = false;
     CActivity* counter = ticker();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrame();
     EXPECT_EQ(gMainMenu->mode, MENU_QUIT_CONFIRM);
     EXPECT_FLOAT_EQ(counter->elapsed, 1);
@@ -112,7 +106,7 @@ TEST_F(GameStates, ResumingPlayNeedsNoFadeIn)
 {
     gInGame = true;
     gResumePlay = true;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrames(22);
     EXPECT_FALSE(gResumePlay);
     EXPECT_FALSE(fadeRunning(ACT_FADE_IN));
@@ -127,7 +121,7 @@ TEST_F(GameStates, TheMenuSmoothsASuddenLongFrame)
     gMenuMode = MENU_QUIT_CONFIRM;
     gPaused = false;
     CActivity* counter = ticker();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrames(3, 1.0f);
     EXPECT_NEAR(gFrameTicks, 1.0f, 1e-4);
     EXPECT_FLOAT_EQ(counter->elapsed, 3) << "the menu runs from the loader's frame on";

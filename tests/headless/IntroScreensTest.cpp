@@ -1,6 +1,7 @@
 #include "app/Activity.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/GameStates.h"
 #include "app/InputState.h"
 #include "app/IntroFrameListener.h"
 #include "app/LoaderFrameListener.h"
@@ -46,13 +47,9 @@ protected:
 
     void TearDown() override
     {
-        if (gIntroListener) {
-            gRoot->removeFrameListener(gIntroListener);
-            delete gIntroListener;
-            gIntroListener = nullptr;
-        }
-        gRoot->removeFrameListener(gLoaderListener);
-        gRoot->removeFrameListener(gWarmUpListener);
+        gStateSwitch.leave();
+        delete gIntroListener;
+        gIntroListener = nullptr;
         stepFrame();
     }
 
@@ -61,7 +58,7 @@ protected:
     {
         gIntroListener = new CIntroFrameListener;
         gIntroListener->setUp();
-        gRoot->addFrameListener(gIntroListener);
+        gStateSwitch.switchTo(gIntroListener);
         return gIntroListener;
     }
 
@@ -138,8 +135,7 @@ TEST_F(IntroScreens, TheWholeIntroRunsFromTheWarmUpToTheMainMenusResources)
     gInMenu = true;
     int childrenBefore = int(gRootNode->numChildren());
 
-    gWarmUpListener->reset();
-    gRoot->addFrameListener(gWarmUpListener);
+    startWarmUp();
     stepFrames(21);
     ASSERT_NE(gIntroListener, nullptr);
     stepFrames(21); // to black, then the splash

@@ -15,6 +15,7 @@
 #include "app/Application.h"
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
+#include "tests/support/GameWorld.h"
 
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         stopPlaying();
-        gRoot->removeFrameListener(gLoaderListener);
+        TestSupport::endGameStates();
         gKeyboardControl = true;
         clearInputState();
     }
@@ -147,14 +148,14 @@ TEST_F(PlayState, BossLevelsHaveNoDiveCountdown)
 TEST_F(PlayState, TheInGameMenuPausesAndLeavesTheLevelStanding)
 {
     play(1);
-    openInGameMenu(gPlayListener, MENU_QUIT_CONFIRM);
+    openInGameMenu(MENU_QUIT_CONFIRM);
     EXPECT_TRUE(gInGameMenuOpen);
     EXPECT_TRUE(gPaused);
     EXPECT_TRUE(gInMenu);
     EXPECT_FALSE(gInGame);
     EXPECT_EQ(gMenuMode, MENU_QUIT_CONFIRM);
     gMenuMode = MENU_TITLE;
-    openInGameMenu(gPlayListener, MENU_QUIT_CONFIRM);
+    openInGameMenu(MENU_QUIT_CONFIRM);
     EXPECT_EQ(gMenuMode, MENU_TITLE) << "already on its way";
     EXPECT_FALSE(gSegments.empty());
     gInGameMenuOpen = false;
