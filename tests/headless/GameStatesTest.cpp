@@ -1,8 +1,10 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/DevFrameListener.h"
 #include "app/GameStates.h"
 #include "app/GameTime.h"
+#include "app/InputState.h"
 #include "app/IntroFrameListener.h"
 #include "app/LoaderFrameListener.h"
 #include "app/MenuFrameListener.h"
@@ -10,10 +12,12 @@
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/WarmUpFrameListener.h"
+#include "app/World.h"
 #include "menu/MainMenu.h"
 #include "tests/support/GameWorld.h"
 
 #include <OgreRoot.h>
+#include <OgreSceneNode.h>
 
 using namespace TestSupport;
 
@@ -132,4 +136,20 @@ TEST_F(GameStates, TheMenuSmoothsASuddenLongFrame)
     EXPECT_NEAR(gFrameTicks, 20.0f, 1e-3) << "20 is not above 10 times 2";
     EXPECT_FLOAT_EQ(counter->elapsed, 5 + MAX_STEPS_PER_FRAME) << "the rest of a stall is dropped";
     EXPECT_FLOAT_EQ(gSpeedFactor, 1);
+}
+
+// The developer camera reads latched presses as play does: a key tapped
+// between two frames moves it one step.
+TEST_F(GameStates, TheDeveloperCameraMovesOneStepForATap)
+{
+    gInGame = true;
+    if (!gDevListener)
+        gDevListener = new CDevFrameListener;
+    gStateSwitch.switchTo(gDevListener);
+    const Ogre::Vector3 before = gCameraNode->getPosition();
+    gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_LEFT, 0));
+    gKeyListener->keyReleased(OIS::KeyEvent(nullptr, OIS::KC_LEFT, 0));
+    stepFrames(2);
+    EXPECT_EQ(gCameraNode->getPosition(), before + Ogre::Vector3(-150, 0, 0));
+    gCameraNode->setPosition(before);
 }

@@ -103,6 +103,29 @@ TEST_F(IntroScreens, ASkipCountsOnlyAfterTheFirstSecond)
     EXPECT_TRUE(fadeOutRunning(FADE_SHOW_SAVE_INFO));
 }
 
+// The key listener hears a quick tap's press and release within one capture:
+// it skips as a held key does, and a tap in the first second is not kept.
+TEST_F(IntroScreens, ATapBetweenTwoFramesSkipsOnceTheFirstSecondIsUp)
+{
+    auto tap = [](OIS::KeyCode key) {
+        gKeyListener->keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        gKeyListener->keyReleased(OIS::KeyEvent(nullptr, key, 0));
+    };
+    for (OIS::KeyCode key : {OIS::KC_SPACE, OIS::KC_ESCAPE}) {
+        CIntroFrameListener* intro = splash();
+        stepFrames(10);
+        tap(key);
+        stepFrames(51);
+        EXPECT_EQ(framesUntilFinishing(intro, 5), -1) << "a tap before the second is up, key " << key;
+        tap(key);
+        EXPECT_EQ(framesUntilFinishing(intro), 1) << "key " << key;
+        gStateSwitch.leave();
+        delete gIntroListener;
+        gIntroListener = nullptr;
+        returnEverythingHome();
+    }
+}
+
 TEST_F(IntroScreens, EachScreenEndsByItselfAfterItsTime)
 {
     CIntroFrameListener* intro = splash();
