@@ -23,7 +23,6 @@ public:
     void switchTo(CGameState* next);
     // Exits the current state and leaves none until the next switch.
     void leave();
-    CGameState* current() const { return currentState; }
 
     // (Re)enters a side state; it runs until stopped.
     void startSide(CGameState* side);

@@ -172,10 +172,14 @@ bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 }
 
 // A key still held from before the screen's first second was up ends it
-// too: its press counts once, through the held flag.
+// too: its press counts once, through the held flag. Every flag is taken,
+// or a key still held would end the next screen once its second is up.
 bool CIntroFrameListener::skipAsked(bool pressed)
 {
-    return pressed || takeKey(OIS::KC_ESCAPE) || takeKey(OIS::KC_SPACE) || takeMouseButton(OIS::MB_Left);
+    bool escape = takeKey(OIS::KC_ESCAPE);
+    bool space = takeKey(OIS::KC_SPACE);
+    bool click = takeMouseButton(OIS::MB_Left);
+    return pressed || escape || space || click;
 }
 
 void CIntroFrameListener::animate()

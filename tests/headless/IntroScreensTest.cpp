@@ -126,6 +126,19 @@ TEST_F(IntroScreens, ATapBetweenTwoFramesSkipsOnceTheFirstSecondIsUp)
     }
 }
 
+// The press that skipped the splash, its key still down, leaves the saving
+// screen alone.
+TEST_F(IntroScreens, AKeyHeldOnAfterASkipLeavesTheNextScreen)
+{
+    CIntroFrameListener* intro = splash();
+    stepFrames(61);
+    gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_SPACE, 0));
+    EXPECT_EQ(framesUntilFinishing(intro), 1);
+    stepFrames(20);
+    ASSERT_TRUE(intro->savingMode);
+    EXPECT_EQ(framesUntilFinishing(intro, 100), -1);
+}
+
 TEST_F(IntroScreens, EachScreenEndsByItselfAfterItsTime)
 {
     CIntroFrameListener* intro = splash();
