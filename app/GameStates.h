@@ -11,7 +11,10 @@
 
 class CGameState : public Ogre::FrameListener {
 public:
+    // As the state begins, before its first frame: a stepped state restarts
+    // its tick clock here.
     virtual void enter() {}
+    // As it ends, once the engine has been told to stop calling it.
     virtual void exit() {}
 };
 
