@@ -10,8 +10,8 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
-#include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/Application.h"
@@ -33,7 +33,6 @@
 #include <OgreCamera.h>
 #include <OgreLight.h>
 #include <OgreLogManager.h>
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -205,7 +204,6 @@ void resetGameState()
     gResumePlay = false;
     gPaused = true;
     clearLevelFlags();
-    gPlayListener->awardDisplayCut = false;
     endAchievementDisplay();
     gLostLife = false;
     hideGameOverPicture();
@@ -237,7 +235,7 @@ void enterConnectionErrorMenu()
     gInMenu = true;
     gResumePlay = false;
     gMenuMode = MENU_CONNECTION_ERROR;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
 }
 
 void buildReinforcementQueue(int level)
