@@ -3,7 +3,7 @@
 // Each picture is taken at the same tick of the same play, so that two
 // builds' pictures can be set side by side.
 
-#include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/LevelState.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
@@ -15,7 +15,6 @@
 #include "tests/support/X11Session.h"
 
 #include <OgreImage.h>
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
@@ -72,11 +71,11 @@ void playPicture(int level)
     Ogre::Image shown = loadPicture(screenshot(name));
 
     // The same frame again without the particles.
-    gRoot->removeFrameListener(gPlayListener);
+    gStateSwitch.leave();
     gParticleNode->setVisible(false);
     Ogre::Image hidden = loadPicture(screenshot(name + "-without-particles"));
     gParticleNode->setVisible(true);
-    gRoot->addFrameListener(gPlayListener);
+    gStateSwitch.switchTo(gPlayListener);
     std::filesystem::remove(testOutputPath(name + "-without-particles.png"));
     EXPECT_GT(differenceAround(shown, hidden, onScreen(blastAt(BLASTS - 1)), 30), 0.03)
         << "the newest explosion flashes";
