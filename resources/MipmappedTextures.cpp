@@ -38,7 +38,12 @@ void loadWithMipmaps(Ogre::Texture& texture)
         return;
     Ogre::uint32 levels =
         std::min(texture.getNumMipmaps(), fullMipmapChain(picture.getWidth(), picture.getHeight()));
+    // Loading levels clears the texture's wish for generated ones; should
+    // the engine ever load it again from its plain picture, it would
+    // otherwise leave every level below the first empty.
+    int usage = texture.getUsage();
     texture.loadImage(withMipmaps(picture, levels));
+    texture.setUsage(usage);
 }
 
 } // namespace

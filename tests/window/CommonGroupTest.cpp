@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace TestSupport;
 
@@ -118,6 +119,24 @@ Ogre::ColourValue smallestLevel(const Ogre::TexturePtr& texture)
     return pixel.getColourAt(0, 0, 0);
 }
 
+void expectSmallestLevelIsMean(const Ogre::TexturePtr& texture, const Ogre::Image& picture)
+{
+    Ogre::ColourValue mean = meanColour(picture), last = smallestLevel(texture);
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_NEAR(last[channel], mean[channel], 0.03f) << "channel " << channel;
+}
+
+// The engine's log line of the texture's load.
+std::string loadLine(const std::string& logPath, const std::string& texture)
+{
+    std::ifstream log(logPath);
+    const std::string start = "Texture '" + texture + "': Loading";
+    for (std::string line; std::getline(log, line);)
+        if (line.find(start) != std::string::npos)
+            return line;
+    return "";
+}
+
 } // namespace
 
 TEST(CommonGroup, LoadsWithTheWorldAndStaysThroughBuildsTeardownsAndTheTitle)
@@ -146,6 +165,7 @@ TEST(CommonGroup, MipmappedTexturesCarryEveryLevelMadeFromTheirPicture)
         GTEST_SKIP() << "the game's archives are not built";
     startTitleInWindow("common-mipmaps");
     buildLevel(1);
+    const std::string log = testOutputPath("common-mipmaps-Ogre.log");
     // A square effect picture, a tall shot, and the ship's body of the level's own group.
     const std::pair<const char*, const char*> textures[] = {
         {"explosion_orange.png", COMMON}, {"power_laser.png", COMMON}, {"hero.png", CURRENT_RESOURCES_GROUP}};
@@ -156,10 +176,11 @@ TEST(CommonGroup, MipmappedTexturesCarryEveryLevelMadeFromTheirPicture)
         Ogre::Image picture;
         picture.load(name, group);
         EXPECT_EQ(texture->getNumMipmaps(), fullMipmapChain(picture.getWidth(), picture.getHeight()));
-        EXPECT_EQ(texture->getUsage() & Ogre::TU_AUTOMIPMAP, 0) << "levels made here, not by the renderer";
-        Ogre::ColourValue mean = meanColour(picture), last = smallestLevel(texture);
-        for (int channel = 0; channel < 4; ++channel)
-            EXPECT_NEAR(last[channel], mean[channel], 0.03f)
-                << "channel " << channel;
+        EXPECT_NE(loadLine(log, name).find(" custom mipmaps"), std::string::npos)
+            << "levels made here, not by the renderer: " << loadLine(log, name);
+        expectSmallestLevelIsMean(texture, picture);
+        // The engine's own load from the plain picture, as after a lost device.
+        texture->reload();
+        expectSmallestLevelIsMean(texture, picture);
     }
 }
