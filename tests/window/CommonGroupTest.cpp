@@ -166,9 +166,9 @@ TEST(CommonGroup, MipmappedTexturesCarryEveryLevelMadeFromTheirPicture)
     startTitleInWindow("common-mipmaps");
     buildLevel(1);
     const std::string log = testOutputPath("common-mipmaps-Ogre.log");
-    // A square effect picture, a tall shot, and the ship's body of the level's own group.
+    // The wide effects atlas, a tall shot, and the ship's body of the level's own group.
     const std::pair<const char*, const char*> textures[] = {
-        {"explosion_orange.png", COMMON}, {"power_laser.png", COMMON}, {"hero.png", CURRENT_RESOURCES_GROUP}};
+        {"effects.png", COMMON}, {"power_laser.png", COMMON}, {"hero.png", CURRENT_RESOURCES_GROUP}};
     for (const auto& [name, group] : textures) {
         SCOPED_TRACE(name);
         Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(name, group);
