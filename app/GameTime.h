@@ -40,6 +40,8 @@ public:
     // The steps due after a frame of `ticks`, at most MAX_STEPS_PER_FRAME.
     // A state that did not run in the previous frame starts afresh.
     int stepsFor(float ticks);
+    // The part of a tick that the last frame left over, 0 to below 1.
+    float fraction() const { return owed; }
 
 private:
     float owed = 0;
