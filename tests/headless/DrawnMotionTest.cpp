@@ -4,6 +4,7 @@
 
 #include "tests/headless/EnemyFixture.h"
 #include "app/Activity.h"
+#include "app/Application.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayFrameListener.h"
@@ -12,6 +13,7 @@
 #include "objects/Hero.h"
 #include "objects/Laser.h"
 
+#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -109,6 +111,26 @@ TEST_F(DrawnMotion, FramesOnWholeTicksShowThePositionsOfPlay)
         EXPECT_EQ(held[2 * tick].camera, today[tick + 1].camera) << "tick " << tick;
         EXPECT_EQ(held[2 * tick].enemy, today[tick + 1].enemy) << "tick " << tick;
     }
+}
+
+// Paused or left for a menu, play is drawn as it stands; back in play, a
+// frame before its first tick has nothing older to draw from.
+TEST_F(DrawnMotion, FramesWithoutPlayAndTheFirstBackShowWherePlayLeftThings)
+{
+    auto expectDrawnAsHeld = [this](const char* when) {
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].ship, held[i].ship) << when << ", frame " << i;
+            EXPECT_EQ(drawn[i].enemy, held[i].enemy) << when << ", frame " << i;
+        }
+    };
+    buildScene();
+    playFrames(4, 0.4f);
+    gRoot->removeFrameListener(gPlayListener);
+    playFrames(2, 0.4f);
+    expectDrawnAsHeld("without play");
+    gRoot->addFrameListener(gPlayListener);
+    playFrames(1, 0.4f); // 0.9 of a tick on a fresh clock: no tick yet
+    expectDrawnAsHeld("back in play");
 }
 
 // The laser pool's cursor is left on a shot in flight, as it is when the
