@@ -4,7 +4,7 @@
 
 #include "tests/headless/EnemyFixture.h"
 #include "app/Activity.h"
-#include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayFrameListener.h"
@@ -13,7 +13,6 @@
 #include "objects/Hero.h"
 #include "objects/Laser.h"
 
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -125,10 +124,10 @@ TEST_F(DrawnMotion, FramesWithoutPlayAndTheFirstBackShowWherePlayLeftThings)
     };
     buildScene();
     playFrames(4, 0.4f);
-    gRoot->removeFrameListener(gPlayListener);
+    gStateSwitch.leave();
     playFrames(2, 0.4f);
     expectDrawnAsHeld("without play");
-    gRoot->addFrameListener(gPlayListener);
+    gStateSwitch.switchTo(gPlayListener);
     playFrames(1, 0.4f); // 0.9 of a tick on a fresh clock: no tick yet
     expectDrawnAsHeld("back in play");
 }
