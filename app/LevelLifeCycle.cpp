@@ -2,6 +2,7 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/CorridorScenery.h"
+#include "app/FloorShadows.h"
 #include "app/FormationGrid.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelFlowSteps.h"
@@ -114,6 +115,7 @@ void buildLoadedLevel()
     if (!gMainLight->getVisible())
         gMainLight->setVisible(true);
     placeCameraAndLight(runningZ);
+    updateFloorShadows();
     gHero->position[0] = 0.5f * gCorridorWidth;
     std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
     buildReinforcementQueue(gLevel);
