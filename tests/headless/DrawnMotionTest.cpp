@@ -16,7 +16,6 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 using namespace EnemyTest;
@@ -34,9 +33,7 @@ protected:
     // into the formation.
     void buildScene()
     {
-        std::srand(5);
-        EnemyFixture::TearDown();
-        EnemyFixture::SetUp();
+        restart(5);
         // The same enemy each time: each pooled one keeps its own randoms.
         gObjectLists[LIST_ENEMY1]->cursor = nullptr;
         enemy = flyIn(1, 0, 2);
