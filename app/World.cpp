@@ -9,6 +9,7 @@
 #include "objects/CollisionBroadphase.h"
 #include "objects/Explosion.h"
 #include "objects/Laser.h"
+#include "resources/MipmappedTextures.h"
 #include "audio/Sound.h"
 #include "hud/Caption.h"
 #include "hud/Layer.h"
@@ -166,11 +167,12 @@ void buildQuadMeshes()
         buildQuad(quad);
 }
 
-// Loading the group again is quick: what is loaded stays.
 void loadCommonResources()
 {
-    if (gRoot->getRenderSystem())
-        Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
+    if (!gRoot->getRenderSystem())
+        return;
+    loadMipmappedTextures("Common");
+    Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
 }
 
 void detachLevelNodes()
@@ -194,6 +196,7 @@ void buildWorld()
     createMainLight();
     createFloorShadows();
     buildQuadMeshes();
+    loadCommonResources();
     createObjectPools();
     CTheParticle::initShared();
     createAchievementDisplay();
