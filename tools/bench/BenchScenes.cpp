@@ -3,17 +3,20 @@
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/LoaderFrameListener.h"
+#include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/World.h"
 #include "menu/MainMenu.h"
 #include "objects/Explosion.h"
+#include "objects/Hero.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceSetLoader.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <OgreLogManager.h>
+#include <OgreRenderQueueListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -46,6 +49,8 @@ constexpr int TITLE_FRAMES = 40;
 constexpr int FRAMES_PER_BUILT_LEVEL = 30;
 constexpr int LEVEL_BUILDS = 10;
 constexpr float STORM_DEPTH = 500;
+// The sweep scene's ship turns this far short of the field's edges.
+constexpr float SWEEP_MARGIN = 1;
 // The picture is taken at the same tick of play whatever the frame count.
 constexpr int PICTURE_FRAME = 100;
 
@@ -107,6 +112,23 @@ public:
 
 CTimedPlayListener gTimedPlay;
 
+// Times every render queue group from its start to its end, the HUD's and
+// the overlays' drawing at its end included, summed over the frames.
+class CQueueTimer : public Ogre::RenderQueueListener {
+public:
+    void renderQueueStarted(Ogre::uint8, const Ogre::String&, bool&) override { started = Clock::now(); }
+    void renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::String&, bool&) override
+    {
+        totals[queueGroupId] += msSince(started);
+    }
+    std::map<int, double> totals;
+
+private:
+    Clock::time_point started;
+};
+
+CQueueTimer gQueueTimer;
+
 void openWindow(const SceneOptions& options)
 {
     Ogre::LogManager* logs = new Ogre::LogManager();
@@ -154,6 +176,9 @@ FrameTime renderFrame()
     frame.frameMs = msSince(start);
     frame.logicMs = gTimedPlay.lastLogicMs;
     frame.loads = gLoadCounter.loads - loadsBefore;
+    const Ogre::RenderTarget::FrameStats& drawn = gWindow->getStatistics();
+    frame.batches = int(drawn.batchCount);
+    frame.triangles = int(drawn.triangleCount);
     return frame;
 }
 
@@ -210,12 +235,41 @@ void refillEmitters()
         ;
 }
 
-void measureFrames(const SceneOptions& options, SceneRun& run, bool storm)
+int gSweepDirection = 1;
+
+// A player at the busiest: fire held throughout and the ship swept from
+// one side of the field to the other and back, as the play state's
+// keyboard steering would set it with an arrow key and fire held down.
+void sweepWithFireHeld()
 {
+    if (gHero->position[0] >= gHero->maxX - SWEEP_MARGIN)
+        gSweepDirection = -1;
+    else if (gHero->position[0] <= gHero->minX + SWEEP_MARGIN)
+        gSweepDirection = 1;
+    gHero->state = steerCode(gSweepDirection, 0);
+    gHero->fireHeld = true;
+}
+
+void playAsItComes() {}
+
+// What a scene does to the game before each measured frame.
+void (*sceneDriver(const std::string& scene))()
+{
+    if (scene == "storm")
+        return refillEmitters;
+    if (scene.rfind("sweep", 0) == 0)
+        return sweepWithFireHeld;
+    return playAsItComes;
+}
+
+void measureFrames(const SceneOptions& options, SceneRun& run)
+{
+    void (*drive)() = sceneDriver(options.scene);
+    // Added last, so that it sees each group's end after the HUD's drawing.
+    gSceneManager->addRenderQueueListener(&gQueueTimer);
     double cpuStart = cpuMs();
     for (int i = 0; i < options.frames; ++i) {
-        if (storm)
-            refillEmitters();
+        drive();
         run.frames.push_back(renderFrame());
         if (i + 1 == PICTURE_FRAME && !options.picture.empty()) {
             double cpuBefore = cpuMs();
@@ -224,13 +278,14 @@ void measureFrames(const SceneOptions& options, SceneRun& run, bool storm)
         }
     }
     run.cpuMs = cpuMs() - cpuStart;
+    run.queueMs = gQueueTimer.totals;
 }
 
 int levelOfScene(const std::string& scene)
 {
     if (scene == "storm")
         return 1;
-    if (scene.rfind("level", 0) == 0)
+    if (scene.rfind("level", 0) == 0 || scene.rfind("sweep", 0) == 0)
         return std::atoi(scene.c_str() + 5);
     if (scene.rfind("boss", 0) == 0)
         return std::atoi(scene.c_str() + 4);
@@ -248,7 +303,7 @@ bool runPlayScene(const SceneOptions& options, SceneRun& run)
     if (!buildLevel(level, run))
         return false;
     playIntro();
-    measureFrames(options, run, options.scene == "storm");
+    measureFrames(options, run);
     return true;
 }
 
@@ -295,8 +350,8 @@ bool runMemoryScene(const SceneOptions& options, SceneRun& run)
 
 const std::vector<std::string>& sceneNames()
 {
-    static const std::vector<std::string> names = {"level1", "level49", "boss10", "boss20",
-                                                   "boss30", "boss40",  "storm",  "memory"};
+    static const std::vector<std::string> names = {"level1", "level49", "sweep49", "boss10", "boss20",
+                                                   "boss30", "boss40",  "storm",   "memory"};
     return names;
 }
 
