@@ -59,8 +59,8 @@ bool readRun(const std::string& prefix, SceneRun& run)
     while (std::getline(csv, line)) {
         FrameTime frame;
         int index = 0;
-        if (std::sscanf(line.c_str(), "%d,%lf,%lf,%d,%d,%d", &index, &frame.frameMs, &frame.logicMs, &frame.loads,
-                        &frame.batches, &frame.triangles) == 6)
+        if (std::sscanf(line.c_str(), "%d,%lf,%lf,%lf,%lf,%d,%d,%d", &index, &frame.frameMs, &frame.logicMs,
+                        &frame.drawMs, &frame.swapMs, &frame.loads, &frame.batches, &frame.triangles) == 8)
             run.frames.push_back(frame);
     }
     return true;
@@ -103,7 +103,8 @@ struct Row {
 
 const std::vector<std::string> PLAY_COLUMNS = {"frames",    "median ms",  "p95 ms",    "max ms",
                                                "CPU ms/fr", "logic med",  "logic mean", "loads",
-                                               "long+load", "build ms",   "batches",    "triangles"};
+                                               "long+load", "build ms",   "draw med",   "swap med",
+                                               "batches",   "triangles"};
 const std::vector<std::string> RUN_COLUMNS = {"start ms", "build ms", "title MB", "level 1 MB", "10 builds MB",
                                               "growth MB"};
 
@@ -117,12 +118,14 @@ double runMedian(const SceneFigures& figures, double SceneRun::*field)
 
 Row playRow(const std::string& scene, const SceneFigures& figures)
 {
-    std::vector<double> frameMs, logicMs, batches, triangles;
+    std::vector<double> frameMs, logicMs, drawMs, swapMs, batches, triangles;
     double logicSum = 0, cpu = 0;
     for (const FrameTime& frame : figures.frames) {
         frameMs.push_back(frame.frameMs);
         logicMs.push_back(frame.logicMs);
         logicSum += frame.logicMs;
+        drawMs.push_back(frame.drawMs);
+        swapMs.push_back(frame.swapMs);
         batches.push_back(frame.batches);
         triangles.push_back(frame.triangles);
     }
@@ -140,7 +143,7 @@ Row playRow(const std::string& scene, const SceneFigures& figures)
     return {scene,
             {frameCount, middle, percentile(frameMs, 0.95), percentile(frameMs, 1.0), cpu / count,
              median(logicMs), logicSum / count, double(loads), double(longWithLoad), runMedian(figures, &SceneRun::buildMs),
-             median(batches), median(triangles)}};
+             median(drawMs), median(swapMs), median(batches), median(triangles)}};
 }
 
 Row memoryRow(const SceneFigures& figures)
@@ -275,12 +278,12 @@ void appendFrames(std::ostream& csv, const std::string& build, const std::string
 bool writeRun(const SceneRun& run, const std::string& prefix)
 {
     std::ofstream csv(prefix + ".csv");
-    csv << "frame,frame_ms,logic_ms,loads,batches,triangles\n";
-    char line[128];
+    csv << "frame,frame_ms,logic_ms,draw_ms,swap_ms,loads,batches,triangles\n";
+    char line[160];
     for (size_t i = 0; i < run.frames.size(); ++i) {
         const FrameTime& frame = run.frames[i];
-        std::snprintf(line, sizeof line, "%zu,%.4f,%.4f,%d,%d,%d\n", i, frame.frameMs, frame.logicMs, frame.loads,
-                      frame.batches, frame.triangles);
+        std::snprintf(line, sizeof line, "%zu,%.4f,%.4f,%.4f,%.4f,%d,%d,%d\n", i, frame.frameMs, frame.logicMs,
+                      frame.drawMs, frame.swapMs, frame.loads, frame.batches, frame.triangles);
         csv << line;
     }
     std::ofstream figures(prefix + ".txt");
@@ -308,8 +311,10 @@ bool writeReport(const std::string& newDir, const std::string& baselineDir, cons
     std::ostringstream out;
     out << "Frame times in ms of wall-clock time, CPU ms per frame of user and system time, logic ms of the\n"
            "play state's frameStarted; loads counts the resources the engine loaded during the frames, long+load\n"
-           "the frames over twice the median that loaded one; batches and triangles are the medians of what a\n"
-           "frame drew, and each render queue group's figure its mean ms per frame from its start to its end.\n\n";
+           "the frames over twice the median that loaded one. A frame's draw ms run from the play state's end to\n"
+           "every render queue issued (culling, shadows, draw calls), its swap ms from then to the frame's end\n"
+           "(the renderer finishing the picture and showing it); batches and triangles are the medians of what a\n"
+           "frame drew, and each render queue group's figure is its mean ms per frame from its start to its end.\n\n";
     printTable(out, "this build", PLAY_COLUMNS, play, 2);
     printTable(out, "this build, render queues", queueNames, queueTimes, 2);
     printTable(out, "this build", RUN_COLUMNS, runs, 1);
@@ -324,7 +329,7 @@ bool writeReport(const std::string& newDir, const std::string& baselineDir, cons
     std::cout << out.str();
     std::ofstream(reportFile) << out.str();
     std::ofstream csv(framesCsv);
-    csv << "build,scene,round,frame,frame_ms,logic_ms,loads,batches,triangles\n";
+    csv << "build,scene,round,frame,frame_ms,logic_ms,draw_ms,swap_ms,loads,batches,triangles\n";
     appendFrames(csv, "new", newDir);
     appendFrames(csv, "baseline", baselineDir);
     return true;

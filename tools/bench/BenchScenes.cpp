@@ -102,12 +102,16 @@ public:
         lastLogicMs = msSince(start);
         return goOn;
     }
+    // The engine has culled and issued every render queue; the buffer swap
+    // comes next.
     bool frameRenderingQueued(const Ogre::FrameEvent& event) override
     {
+        queuedAt = Clock::now();
         return gPlayListener->frameRenderingQueued(event);
     }
     bool frameEnded(const Ogre::FrameEvent& event) override { return gPlayListener->frameEnded(event); }
     double lastLogicMs = 0;
+    Clock::time_point queuedAt;
 };
 
 CTimedPlayListener gTimedPlay;
@@ -170,11 +174,14 @@ FrameTime renderFrame()
     int loadsBefore = gLoadCounter.loads;
     gTimedPlay.lastLogicMs = 0;
     Clock::time_point start = Clock::now();
+    gTimedPlay.queuedAt = start;
     OgreBites::WindowEventUtilities::messagePump();
     gRoot->renderOneFrame(TICK_SECONDS);
     FrameTime frame;
     frame.frameMs = msSince(start);
     frame.logicMs = gTimedPlay.lastLogicMs;
+    frame.swapMs = msSince(gTimedPlay.queuedAt);
+    frame.drawMs = frame.frameMs - frame.swapMs - frame.logicMs;
     frame.loads = gLoadCounter.loads - loadsBefore;
     const Ogre::RenderTarget::FrameStats& drawn = gWindow->getStatistics();
     frame.batches = int(drawn.batchCount);

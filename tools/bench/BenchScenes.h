@@ -11,6 +11,8 @@ namespace Bench {
 struct FrameTime {
     double frameMs = 0;
     double logicMs = 0; // the play state's frameStarted
+    double drawMs = 0;  // then to every render queue issued: culling, shadows, draw calls
+    double swapMs = 0;  // then to the frame's end: the renderer finishing the picture and showing it
     int loads = 0;      // resources the engine loaded during the frame
     int batches = 0;    // what the window's render sent to the render system
     int triangles = 0;
