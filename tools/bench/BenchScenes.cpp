@@ -1,12 +1,16 @@
 #include "tools/bench/BenchScenes.h"
 #include "app/Application.h"
+#include "app/EngineStart.h"
+#include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/LoaderFrameListener.h"
+#include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
+#include "app/WarmUpFrameListener.h"
 #include "app/World.h"
 #include "menu/MainMenu.h"
 #include "objects/Explosion.h"
@@ -20,7 +24,6 @@
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
-#include <Overlay/OgreOverlaySystem.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -38,13 +41,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Every scene steps the game by exactly one tick per frame.
-constexpr float TICK_SECONDS = 1.0f / 60;
-// The level intro's camera sweep, stepped without drawing but for its last
-// ticks: the measured frames show the play view, and the engine has drawn
-// it before, as it has in the game after the warm-up and the intro.
-constexpr int INTRO_TICKS = 260;
-constexpr int DRAWN_INTRO_TICKS = 10;
-constexpr int WARM_UP_FRAMES = 20;
+constexpr float TICK_SECONDS = 1.0f / gTicksPerSecond;
+// Frames of play drawn after the intro and before the measured ones: the
+// measured frames show a view the engine has drawn before, as it has in
+// the game after the intro.
+constexpr int DRAWN_PLAY_FRAMES = 10;
+// The warm-up and the intro end on their own; one that has not after a
+// minute of ticks never will.
+constexpr int STATE_TICK_LIMIT = 3600;
 constexpr int TITLE_FRAMES = 40;
 constexpr int FRAMES_PER_BUILT_LEVEL = 30;
 constexpr int LEVEL_BUILDS = 10;
@@ -133,34 +137,18 @@ private:
 
 CQueueTimer gQueueTimer;
 
-void openWindow(const SceneOptions& options)
-{
-    Ogre::LogManager* logs = new Ogre::LogManager();
-    logs->createLog(options.outPrefix + "-Ogre.log", true, false)->addListener(&gLoadCounter);
-    gRoot = new Ogre::Root("", "", "");
-    loadPlugins();
-    gOverlaySystem = new Ogre::OverlaySystem();
-    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
-    gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow("Zelqar", 800, 600, false);
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    takeWindowSize();
-}
-
 // The game's own start-up without input devices, sound or version check:
 // nothing from outside steers a scene.
 void startGame(const SceneOptions& options)
 {
     gBaseDir = options.gameDir + "/";
-    openWindow(options);
-    addUserInterfaceLocation();
-    registerArchiveType();
-    addCommonLocations();
-    gResourceSetLoader = new CResourceSetLoader;
-    std::filesystem::remove(options.outPrefix + "-profiles.dat");
-    gProfilesPath = options.outPrefix + "-profiles.dat";
-    gProfileStore = new CProfileStore;
-    gProfileStore->open();
+    CEngineStart start;
+    start.logFile = options.outPrefix + "-Ogre.log";
+    start.profilesFile = options.outPrefix + "-profiles.dat";
+    start.windowTitle = "Zelqar";
+    std::filesystem::remove(start.profilesFile);
+    startEngine(start);
+    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&gLoadCounter);
     gProfileStore->create("bench");
     gIntroDone = true;
     gInMenu = true;
@@ -216,16 +204,42 @@ bool buildLevel(int level, SceneRun& run)
     return true;
 }
 
-// The warm-up draws the level with nothing moving; the intro then runs.
-void playIntro()
+// Runs `step` until `over()` holds; false when it does not within the
+// limit.
+template <class Step, class Over>
+bool runUntil(Step step, Over over)
 {
-    renderFrames(WARM_UP_FRAMES);
-    gPaused = false;
-    Ogre::FrameEvent tick{TICK_SECONDS, TICK_SECONDS};
-    for (int i = 0; i < INTRO_TICKS - DRAWN_INTRO_TICKS; ++i)
-        gPlayListener->frameStarted(tick);
+    for (int i = 0; i < STATE_TICK_LIMIT; ++i) {
+        if (over())
+            return true;
+        step();
+    }
+    return over();
+}
+
+// The game's own warm-up, as the loader starts it after a build: it counts
+// its frames and hands over to play, which lifts the pause.
+bool renderWarmUp()
+{
+    return runUntil(renderFrame, [] { return !gPaused; });
+}
+
+// The warm-up, then the level intro's camera sweep stepped without drawing
+// until the ship joins play, as the intro's end lets it.
+bool playIntro()
+{
+    startWarmUp();
+    if (!renderWarmUp())
+        return false;
+    // The timed play state stands in for the one the hand-over registered.
+    gRoot->removeFrameListener(gPlayListener);
     gRoot->addFrameListener(&gTimedPlay);
-    renderFrames(DRAWN_INTRO_TICKS);
+    Ogre::FrameEvent tick{TICK_SECONDS, TICK_SECONDS};
+    if (!runUntil([&tick] { gPlayListener->frameStarted(tick); },
+                  [] { return gHeroNode->currentListId != LIST_HERO; }))
+        return false;
+    renderFrames(DRAWN_PLAY_FRAMES);
+    return true;
 }
 
 float randomIn(float low, float high)
@@ -307,9 +321,8 @@ bool runPlayScene(const SceneOptions& options, SceneRun& run)
     startGame(options);
     // The title scene lights the world before any level is played.
     gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
-    if (!buildLevel(level, run))
+    if (!buildLevel(level, run) || !playIntro())
         return false;
-    playIntro();
     measureFrames(options, run);
     return true;
 }
@@ -341,13 +354,15 @@ bool runMemoryScene(const SceneOptions& options, SceneRun& run)
     gMainMenu->startPlay();
     renderFrames(2); // the loading picture, then the build
     run.buildMs = msSince(start);
-    renderFrames(WARM_UP_FRAMES + FRAMES_PER_BUILT_LEVEL);
+    if (!renderWarmUp())
+        return false;
+    renderFrames(FRAMES_PER_BUILT_LEVEL);
     run.firstLevelMb = residentMb();
     for (int i = 1; i <= LEVEL_BUILDS; ++i) {
         buildThroughLoader(i);
-        if (gResourceSetLoader->downloadFailed)
+        if (gResourceSetLoader->downloadFailed || !renderWarmUp())
             return false;
-        renderFrames(WARM_UP_FRAMES + FRAMES_PER_BUILT_LEVEL);
+        renderFrames(FRAMES_PER_BUILT_LEVEL);
     }
     run.tenLevelsMb = residentMb();
     return true;
