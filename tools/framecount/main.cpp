@@ -5,6 +5,8 @@
 // in several requests.
 //   zelqar_frame_counter WINDOW-ID SECONDS
 // prints the count; 1 when the display or the extension is missing.
+// The server reports a window's whole contents as damaged the moment the
+// count begins; that report is no picture and is left out.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -21,10 +23,22 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto ONE_PICTURE = std::chrono::milliseconds(1);
 
+// Events queued so far are dropped; the damage is emptied after them.
+void startAfresh(Display* display, Damage damage)
+{
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+    XDamageSubtract(display, damage, None, None);
+    XFlush(display);
+}
+
 long countPictures(Display* display, Window window, int damageEvent, Clock::time_point deadline)
 {
     Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
-    XFlush(display);
+    startAfresh(display, damage);
     long pictures = 0;
     Clock::time_point last{};
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
