@@ -155,28 +155,6 @@ Row memoryRow(const SceneFigures& figures)
              runMedian(figures, &SceneRun::titleMb), first, ten, ten - first}};
 }
 
-// Every render queue group that any play scene drew, in id order.
-std::vector<int> queueIds(const Results& results)
-{
-    std::map<int, bool> seen;
-    for (const auto& [scene, figures] : results)
-        for (const SceneRun& run : figures.runs)
-            for (const auto& [queue, ms] : run.queueMs)
-                seen[queue] = true;
-    std::vector<int> ids;
-    for (const auto& [queue, unused] : seen)
-        ids.push_back(queue);
-    return ids;
-}
-
-std::vector<std::string> queueColumns(const std::vector<int>& ids)
-{
-    std::vector<std::string> columns;
-    for (int queue : ids)
-        columns.push_back("queue " + std::to_string(queue));
-    return columns;
-}
-
 // Each queue group's ms per frame, over every round of the scene.
 Row queueRow(const std::string& scene, const SceneFigures& figures, const std::vector<int>& ids)
 {
@@ -191,6 +169,34 @@ Row queueRow(const std::string& scene, const SceneFigures& figures, const std::v
         row.values.push_back(total / count);
     }
     return row;
+}
+
+// Milliseconds per frame below which a render queue group counts as empty:
+// the engine starts and ends its standard groups whether or not anything
+// is queued in them, and ratios of such times are noise.
+constexpr double EMPTY_QUEUE_MS = 0.01;
+
+// Every render queue group that takes time in any play scene, in id order.
+std::vector<int> queueIds(const Results& results)
+{
+    std::map<int, bool> used;
+    for (const auto& [scene, figures] : results)
+        for (const SceneRun& run : figures.runs)
+            for (const auto& [queue, ms] : run.queueMs)
+                used[queue] = used[queue] || queueRow(scene, figures, {queue}).values[0] >= EMPTY_QUEUE_MS;
+    std::vector<int> ids;
+    for (const auto& [queue, takesTime] : used)
+        if (takesTime)
+            ids.push_back(queue);
+    return ids;
+}
+
+std::vector<std::string> queueColumns(const std::vector<int>& ids)
+{
+    std::vector<std::string> columns;
+    for (int queue : ids)
+        columns.push_back("queue " + std::to_string(queue));
+    return columns;
 }
 
 std::vector<Row> queueRows(const Results& results, const std::vector<int>& ids)
