@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/EngineStart.h"
 #include "app/InputState.h"
+#include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
 #include "app/World.h"
 #include "app/Platform.h"
@@ -75,7 +76,7 @@ void logNoJoystick()
 
 void runFrameLoop()
 {
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     while (gRunning) {
         OgreBites::WindowEventUtilities::messagePump();
         gRunning = gRoot->renderOneFrame();

@@ -9,8 +9,8 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
-#include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/Application.h"
@@ -32,7 +32,6 @@
 #include <OgreCamera.h>
 #include <OgreLight.h>
 #include <OgreLogManager.h>
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -203,7 +202,6 @@ void resetGameState()
     gResumePlay = false;
     gPaused = true;
     clearLevelFlags();
-    gPlayListener->awardDisplayCut = false;
     endAchievementDisplay();
     gLostLife = false;
     hideGameOverPicture();
@@ -235,7 +233,7 @@ void enterConnectionErrorMenu()
     gInMenu = true;
     gResumePlay = false;
     gMenuMode = MENU_CONNECTION_ERROR;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
 }
 
 void buildReinforcementQueue(int level)

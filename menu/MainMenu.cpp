@@ -3,8 +3,8 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/LevelLifeCycle.h"
+#include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
-#include "app/MenuFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/World.h"
@@ -524,9 +524,8 @@ void CMainMenu::handOverToLoader()
 {
     gInMenu = false;
     gInGame = true;
-    gRoot->removeFrameListener(gMenuListener);
     detachFromEngine();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
 }
 
 void CMainMenu::leaveForTitle(UiDocument* dialog)
@@ -566,7 +565,7 @@ void CMainMenu::returnToTitle()
     deactivateAll();
     fadeOutAndStopMusic();
     gResourceSetLoader->load();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
 }
 
 void CMainMenu::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String&, bool&)

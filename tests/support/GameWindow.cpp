@@ -1,6 +1,7 @@
 #include "tests/support/GameWindow.h"
 #include "app/Application.h"
 #include "app/EngineStart.h"
+#include "app/GameStates.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/PlayFrameListener.h"
@@ -48,7 +49,7 @@ void playLevelInWindow(int level)
     gLevel = level;
     buildLoadedLevel();
     gPaused = false;
-    gRoot->addFrameListener(gPlayListener);
+    gStateSwitch.switchTo(gPlayListener);
 }
 
 void renderTicks(int frames)

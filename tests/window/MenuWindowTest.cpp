@@ -7,6 +7,7 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LoaderFrameListener.h"
 #include "app/InputState.h"
@@ -83,7 +84,7 @@ void openTitleMenu()
 {
     gMenuMode = MENU_TITLE;
     gMainMenu = new CMainMenu(MENU_TITLE);
-    gRoot->addFrameListener(gMenuListener);
+    gStateSwitch.switchTo(gMenuListener);
     renderTicks(30);
     gFadeOverlay->hide();
     renderTicks(2);
@@ -217,9 +218,10 @@ void expectPageShownWhole(const std::string& name, Ogre::SceneNode* plane, const
     ASSERT_LT(content.top, content.bottom) << "the picture holds lines";
     CActivity* sway = runningActivity(ACT_MENU_CAMERA_SWAY);
     ASSERT_NE(sway, nullptr);
-    gSpeedFactor = 5;
+    // Tick by tick, as the menu steps it: the cycle is 8400 ticks long.
+    gSpeedFactor = 1;
     float lowest = 0, highest = 600, leftmost = 800, rightmost = 0;
-    for (int step = 0; step < 8400 / 5; ++step) {
+    for (int tick = 0; tick < 8400; ++tick) {
         sway->update();
         for (float u : {content.left, content.right})
             for (float v : {content.top, content.bottom}) {
@@ -230,7 +232,6 @@ void expectPageShownWhole(const std::string& name, Ogre::SceneNode* plane, const
                 rightmost = std::max(rightmost, at.x);
             }
     }
-    gSpeedFactor = 1;
     EXPECT_LT(lowest, float(bar)) << "the last line above the bar";
     EXPECT_GT(highest, 0.0f);
     EXPECT_GT(leftmost, 0.0f);
@@ -391,7 +392,7 @@ TEST(MenuWindow, KeysPressedBeforeTheTitleRunsAreNotTyped)
     // read has not yet asked the display for key events.
     gKeyboard->capture();
     gMenuMode = MENU_TITLE;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     renderTicks(1);
     ASSERT_NE(gMainMenu, nullptr) << "the loader built the title";
     for (const char* key : {"space", "space", "space", "x"})

@@ -1,6 +1,7 @@
 #include "tools/bench/BenchScenes.h"
 #include "app/Application.h"
 #include "app/EngineStart.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
@@ -96,8 +97,9 @@ public:
 
 CLoadCounter gLoadCounter;
 
-// Forwards to the play state and times its frameStarted.
-class CTimedPlayListener : public Ogre::FrameListener {
+// Forwards to the play state and times its frameStarted; it stands in for
+// the play state as the current one.
+class CTimedPlayListener : public CGameState {
 public:
     bool frameStarted(const Ogre::FrameEvent& event) override
     {
@@ -231,9 +233,7 @@ bool playIntro()
     startWarmUp();
     if (!renderWarmUp())
         return false;
-    // The timed play state stands in for the one the hand-over registered.
-    gRoot->removeFrameListener(gPlayListener);
-    gRoot->addFrameListener(&gTimedPlay);
+    gStateSwitch.switchTo(&gTimedPlay);
     Ogre::FrameEvent tick{TICK_SECONDS, TICK_SECONDS};
     if (!runUntil([&tick] { gPlayListener->frameStarted(tick); },
                   [] { return gHeroNode->currentListId != LIST_HERO; }))
@@ -333,8 +333,7 @@ void buildThroughLoader(int level)
 {
     gProfileStore->current.level = level;
     gResumePlay = false;
-    gRoot->removeFrameListener(gPlayListener);
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     renderFrames(2);
 }
 
@@ -343,7 +342,7 @@ void buildThroughLoader(int level)
 bool runMemoryScene(const SceneOptions& options, SceneRun& run)
 {
     startGame(options);
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     renderFrame();
     run.startupMs = msSince(gProcessStart);
     renderFrames(TITLE_FRAMES);
