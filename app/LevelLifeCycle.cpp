@@ -2,6 +2,7 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/CorridorScenery.h"
+#include "app/FloorShadows.h"
 #include "app/FormationGrid.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelFlowSteps.h"
@@ -104,7 +105,6 @@ void placeCameraAndLight(float runningZ)
 
 void buildLoadedLevel()
 {
-    loadCommonResources();
     gLevelGroup = (gLevel - 1) / 10 + 1;
     resetPools();
     float runningZ = 0;
@@ -114,6 +114,7 @@ void buildLoadedLevel()
     if (!gMainLight->getVisible())
         gMainLight->setVisible(true);
     placeCameraAndLight(runningZ);
+    updateFloorShadows();
     gHero->position[0] = 0.5f * gCorridorWidth;
     std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
     buildReinforcementQueue(gLevel);

@@ -8,6 +8,7 @@
 #include "objects/CollisionBroadphase.h"
 #include "objects/Explosion.h"
 #include "objects/Laser.h"
+#include "resources/MipmappedTextures.h"
 #include "audio/Sound.h"
 #include "hud/Caption.h"
 #include "hud/Layer.h"
@@ -165,11 +166,12 @@ void buildQuadMeshes()
         buildQuad(quad);
 }
 
-// Loading the group again is quick: what is loaded stays.
 void loadCommonResources()
 {
-    if (gRoot->getRenderSystem())
-        Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
+    if (!gRoot->getRenderSystem())
+        return;
+    loadMipmappedTextures("Common");
+    Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
 }
 
 void detachLevelNodes()
@@ -193,6 +195,7 @@ void buildWorld()
     createMainLight();
     createFloorShadows();
     buildQuadMeshes();
+    loadCommonResources();
     createObjectPools();
     CTheParticle::initShared();
     createAchievementDisplay();
