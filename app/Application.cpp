@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/EngineStart.h"
 #include "app/InputState.h"
 #include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
@@ -7,21 +8,17 @@
 #include "app/StateFlags.h"
 #include "audio/AudioDevice.h"
 #include "audio/SoundTables.h"
-#include "online/Endpoints.h"
-#include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceGroupListener.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 
-#include <Bites/OgreBitesConfigDialog.h>
 #include <Bites/OgreWindowEventUtilities.h>
 #include <OIS/OISException.h>
 #include <OIS/OISInputManager.h>
 #include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
 #include <OIS/OISMouse.h>
-#include <Overlay/OgreOverlaySystem.h>
 #include <OgreArchiveManager.h>
 #include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
@@ -29,7 +26,6 @@
 #include <OgreRoot.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <sstream>
 
@@ -64,12 +60,6 @@ void logNormal(const std::string& text)
     Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
 }
 
-bool settingIs(const char* name, const char* value)
-{
-    const char* set = std::getenv(name);
-    return set && std::string(set) == value;
-}
-
 // OGRE's plug-ins live in a folder of their own that the library search
 // path does not cover, so they are loaded by full path.
 std::string pluginDir()
@@ -78,40 +68,10 @@ std::string pluginDir()
     return std::string(overridden && *overridden ? overridden : ZELQAR_OGRE_PLUGIN_DIR) + "/";
 }
 
-void chooseRenderSystem()
-{
-    const Ogre::RenderSystemList& renderers = gRoot->getAvailableRenderers();
-    if (renderers.empty())
-        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "No render system is available",
-                    "chooseRenderSystem");
-    gRoot->setRenderSystem(renderers.front());
-}
-
-// The configuration dialog, or (ZELQAR_NO_DIALOG=1) the last confirmed
-// settings, else a window of 800 x 600. False when the user cancels.
-bool configureEngine()
-{
-    if (!settingIs("ZELQAR_NO_DIALOG", "1"))
-        return gRoot->showConfigDialog(OgreBites::getNativeConfigDialog());
-    if (gRoot->restoreConfig())
-        return true;
-    Ogre::RenderSystem* renderSystem = gRoot->getRenderSystem();
-    renderSystem->setConfigOption("Full Screen", "No");
-    renderSystem->setConfigOption("Video Mode", "800 x 600");
-    return true;
-}
-
 void logNoJoystick()
 {
     logNormal("WARNING - You don't have any gamepads/joypads/joysticks attached to the computer");
     gNoJoystick = true;
-}
-
-void openProfileStore()
-{
-    gProfilesPath = gBaseDir + "profiles.dat";
-    gProfileStore = new CProfileStore;
-    gProfileStore->open();
 }
 
 void runFrameLoop()
@@ -145,13 +105,6 @@ CExitGuard::~CExitGuard()
     shutdownAudio();
     delete gResourceCache;
     gResourceCache = nullptr;
-}
-
-// The engine log goes to "Ogre.log" only, not to the terminal as well.
-void createLog()
-{
-    Ogre::LogManager* logs = new Ogre::LogManager();
-    logs->createLog(gBaseDir + "Ogre.log", true, false);
 }
 
 } // namespace
@@ -259,29 +212,13 @@ void addCommonLocations()
 
 void runApplication()
 {
-    createLog();
-    gRoot = new Ogre::Root("", gBaseDir + "ogre.cfg", "");
-    loadPlugins();
-    // Overlays are a component of their own and must exist before the
-    // window and before any resource group is initialised.
-    gOverlaySystem = new Ogre::OverlaySystem();
-    chooseRenderSystem();
-    openAudioDevice();
-    if (!configureEngine())
+    CEngineStart start;
+    start.logFile = gBaseDir + "Ogre.log";
+    start.profilesFile = gBaseDir + "profiles.dat";
+    start.windowTitle = "Zelqar";
+    start.interactive = true;
+    if (!startEngine(start))
         return;
-    std::srand(unsigned(std::time(nullptr)));
-    gWindow = gRoot->initialise(true, "Zelqar");
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    addUserInterfaceLocation();
-    openProfileStore();
-    createInputSystem();
-    createInputDevices();
-    takeWindowMetrics();
-    registerArchiveType();
-    takeWindowSize();
-    gUpdateAvailable = checkForUpdate();
-    gResourceSetLoader = new CResourceSetLoader;
-    addCommonLocations();
     gResourceSetLoader->load();
     buildWorld();
     runFrameLoop();

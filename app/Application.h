@@ -50,12 +50,13 @@ extern CResourceGroupListener* gResourceGroupListener;
 // returns the process's exit status.
 int runMain(const char* programPath);
 
-// Engine set-up, then the frame loop; returns when the loop ends or when the
-// configuration dialog is cancelled.
+// The game's engine start-up, the resource set and the world, then the
+// frame loop; returns when the loop ends or when the configuration dialog is
+// cancelled.
 void runApplication();
 
-// The start-up steps of runApplication, in its order; each can be taken
-// alone where only part of the game is set up.
+// Steps of startEngine (app/EngineStart.h); each can be taken alone where
+// only part of the game is set up.
 void loadPlugins();              // GL, the octree scene manager, the PNG codec
 void addUserInterfaceLocation(); // gUiPath and the "Rocket" group
 void createInputSystem();        // OIS on gWindow, without grabs

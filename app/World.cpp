@@ -1,6 +1,7 @@
 #include "app/World.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/DrawnPoses.h"
 #include "app/FloorShadows.h"
 #include "app/Platform.h"
 #include "app/ObjectPools.h"
@@ -200,6 +201,7 @@ void buildWorld()
     CTheParticle::initShared();
     createAchievementDisplay();
     createMusicTracks();
+    gRoot->addFrameListener(gDrawnPoses);
     if (gViewport)
         createHud();
 }

@@ -283,8 +283,7 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
     }
     storePoint(position, Ogre::Vector3(x, y, z));
     place(Ogre::Vector3(x, y, z));
-    if (!gParticleNode->getParent())
-        gRootNode->addChild(gParticleNode);
+    attachToRoot(gParticleNode);
 }
 
 // Puffs take the dark smoke only; trail particles alternate dark and light.
@@ -409,8 +408,7 @@ void CThePiece::start(float x, float y, float z)
     depthAccel = 0;
     depthSpeed = depthSpeedStart;
     node->setPosition(x, y, z);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
     if (x > PIECE_LEFT_FROM_X)
         goLeft = true;
     else if (x >= PIECE_RIGHT_BELOW_X)

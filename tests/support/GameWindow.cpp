@@ -1,5 +1,6 @@
 #include "tests/support/GameWindow.h"
 #include "app/Application.h"
+#include "app/EngineStart.h"
 #include "app/GameStates.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
@@ -13,46 +14,24 @@
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <OgreCamera.h>
-#include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
-#include <Overlay/OgreOverlaySystem.h>
 
 #include <cmath>
 #include <fstream>
 
 namespace TestSupport {
 
-namespace {
-
-void openWindow(const std::string& name)
-{
-    (new Ogre::LogManager())->createLog(testOutputPath(name + "-Ogre.log"), true, false);
-    gRoot = new Ogre::Root("", "", "");
-    loadPlugins();
-    gOverlaySystem = new Ogre::OverlaySystem();
-    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
-    gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow(name, 800, 600, false);
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    takeWindowSize();
-}
-
-} // namespace
-
 void startGameInWindow(const std::string& name)
 {
     gBaseDir = gameDir() + "/";
-    openWindow(name);
-    addUserInterfaceLocation();
-    registerArchiveType();
-    addCommonLocations();
     gResourceCache = new CResourceCache;
-    gResourceSetLoader = new CResourceSetLoader;
-    gProfilesPath = makeScratchDir(name) + "profiles.dat";
-    gProfileStore = new CProfileStore;
-    gProfileStore->open();
+    CEngineStart start;
+    start.logFile = testOutputPath(name + "-Ogre.log");
+    start.profilesFile = makeScratchDir(name) + "profiles.dat";
+    start.windowTitle = name;
+    startEngine(start);
 }
 
 void startTitleInWindow(const std::string& name)

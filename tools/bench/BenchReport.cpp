@@ -48,13 +48,19 @@ bool readRun(const std::string& prefix, SceneRun& run)
     run.titleMb = values["title_mb"];
     run.firstLevelMb = values["first_level_mb"];
     run.tenLevelsMb = values["ten_levels_mb"];
+    for (const auto& [name, ms] : values) {
+        int queue = 0;
+        if (std::sscanf(name.c_str(), "queue_%d_ms", &queue) == 1)
+            run.queueMs[queue] = ms;
+    }
     std::ifstream csv(prefix + ".csv");
     std::string line;
     std::getline(csv, line); // header
     while (std::getline(csv, line)) {
         FrameTime frame;
         int index = 0;
-        if (std::sscanf(line.c_str(), "%d,%lf,%lf,%d", &index, &frame.frameMs, &frame.logicMs, &frame.loads) == 4)
+        if (std::sscanf(line.c_str(), "%d,%lf,%lf,%lf,%lf,%d,%d,%d", &index, &frame.frameMs, &frame.logicMs,
+                        &frame.drawMs, &frame.swapMs, &frame.loads, &frame.batches, &frame.triangles) == 8)
             run.frames.push_back(frame);
     }
     return true;
@@ -95,9 +101,10 @@ struct Row {
     std::vector<double> values;
 };
 
-const std::vector<std::string> PLAY_COLUMNS = {"frames",     "median ms", "p95 ms",     "max ms",
-                                               "CPU ms/fr",  "logic med", "logic mean", "loads",     "long+load",
-                                               "build ms"};
+const std::vector<std::string> PLAY_COLUMNS = {"frames",    "median ms",  "p95 ms",    "max ms",
+                                               "CPU ms/fr", "logic med",  "logic mean", "loads",
+                                               "long+load", "build ms",   "draw med",   "swap med",
+                                               "batches",   "triangles"};
 const std::vector<std::string> RUN_COLUMNS = {"start ms", "build ms", "title MB", "level 1 MB", "10 builds MB",
                                               "growth MB"};
 
@@ -111,12 +118,16 @@ double runMedian(const SceneFigures& figures, double SceneRun::*field)
 
 Row playRow(const std::string& scene, const SceneFigures& figures)
 {
-    std::vector<double> frameMs, logicMs;
+    std::vector<double> frameMs, logicMs, drawMs, swapMs, batches, triangles;
     double logicSum = 0, cpu = 0;
     for (const FrameTime& frame : figures.frames) {
         frameMs.push_back(frame.frameMs);
         logicMs.push_back(frame.logicMs);
         logicSum += frame.logicMs;
+        drawMs.push_back(frame.drawMs);
+        swapMs.push_back(frame.swapMs);
+        batches.push_back(frame.batches);
+        triangles.push_back(frame.triangles);
     }
     for (const SceneRun& run : figures.runs)
         cpu += run.cpuMs;
@@ -131,7 +142,8 @@ Row playRow(const std::string& scene, const SceneFigures& figures)
     double frameCount = double(figures.frames.size()) / double(std::max<size_t>(figures.runs.size(), 1));
     return {scene,
             {frameCount, middle, percentile(frameMs, 0.95), percentile(frameMs, 1.0), cpu / count,
-             median(logicMs), logicSum / count, double(loads), double(longWithLoad), runMedian(figures, &SceneRun::buildMs)}};
+             median(logicMs), logicSum / count, double(loads), double(longWithLoad), runMedian(figures, &SceneRun::buildMs),
+             median(drawMs), median(swapMs), median(batches), median(triangles)}};
 }
 
 Row memoryRow(const SceneFigures& figures)
@@ -141,6 +153,61 @@ Row memoryRow(const SceneFigures& figures)
     return {"memory",
             {runMedian(figures, &SceneRun::startupMs), runMedian(figures, &SceneRun::buildMs),
              runMedian(figures, &SceneRun::titleMb), first, ten, ten - first}};
+}
+
+// Each queue group's ms per frame, over every round of the scene.
+Row queueRow(const std::string& scene, const SceneFigures& figures, const std::vector<int>& ids)
+{
+    Row row{scene, {}};
+    double count = double(std::max<size_t>(figures.frames.size(), 1));
+    for (int queue : ids) {
+        double total = 0;
+        for (const SceneRun& run : figures.runs) {
+            auto found = run.queueMs.find(queue);
+            total += found == run.queueMs.end() ? 0 : found->second;
+        }
+        row.values.push_back(total / count);
+    }
+    return row;
+}
+
+// Milliseconds per frame below which a render queue group counts as empty:
+// the engine starts and ends its standard groups whether or not anything
+// is queued in them, and ratios of such times are noise.
+constexpr double EMPTY_QUEUE_MS = 0.01;
+
+// Every render queue group that takes time in any play scene, in id order.
+std::vector<int> queueIds(const Results& results)
+{
+    std::map<int, bool> used;
+    for (const auto& [scene, figures] : results)
+        for (const SceneRun& run : figures.runs)
+            for (const auto& [queue, ms] : run.queueMs)
+                used[queue] = used[queue] || queueRow(scene, figures, {queue}).values[0] >= EMPTY_QUEUE_MS;
+    std::vector<int> ids;
+    for (const auto& [queue, takesTime] : used)
+        if (takesTime)
+            ids.push_back(queue);
+    return ids;
+}
+
+std::vector<std::string> queueColumns(const std::vector<int>& ids)
+{
+    std::vector<std::string> columns;
+    for (int queue : ids)
+        columns.push_back("queue " + std::to_string(queue));
+    return columns;
+}
+
+std::vector<Row> queueRows(const Results& results, const std::vector<int>& ids)
+{
+    std::vector<Row> rows;
+    for (const std::string& scene : sceneNames()) {
+        auto found = results.find(scene);
+        if (found != results.end() && scene != "memory")
+            rows.push_back(queueRow(scene, found->second, ids));
+    }
+    return rows;
 }
 
 void rowsOf(const Results& results, std::vector<Row>& play, std::vector<Row>& runs)
@@ -217,17 +284,20 @@ void appendFrames(std::ostream& csv, const std::string& build, const std::string
 bool writeRun(const SceneRun& run, const std::string& prefix)
 {
     std::ofstream csv(prefix + ".csv");
-    csv << "frame,frame_ms,logic_ms,loads\n";
-    char line[128];
+    csv << "frame,frame_ms,logic_ms,draw_ms,swap_ms,loads,batches,triangles\n";
+    char line[160];
     for (size_t i = 0; i < run.frames.size(); ++i) {
         const FrameTime& frame = run.frames[i];
-        std::snprintf(line, sizeof line, "%zu,%.4f,%.4f,%d\n", i, frame.frameMs, frame.logicMs, frame.loads);
+        std::snprintf(line, sizeof line, "%zu,%.4f,%.4f,%.4f,%.4f,%d,%d,%d\n", i, frame.frameMs, frame.logicMs,
+                      frame.drawMs, frame.swapMs, frame.loads, frame.batches, frame.triangles);
         csv << line;
     }
     std::ofstream figures(prefix + ".txt");
     figures << "cpu_ms " << run.cpuMs << "\nstartup_ms " << run.startupMs << "\nbuild_ms " << run.buildMs
             << "\ntitle_mb " << run.titleMb << "\nfirst_level_mb " << run.firstLevelMb << "\nten_levels_mb "
             << run.tenLevelsMb << "\n";
+    for (const auto& [queue, ms] : run.queueMs)
+        figures << "queue_" << queue << "_ms " << ms << "\n";
     return bool(csv) && bool(figures);
 }
 
@@ -237,25 +307,35 @@ bool writeReport(const std::string& newDir, const std::string& baselineDir, cons
     Results current = readResults(newDir);
     if (current.empty())
         return false;
+    Results baseline = readResults(baselineDir);
     std::vector<Row> play, runs, basePlay, baseRuns;
     rowsOf(current, play, runs);
+    rowsOf(baseline, basePlay, baseRuns);
+    std::vector<int> queues = queueIds(current);
+    std::vector<std::string> queueNames = queueColumns(queues);
+    std::vector<Row> queueTimes = queueRows(current, queues), baseQueueTimes = queueRows(baseline, queues);
     std::ostringstream out;
     out << "Frame times in ms of wall-clock time, CPU ms per frame of user and system time, logic ms of the\n"
            "play state's frameStarted; loads counts the resources the engine loaded during the frames, long+load\n"
-           "the frames over twice the median that loaded one.\n\n";
+           "the frames over twice the median that loaded one. A frame's draw ms run from the play state's end to\n"
+           "every render queue issued (culling, shadows, draw calls), its swap ms from then to the frame's end\n"
+           "(the renderer finishing the picture and showing it); batches and triangles are the medians of what a\n"
+           "frame drew, and each render queue group's figure is its mean ms per frame from its start to its end.\n\n";
     printTable(out, "this build", PLAY_COLUMNS, play, 2);
+    printTable(out, "this build, render queues", queueNames, queueTimes, 2);
     printTable(out, "this build", RUN_COLUMNS, runs, 1);
     if (!baselineDir.empty()) {
-        rowsOf(readResults(baselineDir), basePlay, baseRuns);
         printTable(out, "baseline", PLAY_COLUMNS, basePlay, 2);
+        printTable(out, "baseline, render queues", queueNames, baseQueueTimes, 2);
         printTable(out, "baseline", RUN_COLUMNS, baseRuns, 1);
         printTable(out, "ratio to the baseline", PLAY_COLUMNS, ratios(play, basePlay), 2);
+        printTable(out, "ratio to the baseline, render queues", queueNames, ratios(queueTimes, baseQueueTimes), 2);
         printTable(out, "ratio to the baseline", RUN_COLUMNS, ratios(runs, baseRuns), 2);
     }
     std::cout << out.str();
     std::ofstream(reportFile) << out.str();
     std::ofstream csv(framesCsv);
-    csv << "build,scene,round,frame,frame_ms,logic_ms,loads\n";
+    csv << "build,scene,round,frame,frame_ms,logic_ms,draw_ms,swap_ms,loads,batches,triangles\n";
     appendFrames(csv, "new", newDir);
     appendFrames(csv, "baseline", baselineDir);
     return true;

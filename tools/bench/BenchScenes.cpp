@@ -1,24 +1,30 @@
 #include "tools/bench/BenchScenes.h"
 #include "app/Application.h"
+#include "app/EngineStart.h"
 #include "app/GameStates.h"
+#include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/LoaderFrameListener.h"
+#include "app/ObjectList.h"
+#include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
+#include "app/WarmUpFrameListener.h"
 #include "app/World.h"
 #include "menu/MainMenu.h"
 #include "objects/Explosion.h"
+#include "objects/Hero.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceSetLoader.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <OgreLogManager.h>
+#include <OgreRenderQueueListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
-#include <Overlay/OgreOverlaySystem.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,17 +42,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Every scene steps the game by exactly one tick per frame.
-constexpr float TICK_SECONDS = 1.0f / 60;
-// The level intro's camera sweep, stepped without drawing but for its last
-// ticks: the measured frames show the play view, and the engine has drawn
-// it before, as it has in the game after the warm-up and the intro.
-constexpr int INTRO_TICKS = 260;
-constexpr int DRAWN_INTRO_TICKS = 10;
-constexpr int WARM_UP_FRAMES = 20;
+constexpr float TICK_SECONDS = 1.0f / gTicksPerSecond;
+// Frames of play drawn after the intro and before the measured ones: the
+// measured frames show a view the engine has drawn before, as it has in
+// the game after the intro.
+constexpr int DRAWN_PLAY_FRAMES = 10;
+// The warm-up and the intro end on their own; one that has not after a
+// minute of ticks never will.
+constexpr int STATE_TICK_LIMIT = 3600;
 constexpr int TITLE_FRAMES = 40;
 constexpr int FRAMES_PER_BUILT_LEVEL = 30;
 constexpr int LEVEL_BUILDS = 10;
 constexpr float STORM_DEPTH = 500;
+// The sweep scene's ship turns this far short of the field's edges.
+constexpr float SWEEP_MARGIN = 1;
 // The picture is taken at the same tick of play whatever the frame count.
 constexpr int PICTURE_FRAME = 100;
 
@@ -88,8 +97,9 @@ public:
 
 CLoadCounter gLoadCounter;
 
-// Forwards to the play state and times its frameStarted.
-class CTimedPlayListener : public Ogre::FrameListener {
+// Forwards to the play state and times its frameStarted; it stands in for
+// the play state as the current one.
+class CTimedPlayListener : public CGameState {
 public:
     bool frameStarted(const Ogre::FrameEvent& event) override
     {
@@ -98,44 +108,49 @@ public:
         lastLogicMs = msSince(start);
         return goOn;
     }
+    // The engine has culled and issued every render queue; the buffer swap
+    // comes next.
     bool frameRenderingQueued(const Ogre::FrameEvent& event) override
     {
+        queuedAt = Clock::now();
         return gPlayListener->frameRenderingQueued(event);
     }
     bool frameEnded(const Ogre::FrameEvent& event) override { return gPlayListener->frameEnded(event); }
     double lastLogicMs = 0;
+    Clock::time_point queuedAt;
 };
 
 CTimedPlayListener gTimedPlay;
 
-void openWindow(const SceneOptions& options)
-{
-    Ogre::LogManager* logs = new Ogre::LogManager();
-    logs->createLog(options.outPrefix + "-Ogre.log", true, false)->addListener(&gLoadCounter);
-    gRoot = new Ogre::Root("", "", "");
-    loadPlugins();
-    gOverlaySystem = new Ogre::OverlaySystem();
-    gRoot->setRenderSystem(gRoot->getAvailableRenderers().front());
-    gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow("Zelqar", 800, 600, false);
-    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
-    takeWindowSize();
-}
+// Times every render queue group from its start to its end, the HUD's and
+// the overlays' drawing at its end included, summed over the frames.
+class CQueueTimer : public Ogre::RenderQueueListener {
+public:
+    void renderQueueStarted(Ogre::uint8, const Ogre::String&, bool&) override { started = Clock::now(); }
+    void renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::String&, bool&) override
+    {
+        totals[queueGroupId] += msSince(started);
+    }
+    std::map<int, double> totals;
+
+private:
+    Clock::time_point started;
+};
+
+CQueueTimer gQueueTimer;
 
 // The game's own start-up without input devices, sound or version check:
 // nothing from outside steers a scene.
 void startGame(const SceneOptions& options)
 {
     gBaseDir = options.gameDir + "/";
-    openWindow(options);
-    addUserInterfaceLocation();
-    registerArchiveType();
-    addCommonLocations();
-    gResourceSetLoader = new CResourceSetLoader;
-    std::filesystem::remove(options.outPrefix + "-profiles.dat");
-    gProfilesPath = options.outPrefix + "-profiles.dat";
-    gProfileStore = new CProfileStore;
-    gProfileStore->open();
+    CEngineStart start;
+    start.logFile = options.outPrefix + "-Ogre.log";
+    start.profilesFile = options.outPrefix + "-profiles.dat";
+    start.windowTitle = "Zelqar";
+    std::filesystem::remove(start.profilesFile);
+    startEngine(start);
+    Ogre::LogManager::getSingleton().getDefaultLog()->addListener(&gLoadCounter);
     gProfileStore->create("bench");
     gIntroDone = true;
     gInMenu = true;
@@ -149,12 +164,18 @@ FrameTime renderFrame()
     int loadsBefore = gLoadCounter.loads;
     gTimedPlay.lastLogicMs = 0;
     Clock::time_point start = Clock::now();
+    gTimedPlay.queuedAt = start;
     OgreBites::WindowEventUtilities::messagePump();
     gRoot->renderOneFrame(TICK_SECONDS);
     FrameTime frame;
     frame.frameMs = msSince(start);
     frame.logicMs = gTimedPlay.lastLogicMs;
+    frame.swapMs = msSince(gTimedPlay.queuedAt);
+    frame.drawMs = frame.frameMs - frame.swapMs - frame.logicMs;
     frame.loads = gLoadCounter.loads - loadsBefore;
+    const Ogre::RenderTarget::FrameStats& drawn = gWindow->getStatistics();
+    frame.batches = int(drawn.batchCount);
+    frame.triangles = int(drawn.triangleCount);
     return frame;
 }
 
@@ -185,16 +206,40 @@ bool buildLevel(int level, SceneRun& run)
     return true;
 }
 
-// The warm-up draws the level with nothing moving; the intro then runs.
-void playIntro()
+// Runs `step` until `over()` holds; false when it does not within the
+// limit.
+template <class Step, class Over>
+bool runUntil(Step step, Over over)
 {
-    renderFrames(WARM_UP_FRAMES);
-    gPaused = false;
+    for (int i = 0; i < STATE_TICK_LIMIT; ++i) {
+        if (over())
+            return true;
+        step();
+    }
+    return over();
+}
+
+// The game's own warm-up, as the loader starts it after a build: it counts
+// its frames and hands over to play, which lifts the pause.
+bool renderWarmUp()
+{
+    return runUntil(renderFrame, [] { return !gPaused; });
+}
+
+// The warm-up, then the level intro's camera sweep stepped without drawing
+// until the ship joins play, as the intro's end lets it.
+bool playIntro()
+{
+    startWarmUp();
+    if (!renderWarmUp())
+        return false;
+    gStateSwitch.switchTo(&gTimedPlay);
     Ogre::FrameEvent tick{TICK_SECONDS, TICK_SECONDS};
-    for (int i = 0; i < INTRO_TICKS - DRAWN_INTRO_TICKS; ++i)
-        gPlayListener->frameStarted(tick);
-    gRoot->addFrameListener(&gTimedPlay);
-    renderFrames(DRAWN_INTRO_TICKS);
+    if (!runUntil([&tick] { gPlayListener->frameStarted(tick); },
+                  [] { return gHeroNode->currentListId != LIST_HERO; }))
+        return false;
+    renderFrames(DRAWN_PLAY_FRAMES);
+    return true;
 }
 
 float randomIn(float low, float high)
@@ -211,12 +256,41 @@ void refillEmitters()
         ;
 }
 
-void measureFrames(const SceneOptions& options, SceneRun& run, bool storm)
+int gSweepDirection = 1;
+
+// A player at the busiest: fire held throughout and the ship swept from
+// one side of the field to the other and back, as the play state's
+// keyboard steering would set it with an arrow key and fire held down.
+void sweepWithFireHeld()
 {
+    if (gHero->position[0] >= gHero->maxX - SWEEP_MARGIN)
+        gSweepDirection = -1;
+    else if (gHero->position[0] <= gHero->minX + SWEEP_MARGIN)
+        gSweepDirection = 1;
+    gHero->state = steerCode(gSweepDirection, 0);
+    gHero->fireHeld = true;
+}
+
+void playAsItComes() {}
+
+// What a scene does to the game before each measured frame.
+void (*sceneDriver(const std::string& scene))()
+{
+    if (scene == "storm")
+        return refillEmitters;
+    if (scene.rfind("sweep", 0) == 0)
+        return sweepWithFireHeld;
+    return playAsItComes;
+}
+
+void measureFrames(const SceneOptions& options, SceneRun& run)
+{
+    void (*drive)() = sceneDriver(options.scene);
+    // Added last, so that it sees each group's end after the HUD's drawing.
+    gSceneManager->addRenderQueueListener(&gQueueTimer);
     double cpuStart = cpuMs();
     for (int i = 0; i < options.frames; ++i) {
-        if (storm)
-            refillEmitters();
+        drive();
         run.frames.push_back(renderFrame());
         if (i + 1 == PICTURE_FRAME && !options.picture.empty()) {
             double cpuBefore = cpuMs();
@@ -225,13 +299,14 @@ void measureFrames(const SceneOptions& options, SceneRun& run, bool storm)
         }
     }
     run.cpuMs = cpuMs() - cpuStart;
+    run.queueMs = gQueueTimer.totals;
 }
 
 int levelOfScene(const std::string& scene)
 {
     if (scene == "storm")
         return 1;
-    if (scene.rfind("level", 0) == 0)
+    if (scene.rfind("level", 0) == 0 || scene.rfind("sweep", 0) == 0)
         return std::atoi(scene.c_str() + 5);
     if (scene.rfind("boss", 0) == 0)
         return std::atoi(scene.c_str() + 4);
@@ -246,10 +321,9 @@ bool runPlayScene(const SceneOptions& options, SceneRun& run)
     startGame(options);
     // The title scene lights the world before any level is played.
     gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
-    if (!buildLevel(level, run))
+    if (!buildLevel(level, run) || !playIntro())
         return false;
-    playIntro();
-    measureFrames(options, run, options.scene == "storm");
+    measureFrames(options, run);
     return true;
 }
 
@@ -279,13 +353,15 @@ bool runMemoryScene(const SceneOptions& options, SceneRun& run)
     gMainMenu->startPlay();
     renderFrames(2); // the loading picture, then the build
     run.buildMs = msSince(start);
-    renderFrames(WARM_UP_FRAMES + FRAMES_PER_BUILT_LEVEL);
+    if (!renderWarmUp())
+        return false;
+    renderFrames(FRAMES_PER_BUILT_LEVEL);
     run.firstLevelMb = residentMb();
     for (int i = 1; i <= LEVEL_BUILDS; ++i) {
         buildThroughLoader(i);
-        if (gResourceSetLoader->downloadFailed)
+        if (gResourceSetLoader->downloadFailed || !renderWarmUp())
             return false;
-        renderFrames(WARM_UP_FRAMES + FRAMES_PER_BUILT_LEVEL);
+        renderFrames(FRAMES_PER_BUILT_LEVEL);
     }
     run.tenLevelsMb = residentMb();
     return true;
@@ -295,8 +371,8 @@ bool runMemoryScene(const SceneOptions& options, SceneRun& run)
 
 const std::vector<std::string>& sceneNames()
 {
-    static const std::vector<std::string> names = {"level1", "level49", "boss10", "boss20",
-                                                   "boss30", "boss40",  "storm",  "memory"};
+    static const std::vector<std::string> names = {"level1", "level49", "sweep49", "boss10", "boss20",
+                                                   "boss30", "boss40",  "storm",   "memory"};
     return names;
 }
 

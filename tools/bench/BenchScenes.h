@@ -2,6 +2,7 @@
 // The benchmark's scenes: the real game in an 800 x 600 window, stepped one
 // tick per frame so that every run plays the same, with every frame timed.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,11 @@ namespace Bench {
 struct FrameTime {
     double frameMs = 0;
     double logicMs = 0; // the play state's frameStarted
+    double drawMs = 0;  // then to every render queue issued: culling, shadows, draw calls
+    double swapMs = 0;  // then to the frame's end: the renderer finishing the picture and showing it
     int loads = 0;      // resources the engine loaded during the frame
+    int batches = 0;    // what the window's render sent to the render system
+    int triangles = 0;
 };
 
 struct SceneRun {
@@ -22,6 +27,7 @@ struct SceneRun {
     double titleMb = 0;     // resident sizes, memory scene only
     double firstLevelMb = 0;
     double tenLevelsMb = 0;
+    std::map<int, double> queueMs; // render queue group id: its ms over the frames
 };
 
 // The scene names scripts/bench runs, in its order.

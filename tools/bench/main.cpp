@@ -1,11 +1,14 @@
 // The renderer benchmark. One scene a process:
 //   zelqar_bench --scene NAME --game-dir DIR --out PREFIX [--frames N] [--picture PNG]
-// and the report over the runs of a new build and, optionally, a baseline:
+// the report over the runs of a new build and, optionally, a baseline:
 //   zelqar_bench --report FILE --frames-csv FILE --new DIR [--baseline DIR]
-// scripts/bench runs both.
+// and the saved game that the run beside a peer starts the real game from:
+//   zelqar_bench --saved-game PROFILES-FILE --level N
+// scripts/bench runs them.
 
 #include "tools/bench/BenchReport.h"
 #include "tools/bench/BenchScenes.h"
+#include "tools/bench/SavedGame.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,8 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> args;
     for (int i = 1; i + 1 < argc; i += 2)
         args[argv[i]] = argv[i + 1];
+    if (args.count("--saved-game"))
+        return Bench::writeSavedGame(args["--saved-game"], std::atoi(args["--level"].c_str())) ? 0 : 1;
     if (args.count("--report")) {
         bool written = Bench::writeReport(args["--new"], args["--baseline"], args["--report"], args["--frames-csv"]);
         return written ? 0 : 1;
@@ -32,7 +37,8 @@ int main(int argc, char** argv)
         options.frames = std::atoi(args["--frames"].c_str());
     if (options.scene.empty() || options.gameDir.empty() || options.outPrefix.empty()) {
         std::fprintf(stderr, "usage: zelqar_bench --scene NAME --game-dir DIR --out PREFIX [--frames N] [--picture PNG]\n"
-                             "       zelqar_bench --report FILE --frames-csv FILE --new DIR [--baseline DIR]\n");
+                             "       zelqar_bench --report FILE --frames-csv FILE --new DIR [--baseline DIR]\n"
+                             "       zelqar_bench --saved-game PROFILES-FILE --level N\n");
         return 2;
     }
     Bench::SceneRun run;

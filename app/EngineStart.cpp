@@ -1,0 +1,108 @@
+#include "app/EngineStart.h"
+#include "app/Application.h"
+#include "audio/AudioDevice.h"
+#include "online/Endpoints.h"
+#include "resources/ProfileStore.h"
+#include "resources/ResourceSetLoader.h"
+
+#include <Bites/OgreBitesConfigDialog.h>
+#include <Bites/OgreWindowEventUtilities.h>
+#include <Overlay/OgreOverlaySystem.h>
+#include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+bool settingIs(const char* name, const char* value)
+{
+    const char* set = std::getenv(name);
+    return set && std::string(set) == value;
+}
+
+void chooseRenderSystem()
+{
+    const Ogre::RenderSystemList& renderers = gRoot->getAvailableRenderers();
+    if (renderers.empty())
+        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "No render system is available",
+                    "chooseRenderSystem");
+    gRoot->setRenderSystem(renderers.front());
+}
+
+// The configuration dialog, or (ZELQAR_NO_DIALOG=1) the last confirmed
+// settings, else a window of 800 x 600. False when the user cancels.
+bool configureEngine()
+{
+    if (!settingIs("ZELQAR_NO_DIALOG", "1"))
+        return gRoot->showConfigDialog(OgreBites::getNativeConfigDialog());
+    if (gRoot->restoreConfig())
+        return true;
+    Ogre::RenderSystem* renderSystem = gRoot->getRenderSystem();
+    renderSystem->setConfigOption("Full Screen", "No");
+    renderSystem->setConfigOption("Video Mode", "800 x 600");
+    return true;
+}
+
+// The player's window, as configured; false when the dialog is cancelled.
+bool openConfiguredWindow(const CEngineStart& start)
+{
+    openAudioDevice();
+    if (!configureEngine())
+        return false;
+    std::srand(unsigned(std::time(nullptr)));
+    gWindow = gRoot->initialise(true, start.windowTitle);
+    return true;
+}
+
+void openFixedWindow(const CEngineStart& start)
+{
+    gRoot->initialise(false);
+    gWindow = gRoot->createRenderWindow(start.windowTitle, 800, 600, false);
+}
+
+void openProfileStore(const CEngineStart& start)
+{
+    gProfilesPath = start.profilesFile;
+    gProfileStore = new CProfileStore;
+    gProfileStore->open();
+}
+
+void openInputDevices()
+{
+    createInputSystem();
+    createInputDevices();
+    takeWindowMetrics();
+}
+
+} // namespace
+
+bool startEngine(const CEngineStart& start)
+{
+    (new Ogre::LogManager())->createLog(start.logFile, true, false);
+    // Only the game keeps settings: a test or a scene starts from none.
+    gRoot = new Ogre::Root("", start.interactive ? gBaseDir + "ogre.cfg" : "", "");
+    loadPlugins();
+    // Overlays are a component of their own and must exist before the
+    // window and before any resource group is initialised.
+    gOverlaySystem = new Ogre::OverlaySystem();
+    chooseRenderSystem();
+    if (!start.interactive)
+        openFixedWindow(start);
+    else if (!openConfiguredWindow(start))
+        return false;
+    OgreBites::WindowEventUtilities::_addRenderWindow(gWindow);
+    addUserInterfaceLocation();
+    openProfileStore(start);
+    if (start.interactive)
+        openInputDevices();
+    registerArchiveType();
+    takeWindowSize();
+    if (start.interactive)
+        gUpdateAvailable = checkForUpdate();
+    gResourceSetLoader = new CResourceSetLoader;
+    addCommonLocations();
+    return true;
+}
