@@ -1,6 +1,8 @@
 #include "app/DrawnPoses.h"
 #include "app/World.h"
 
+#include <OgreBillboard.h>
+#include <OgreBillboardSet.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -32,6 +34,18 @@ CDrawnPoses::CPose CDrawnPoses::poseOf(const Ogre::Node* node)
     return {node->getPosition(), node->getOrientation(), node->getScale()};
 }
 
+// A billboard's size stands for a node's scale; particles do not turn.
+CDrawnPoses::CPose CDrawnPoses::poseOf(const Ogre::Billboard* billboard)
+{
+    return {billboard->getPosition(), Ogre::Quaternion::IDENTITY,
+            Ogre::Vector3(billboard->getOwnWidth(), billboard->getOwnHeight(), 1)};
+}
+
+CDrawnPoses::CPose CDrawnPoses::poseOf(const CRecord& record)
+{
+    return record.billboard ? poseOf(record.billboard) : poseOf(record.node);
+}
+
 void CDrawnPoses::place(Ogre::Node* node, const CPose& pose)
 {
     node->setPosition(pose.position);
@@ -39,11 +53,36 @@ void CDrawnPoses::place(Ogre::Node* node, const CPose& pose)
     node->setScale(pose.scale);
 }
 
+// A billboard drawn at its set's size has no size of its own to blend.
+void CDrawnPoses::place(Ogre::Billboard* billboard, const CPose& pose)
+{
+    billboard->setPosition(pose.position);
+    if (billboard->hasOwnDimensions())
+        billboard->setDimensions(pose.scale.x, pose.scale.y);
+}
+
+void CDrawnPoses::place(const CRecord& record, const CPose& pose)
+{
+    if (record.billboard)
+        place(record.billboard, pose);
+    else
+        place(record.node, pose);
+}
+
 void CDrawnPoses::restore(Ogre::Node* node, const CPose& pose)
 {
     node->setPosition(pose.position);
     CExactOrientation::set(node, pose.orientation);
     node->setScale(pose.scale);
+}
+
+// A billboard keeps what it is given bit for bit.
+void CDrawnPoses::restore(const CRecord& record, const CPose& pose)
+{
+    if (record.billboard)
+        place(record.billboard, pose);
+    else
+        restore(record.node, pose);
 }
 
 // A turn of a tick is small, so the normalised straight blend of the two
@@ -60,8 +99,22 @@ void CDrawnPoses::recordBelow(const Ogre::Node* parent)
 {
     for (Ogre::Node* child : parent->getChildren()) {
         CPose pose = poseOf(child);
-        records.push_back({static_cast<Ogre::SceneNode*>(child), pose, pose, pose, false});
+        records.push_back({static_cast<Ogre::SceneNode*>(child), nullptr, pose, pose, pose, false});
         recordBelow(child);
+    }
+}
+
+// The billboards in use now; one given back to its set within the tick is
+// drawn nowhere, whatever pose it is given.
+void CDrawnPoses::recordBillboards()
+{
+    if (!billboardSet || !billboardSet->isInScene())
+        return;
+    Ogre::SceneNode* node = billboardSet->getParentSceneNode();
+    for (int i = 0; i < billboardSet->getNumBillboards(); ++i) {
+        Ogre::Billboard* billboard = billboardSet->getBillboard(unsigned(i));
+        CPose pose = poseOf(billboard);
+        records.push_back({node, billboard, pose, pose, pose, false});
     }
 }
 
@@ -72,18 +125,30 @@ void CDrawnPoses::recordTick()
     records.clear();
     jumped.clear();
     recordBelow(gRootNode);
+    recordBillboards();
     ticked = true;
+}
+
+// The records of the old set's billboards would outlive them.
+void CDrawnPoses::drawBillboardsOf(Ogre::BillboardSet* set)
+{
+    forget();
+    billboardSet = set;
 }
 
 void CDrawnPoses::snap(const Ogre::Node* node) { jumped.push_back(node); }
 
+void CDrawnPoses::snap(const Ogre::Billboard* billboard) { jumped.push_back(billboard); }
+
 // The parts of a node that jumped (an enemy's turret, a boss's pods) go
 // with it.
-bool CDrawnPoses::snapped(const Ogre::Node* node) const
+bool CDrawnPoses::snapped(const CRecord& record) const
 {
     if (jumped.empty())
         return false;
-    for (; node && node != gRootNode; node = node->getParent())
+    if (record.billboard)
+        return std::binary_search(jumped.begin(), jumped.end(), record.billboard);
+    for (const Ogre::Node* node = record.node; node && node != gRootNode; node = node->getParent())
         if (std::binary_search(jumped.begin(), jumped.end(), node))
             return true;
     return false;
@@ -96,18 +161,18 @@ void CDrawnPoses::show(CRecord& record, float fraction)
     record.blended = false;
     if (!record.node->isInSceneGraph())
         return;
-    CPose now = poseOf(record.node);
+    CPose now = poseOf(record);
     if (ticked)
         record.logic = now;
     else if (!(now == record.logic))
         record.previous = record.logic = now;
-    if (snapped(record.node))
+    if (snapped(record))
         record.previous = now;
     if (record.previous == now)
         return;
-    place(record.node, between(record.previous, now, fraction));
+    place(record, between(record.previous, now, fraction));
     // As the node keeps it (it normalises the orientation).
-    record.drawn = poseOf(record.node);
+    record.drawn = poseOf(record);
     record.blended = true;
 }
 
@@ -128,8 +193,8 @@ bool CDrawnPoses::frameRenderingQueued(const Ogre::FrameEvent&)
         return true;
     }
     for (CRecord& record : records)
-        if (record.blended && poseOf(record.node) == record.drawn)
-            restore(record.node, record.logic);
+        if (record.blended && poseOf(record) == record.drawn)
+            restore(record, record.logic);
     shown = false;
     return true;
 }
@@ -142,3 +207,5 @@ void CDrawnPoses::forget()
 }
 
 void snapDrawnPose(const Ogre::Node* node) { gDrawnPoses->snap(node); }
+
+void snapDrawnPose(const Ogre::Billboard* billboard) { gDrawnPoses->snap(billboard); }

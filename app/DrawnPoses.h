@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace Ogre {
+class Billboard;
+class BillboardSet;
 class Node;
 class SceneNode;
 } // namespace Ogre
@@ -21,10 +23,15 @@ class CDrawnPoses : public Ogre::FrameListener {
 public:
     // At the start of each tick of play: the poses the tick starts from.
     void recordTick();
+    // The set whose billboards the ticks record as well as the nodes; one
+    // at a time, so a new world's set takes the place of the old one's.
+    void drawBillboardsOf(Ogre::BillboardSet* set);
     // A node that jumped (a start from its pool, a re-entry, a new life) is
     // drawn where it now stands until the next tick, not swept across from
     // its old place.
     void snap(const Ogre::Node* node);
+    // The same for a billboard alone: its set's node does not move with it.
+    void snap(const Ogre::Billboard* billboard);
     // After the frame's ticks: every node that moved in the last tick is
     // drawn `fraction` of the way from its pose before that tick to its pose
     // after it.
@@ -44,7 +51,8 @@ private:
         bool operator==(const CPose& other) const;
     };
     struct CRecord {
-        Ogre::SceneNode* node;
+        Ogre::SceneNode* node;      // or the node of the billboard's set
+        Ogre::Billboard* billboard; // null for a node's own pose
         CPose previous; // before the last tick
         CPose logic;    // after it, as play left it
         CPose drawn;
@@ -52,15 +60,22 @@ private:
     };
 
     static CPose poseOf(const Ogre::Node* node);
+    static CPose poseOf(const Ogre::Billboard* billboard);
+    static CPose poseOf(const CRecord& record);
     static void place(Ogre::Node* node, const CPose& pose);
+    static void place(Ogre::Billboard* billboard, const CPose& pose);
+    static void place(const CRecord& record, const CPose& pose);
     static void restore(Ogre::Node* node, const CPose& pose);
+    static void restore(const CRecord& record, const CPose& pose);
     static CPose between(const CPose& from, const CPose& to, float fraction);
     void recordBelow(const Ogre::Node* parent);
-    bool snapped(const Ogre::Node* node) const;
+    void recordBillboards();
+    bool snapped(const CRecord& record) const;
     void show(CRecord& record, float fraction);
 
     std::vector<CRecord> records;
-    std::vector<const Ogre::Node*> jumped; // sorted when the frame is shown
+    Ogre::BillboardSet* billboardSet = nullptr;
+    std::vector<const void*> jumped; // nodes and billboards, sorted when the frame is shown
     bool ticked = false; // a tick ran since the last frame was shown
     bool shown = false;  // this frame draws poses between ticks
 };
@@ -70,3 +85,4 @@ extern CDrawnPoses* gDrawnPoses;
 
 // `CDrawnPoses::snap` on the game's instance.
 void snapDrawnPose(const Ogre::Node* node);
+void snapDrawnPose(const Ogre::Billboard* billboard);

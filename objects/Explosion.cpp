@@ -1,4 +1,5 @@
 #include "objects/Explosion.h"
+#include "app/DrawnPoses.h"
 #include "app/GameTime.h"
 #include "app/ObjectPools.h"
 #include "app/ObjectList.h"
@@ -87,11 +88,14 @@ EffectPicture smokePicture(bool darkOnly)
 }
 
 // Every particle is a billboard of one set: the whole of them is one batch.
+// The set's node stands still, so each frame draws the billboards between
+// ticks themselves.
 void makeParticleSet()
 {
     gParticleSet = createParticleSet(PARTICLE_POOL);
     gParticleNode = gSceneManager->createSceneNode();
     gParticleNode->attachObject(gParticleSet);
+    gDrawnPoses->drawBillboardsOf(gParticleSet);
 }
 
 void fillEmitterDirections()
@@ -284,6 +288,9 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
     storePoint(position, Ogre::Vector3(x, y, z));
     place(Ogre::Vector3(x, y, z));
     attachToRoot(gParticleNode);
+    // A new billboard may be one another particle gave back, and a particle
+    // started again keeps its own: either way its old place is not this one's.
+    snapDrawnPose(billboard);
 }
 
 // Puffs take the dark smoke only; trail particles alternate dark and light.

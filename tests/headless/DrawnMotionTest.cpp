@@ -1,18 +1,23 @@
-// Frames that fall between two ticks draw the ship, the camera, enemies and
-// shots between their poses at those ticks; play itself never sees a drawn
-// pose, and a shot taken from its pool again starts where it is fired.
+// Frames that fall between two ticks draw the ship, the camera, enemies,
+// shots and particles between their poses at those ticks; play itself never
+// sees a drawn pose, and a shot or a particle taken from its pool again
+// starts where it is fired or started.
 
 #include "tests/headless/EnemyFixture.h"
 #include "app/Activity.h"
 #include "app/GameStates.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
+#include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
+#include "app/PoolStart.h"
 #include "app/World.h"
 #include "objects/Enemies.h"
+#include "objects/Explosion.h"
 #include "objects/Hero.h"
 #include "objects/Laser.h"
 
+#include <OgreBillboard.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -22,15 +27,17 @@ using namespace EnemyTest;
 
 namespace {
 
-// Where the ship, the camera and an enemy stand.
+// Where the ship, the camera, an enemy and a smoke particle stand, and how
+// big the smoke is.
 struct CScenePoints {
-    Ogre::Vector3 ship, camera, enemy;
+    Ogre::Vector3 ship, camera, enemy, smoke;
+    float smokeSize;
 };
 
 class DrawnMotion : public EnemyFixture {
 protected:
-    // The ship steers right, so the camera follows it, and an enemy flies
-    // into the formation.
+    // The ship steers right, so the camera follows it, an enemy flies into
+    // the formation, and smoke drifts right and grows.
     void buildScene()
     {
         restart(5);
@@ -38,11 +45,15 @@ protected:
         gObjectLists[LIST_ENEMY1]->cursor = nullptr;
         enemy = flyIn(1, 0, 2);
         gHero->state = STEER_RIGHT;
+        // The same smoke each time: its drift and size come from the trail table.
+        gTrailCursor = 0;
+        smoke = startParticle(PARTICLE_TRAIL_SMOKE, 400, gPlayHeight, FIELD_Z, 1);
     }
 
     CScenePoints points() const
     {
-        return {gHero->node->getPosition(), gCameraNode->getPosition(), enemy->node->getPosition()};
+        return {gHero->node->getPosition(), gCameraNode->getPosition(), enemy->node->getPosition(),
+                smoke->billboard->getPosition(), smoke->billboard->getOwnWidth()};
     }
 
     // Frames of `frameTicks`: what each frame shows, and what play holds
@@ -58,6 +69,7 @@ protected:
     }
 
     CTheEnemyBase* enemy = nullptr;
+    CTheParticle* smoke = nullptr;
     std::vector<CScenePoints> drawn;
     std::vector<CScenePoints> held;
 };
@@ -70,18 +82,24 @@ TEST_F(DrawnMotion, AtTwoAndAHalfFramesATickEveryFrameShowsANewPicture)
     TestSupport::stepFrames(5, 0.4f); // the ship gets under way
     playFrames(20, 0.4f);
     bool lastTickSeen = false;
-    float shipBefore = 0; // where the ship stood before the last tick
+    CScenePoints before{}; // where things stood before the last tick
     for (size_t i = 1; i < drawn.size(); ++i) {
         EXPECT_NE(drawn[i].ship, drawn[i - 1].ship) << "frame " << i;
         EXPECT_NE(drawn[i].camera, drawn[i - 1].camera) << "frame " << i;
         EXPECT_NE(drawn[i].enemy, drawn[i - 1].enemy) << "frame " << i;
+        EXPECT_NE(drawn[i].smoke, drawn[i - 1].smoke) << "frame " << i;
+        EXPECT_NE(drawn[i].smokeSize, drawn[i - 1].smokeSize) << "frame " << i;
         if (held[i].ship != held[i - 1].ship) {
-            shipBefore = held[i - 1].ship.x;
+            before = held[i - 1];
             lastTickSeen = true;
         }
         if (lastTickSeen) {
-            EXPECT_GT(drawn[i].ship.x, shipBefore) << "frame " << i;
+            EXPECT_GT(drawn[i].ship.x, before.ship.x) << "frame " << i;
             EXPECT_LT(drawn[i].ship.x, held[i].ship.x) << "between the last two ticks, frame " << i;
+            EXPECT_GT(drawn[i].smoke.x, before.smoke.x) << "frame " << i;
+            EXPECT_LT(drawn[i].smoke.x, held[i].smoke.x) << "between the last two ticks, frame " << i;
+            EXPECT_GT(drawn[i].smokeSize, before.smokeSize) << "frame " << i;
+            EXPECT_LT(drawn[i].smokeSize, held[i].smokeSize) << "between the last two ticks, frame " << i;
         }
     }
 }
@@ -103,9 +121,13 @@ TEST_F(DrawnMotion, FramesOnWholeTicksShowThePositionsOfPlay)
         EXPECT_EQ(shown.ship, today[tick].ship) << "tick " << tick;
         EXPECT_EQ(shown.camera, today[tick].camera) << "tick " << tick;
         EXPECT_EQ(shown.enemy, today[tick].enemy) << "tick " << tick;
+        EXPECT_EQ(shown.smoke, today[tick].smoke) << "tick " << tick;
+        EXPECT_EQ(shown.smokeSize, today[tick].smokeSize) << "tick " << tick;
         EXPECT_EQ(held[2 * tick].ship, today[tick + 1].ship) << "play is the same, tick " << tick;
         EXPECT_EQ(held[2 * tick].camera, today[tick + 1].camera) << "tick " << tick;
         EXPECT_EQ(held[2 * tick].enemy, today[tick + 1].enemy) << "tick " << tick;
+        EXPECT_EQ(held[2 * tick].smoke, today[tick + 1].smoke) << "tick " << tick;
+        EXPECT_EQ(held[2 * tick].smokeSize, today[tick + 1].smokeSize) << "tick " << tick;
     }
 }
 
@@ -117,6 +139,8 @@ TEST_F(DrawnMotion, FramesWithoutPlayAndTheFirstBackShowWherePlayLeftThings)
         for (size_t i = 0; i < drawn.size(); ++i) {
             EXPECT_EQ(drawn[i].ship, held[i].ship) << when << ", frame " << i;
             EXPECT_EQ(drawn[i].enemy, held[i].enemy) << when << ", frame " << i;
+            EXPECT_EQ(drawn[i].smoke, held[i].smoke) << when << ", frame " << i;
+            EXPECT_EQ(drawn[i].smokeSize, held[i].smokeSize) << when << ", frame " << i;
         }
     };
     buildScene();
@@ -166,4 +190,41 @@ TEST_F(DrawnMotion, AShotTakenAgainFromItsPoolIsNotDrawnFromItsOldPlace)
         farthest = std::min(farthest, shot->position[2]);
     }
     EXPECT_TRUE(takenAgain) << "the pair took the shot back to the guns";
+}
+
+// A piece trails a puff each tick, taken from the particles' pool. The
+// pool's cursor is left on the smoke, as it is when the pool comes round to
+// a particle in flight: the piece's next puff is that smoke started again,
+// far from where it drifted.
+TEST_F(DrawnMotion, AParticleStartedAgainIsNotDrawnBetweenItsOldAndNewPlace)
+{
+    buildScene();
+    TestSupport::stepFrames(5, 0.4f);
+    startFromPool<CThePiece>(LIST_PIECES, [](CThePiece* piece) { piece->start(100, gPlayHeight, FIELD_Z); });
+    CObjectNode* taken = gActiveNonCollideables->head;
+    while (taken && taken->nonCollideable() != smoke)
+        taken = taken->next;
+    ASSERT_NE(taken, nullptr);
+    gObjectLists[LIST_PARTICLES]->cursor = taken;
+
+    bool startedAgain = false;
+    CScenePoints start{}; // as play started the puff
+    for (int frame = 0; frame < 8; ++frame) {
+        CScenePoints shown{};
+        TestSupport::stepFrame(0.4f, [&] { shown = points(); });
+        if (!startedAgain && smoke->particleKind == PARTICLE_PUFF) {
+            startedAgain = true;
+            // Left there, the cursor would go on into the rest of play.
+            gObjectLists[LIST_PARTICLES]->cursor = nullptr;
+            start = points();
+            EXPECT_LT(start.smoke.x, 300) << "started at the piece, far from its drift";
+            EXPECT_EQ(shown.smoke, start.smoke) << "drawn where it starts, frame " << frame;
+            EXPECT_EQ(shown.smokeSize, start.smokeSize) << "frame " << frame;
+        } else if (startedAgain && points().smokeSize != start.smokeSize) {
+            EXPECT_GT(shown.smokeSize, start.smokeSize) << "it grows from there, frame " << frame;
+            EXPECT_LT(shown.smokeSize, points().smokeSize) << "frame " << frame;
+            break;
+        }
+    }
+    EXPECT_TRUE(startedAgain) << "the piece took the smoke";
 }
