@@ -3,13 +3,13 @@
 #include "app/LoaderFrameListener.h"
 #include "app/World.h"
 #include "app/Platform.h"
+#include "app/StateObjects.h"
 #include "app/StateFlags.h"
 #include "audio/AudioDevice.h"
 #include "audio/SoundTables.h"
 #include "online/Endpoints.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
-#include "resources/ResourceGroupListener.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 
@@ -52,9 +52,8 @@ bool gUpdateAvailable = false;
 std::string gProfilesPath;
 CProfileStore* gProfileStore = nullptr;
 CResourceSetLoader* gResourceSetLoader = nullptr;
-CResourceCache* gResourceCache = new CResourceCache;
+CResourceCache* gResourceCache = nullptr;
 ScrambledZipFactory* gScrambledZipFactory = nullptr;
-CResourceGroupListener* gResourceGroupListener = new CResourceGroupListener;
 
 namespace {
 
@@ -144,6 +143,7 @@ CExitGuard::~CExitGuard()
     shutdownAudio();
     delete gResourceCache;
     gResourceCache = nullptr;
+    destroyStateObjects();
 }
 
 // The engine log goes to "Ogre.log" only, not to the terminal as well.
@@ -208,8 +208,8 @@ void createInputDevices()
         return;
     }
     try {
+        // Its callback comes with the warm-up into joystick-steered play.
         gJoystick = static_cast<OIS::JoyStick*>(gInputManager->createInputObject(OIS::OISJoyStick, true));
-        gJoystick->setEventCallback(gJoyStickListener);
     } catch (const OIS::Exception&) {
         // A pad that is listed but cannot be opened counts as none.
         gJoystick = nullptr;
@@ -259,6 +259,7 @@ void addCommonLocations()
 void runApplication()
 {
     createLog();
+    gResourceCache = new CResourceCache;
     gRoot = new Ogre::Root("", gBaseDir + "ogre.cfg", "");
     loadPlugins();
     // Overlays are a component of their own and must exist before the

@@ -68,3 +68,7 @@ void hideAchievementDisplay();
 // track in the menu.
 void endAchievementDisplay();
 void duckMusic();
+
+// No award display running or queued, every award count at zero; the
+// music is left alone.
+void resetAwards();

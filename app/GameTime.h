@@ -21,6 +21,9 @@ extern float gFrameTicks;
 // screen for a frame waits for a step that begins one.
 extern bool gFirstStepOfFrame;
 
+// The speed factors as a fresh start has them.
+void resetSpeedFactors();
+
 // The ticks of a frame that took `seconds`.
 inline float ticksFor(float seconds) { return gTicksPerSecond * seconds; }
 
@@ -34,12 +37,22 @@ inline float spikeLimited(float ticks, float previous, float limit)
     return ticks;
 }
 
-// The whole ticks a game state owes its objects.
+// The whole ticks a game state owes its objects. Every clock is known to
+// the class, so that a reset can restart them all.
 class CTickClock {
 public:
+    CTickClock();
+    ~CTickClock();
+    CTickClock(const CTickClock&) = delete;
+    CTickClock& operator=(const CTickClock&) = delete;
+
     // The steps due after a frame of `ticks`, at most MAX_STEPS_PER_FRAME.
     // A state that did not run in the previous frame starts afresh.
     int stepsFor(float ticks);
+
+    // The next frame starts afresh, whenever it comes.
+    void restart();
+    static void restartAll();
 
 private:
     float owed = 0;

@@ -14,7 +14,7 @@
 #include <OIS/OISKeyboard.h>
 #include <OgreRoot.h>
 
-CLoaderFrameListener* gLoaderListener = new CLoaderFrameListener;
+CLoaderFrameListener* gLoaderListener = nullptr;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
-CPlayFrameListener* gPlayListener = new CPlayFrameListener;
+CPlayFrameListener* gPlayListener = nullptr;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <OgreRoot.h>
 
-CSteadySpeedFactorFrameListener* gWarmUpListener = new CSteadySpeedFactorFrameListener;
+CSteadySpeedFactorFrameListener* gWarmUpListener = nullptr;
 
 namespace {
 

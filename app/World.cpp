@@ -5,6 +5,7 @@
 #include "app/Platform.h"
 #include "app/ObjectPools.h"
 #include "app/ReinforcementSequences.h"
+#include "app/StateObjects.h"
 #include "objects/CollisionBroadphase.h"
 #include "objects/Explosion.h"
 #include "objects/Laser.h"
@@ -182,6 +183,7 @@ void detachLevelNodes()
 void buildWorld()
 {
     returnLargeBlocksWhenFreed();
+    createStateObjects();
     gCollisionBroadphase->build(800, 600);
     CTheLaser::initShared();
     for (auto& sequence : gReinforcementSequences)

@@ -2,12 +2,14 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/GameReset.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LoaderFrameListener.h"
 #include "app/MenuFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/World.h"
+#include "audio/Sound.h"
 #include "audio/SoundTables.h"
 #include "hud/Caption.h"
 #include "hud/Layer.h"
@@ -550,7 +552,9 @@ void CMainMenu::startPlay()
         return;
     }
     gGameStartedOnce = true;
-    resetGameState();
+    if (CSound* track = currentMusicTrack())
+        track->stop();
+    resetPlay();
     gCurrentTrack = -1;
     gProfileStore->load(gProfileStore->activeIndex);
     handOverToLoader();
@@ -558,12 +562,11 @@ void CMainMenu::startPlay()
 
 void CMainMenu::returnToTitle()
 {
-    // The finished game's score must not stay on the title.
-    clearHudCaptions();
     gMenuMode = MENU_TITLE;
     gInGame = false;
     gInMenu = true;
-    deactivateAll();
+    // The HUD too: the finished game's score must not stay on the title.
+    resetPlay();
     fadeOutAndStopMusic();
     gResourceSetLoader->load();
     gRoot->addFrameListener(gLoaderListener);

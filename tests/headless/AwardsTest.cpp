@@ -31,9 +31,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
-        clearActivityFlags();
+        resetWorld();
         std::memset(&gProfileStore->current, 0, sizeof gProfileStore->current);
         for (bool& flag : gLevelAwards)
             flag = false;

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         TestSupport::HeadlessTest::SetUp();
-        TestSupport::ensureWorld();
+        TestSupport::resetWorld();
         gFieldZMin = 1000;
         gPlayHeight = 50;
     }

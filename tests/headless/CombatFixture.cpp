@@ -49,27 +49,16 @@ void makeLevelMaterials()
 void CombatFixture::SetUp()
 {
     HeadlessTest::SetUp();
-    TestSupport::ensureWorld();
+    TestSupport::resetWorld();
     makeLevelMaterials();
-    gRoot->removeFrameListener(gPlayListener);
-    TestSupport::stepFrame();
-    deactivateAll();
-    clearActivityFlags();
     std::memset(&gProfileStore->current, 0, sizeof gProfileStore->current);
     gProfileStore->current.lives = 3;
     gProfileStore->current.energy = 100;
-    gLevel = 1;
-    gLevelGroup = 1;
     defineLevel(1);
     gBossLevel = true; // no dives while the tests fly
     resetPools();
     gPaused = false;
     gInGame = true;
-    gKeyboardControl = true;
-    gLevelScore = 0;
-    gLevelLivesDelta = 0;
-    gLostLife = false;
-    gGameOverPending = false;
     gSpeedFactor = 1;
     setFieldBoundsAround(CAMERA_Z);
     gCameraNode->setPosition(400, 850, CAMERA_Z);

@@ -57,13 +57,6 @@ void EnemyFixture::SetUp()
     gShotDelayBound = 150;
     gEnemyLaserSpeed = 12;
     gDropMax = 0;
-    gLiveEnemyCount = gSpawnedEnemyCount = 0;
-    std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
-    gReinforcementSpawner->clear();
-    std::fill(std::begin(gExtraSlots), std::end(gExtraSlots), nullptr);
-    gExtraAlive = gExtrasStarted = 0;
-    gFlipDiveActive = gDiveActive = false;
-    gDiveEnemy = nullptr;
 
     setFieldBoundsAround(FIELD_Z);
     gCameraNode->setPosition(400, 850, FIELD_Z);

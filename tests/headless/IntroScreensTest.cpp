@@ -33,8 +33,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
+        resetWorld();
         // The screens' pictures come with the game's archives.
         for (const char* material : {"love", "saving", "floppy"})
             if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))

@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensureWorld();
+        resetWorld();
         // The indicator's pictures come with the game's archives.
         for (const char* material : {"saving", "floppy"})
             if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))

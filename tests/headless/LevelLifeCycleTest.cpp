@@ -1,6 +1,7 @@
 #include "tests/headless/LevelFixture.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/GameReset.h"
 #include "app/CorridorScenery.h"
 #include "app/FormationGrid.h"
 #include "app/LevelDefinition.h"
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         TestSupport::HeadlessTest::SetUp();
-        TestSupport::ensureWorld();
+        TestSupport::resetWorld();
         // The floors' materials come with the level archives.
         for (int group = 1; group <= 5; ++group)
             if (!Ogre::MaterialManager::getSingleton().resourceExists("bg" + std::to_string(group) + "10"))
@@ -271,7 +272,7 @@ TEST_F(LevelLifeCycle, ANewGameStartsFromAClearState)
     gInGameMenuOpen = true;
     gReinforceRunning = true;
     gDiveActive = true;
-    resetGameState();
+    resetPlay();
     EXPECT_FALSE(gInGameMenuOpen);
     EXPECT_FALSE(gReinforceRunning);
     EXPECT_FALSE(gDiveActive);

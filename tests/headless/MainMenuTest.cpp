@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensureWorld();
+        resetWorld();
         ensureCaptions();
         returnEverythingHome();
         clearActivityFlags();

@@ -36,9 +36,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensureWorld();
-        returnEverythingHome();
-        clearActivityFlags();
+        resetWorld();
         gUiPath = gameDir() + "/res_rocket/";
         HudTest::addFolderGroup("Rocket", gUiPath);
         gWindowWidth = 800;

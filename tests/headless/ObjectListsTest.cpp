@@ -15,8 +15,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
+        resetWorld();
     }
 };
 

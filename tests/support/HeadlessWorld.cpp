@@ -1,5 +1,6 @@
 #include "tests/support/HeadlessWorld.h"
 #include "app/Application.h"
+#include "app/GameReset.h"
 #include "app/World.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
@@ -99,14 +100,21 @@ void makeStandInMeshes()
 void ensureWorld()
 {
     gRoot = &headlessRoot();
-    if (gSceneManager)
-        return;
+    // A test of the game's folder may have taken either away.
     if (!gResourceCache)
         gResourceCache = new CResourceCache;
     if (!gProfileStore)
         gProfileStore = new CProfileStore;
+    if (gSceneManager)
+        return;
     makeStandInMeshes();
     buildWorld();
+}
+
+void resetWorld()
+{
+    ensureWorld();
+    resetGame();
 }
 
 } // namespace TestSupport

@@ -15,4 +15,8 @@ void makeStandInMeshes();
 // the sound-file cache, the stand-ins and buildWorld.
 void ensureWorld();
 
+// The world built, and the game state where a fresh start has it: where
+// every test that plays starts.
+void resetWorld();
+
 } // namespace TestSupport
