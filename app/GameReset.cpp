@@ -60,7 +60,6 @@ void resetStateListeners()
 {
     gPlayListener->dx = gPlayListener->dy = 0;
     gPlayListener->awardDisplayCut = false;
-    gWarmUpListener->reset();
     gSaveListener->reset();
     gLoaderListener->lastActivity = nullptr;
     CTickClock::restartAll();
@@ -83,7 +82,6 @@ void resetPlay()
 {
     gInGameMenuOpen = false;
     gResumePlay = false;
-    gPaused = true;
     resetObjects();
     resetActivityState();
     gGameOverPending = false;
@@ -102,6 +100,7 @@ void resetGame()
 {
     unregisterStates();
     resetStateFlags();
+    gWarmUpListener->reset(); // the speed factors with it
     resetSpeedFactors();
     forgetLastGame();
     for (auto& sequence : gReinforcementSequences)

@@ -8,7 +8,7 @@
 // formation, enemy, effect and award values, the HUD captions, the input
 // tables and latches, and every tick clock. The game calls it when a new
 // game starts and when it returns to the title. What a state switch owns
-// (which state runs, the music) stays with the switch.
+// (which state runs, the pause, the music) stays with the switch.
 void resetPlay();
 
 // The whole game state as a fresh start has it: resetPlay, and besides it

@@ -555,6 +555,7 @@ void CMainMenu::startPlay()
     if (CSound* track = currentMusicTrack())
         track->stop();
     resetPlay();
+    gPaused = true;
     gCurrentTrack = -1;
     gProfileStore->load(gProfileStore->activeIndex);
     handOverToLoader();

@@ -102,8 +102,10 @@ protected:
         for (const char* data : {"res", "res_hud"})
             std::filesystem::create_directory_symlink(gameDir() + "/" + data, gBaseDir + data);
         gProfilesPath = gBaseDir + "profiles.dat";
+        delete gProfileStore;
         gProfileStore = new CProfileStore();
         gProfileStore->open();
+        delete gResourceCache;
         gResourceCache = new CResourceCache();
         // An output that plays to nowhere: sounds get real streams, so a
         // sound file that is missing or does not decode shows.

@@ -272,12 +272,22 @@ TEST_F(LevelLifeCycle, ANewGameStartsFromAClearState)
     gInGameMenuOpen = true;
     gReinforceRunning = true;
     gDiveActive = true;
+    // Objects came back home in another order than the pools were filled.
+    gActiveCollideables->moveIn(gObjectLists[LIST_MISSILES]->takeNext());
+    returnHome(gActiveCollideables->head);
     resetPlay();
     EXPECT_FALSE(gInGameMenuOpen);
     EXPECT_FALSE(gReinforceRunning);
     EXPECT_FALSE(gDiveActive);
-    EXPECT_TRUE(gPaused);
     EXPECT_TRUE(everythingHome());
+    for (CObjectList* pool : gObjectLists) {
+        if (!pool || !pool->head)
+            continue;
+        SCOPED_TRACE(pool->id);
+        EXPECT_EQ(pool->cursor, pool->head) << "the next game takes the first object first";
+        for (CObjectNode* node = pool->head; node->next; node = node->next)
+            EXPECT_EQ(node->next->fillOrder, node->fillOrder - 1);
+    }
 }
 
 TEST(LevelNumbers, StoredLevelsOutsideTheGameGiveTheFirstLevel)
