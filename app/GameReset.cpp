@@ -1,6 +1,7 @@
 #include "app/GameReset.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/AwardDisplay.h"
 #include "app/Awards.h"
 #include "app/DevFrameListener.h"
 #include "app/FormationGrid.h"
@@ -31,6 +32,7 @@
 #include "objects/Laser.h"
 #include "objects/Missile.h"
 
+#include <Overlay/OgreOverlay.h>
 #include <OgreRoot.h>
 
 namespace {
@@ -99,6 +101,9 @@ void resetPlay()
 void resetGame()
 {
     unregisterStates();
+    // The screen as the world made it, not black.
+    if (gFadeOverlay)
+        gFadeOverlay->hide();
     resetStateFlags();
     gWarmUpListener->reset(); // the speed factors with it
     resetSpeedFactors();

@@ -34,14 +34,11 @@ namespace {
 // stand-ins here keep the engine from complaining at every shot.
 void makeLevelMaterials()
 {
-    static const char* const names[] = {
+    TestSupport::standInMaterials({
         "laser_green", "laser_pink", "laser_red", "laser_blue", "laser_yellow", "laser_orange",
         "p_laser", "p_wide_laser", "p_1000", "p_rapid_fire", "p_first_aid", "p_power_laser",
         "p_shield", "p_extra_life", "hero", "missile", "piece",
-    };
-    for (const char* name : names)
-        if (!Ogre::MaterialManager::getSingleton().resourceExists(name))
-            Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
+    });
 }
 
 } // namespace

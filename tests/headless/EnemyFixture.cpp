@@ -32,13 +32,10 @@ namespace {
 // switch some of them by name, so plain ones stand in here.
 void makeBodyMaterials()
 {
-    static const char* const names[] = {
+    TestSupport::standInMaterials({
         "enemy1", "enemy2", "enemy3", "enemy4", "enemy5_1", "enemy5_2", "enemy5_3", "enemy6", "enemy7",
         "enemy8", "enemy9", "boss1", "boss2_1", "boss2_2", "boss2_3", "boss3", "boss4", "boss5",
-    };
-    for (const char* name : names)
-        if (!Ogre::MaterialManager::getSingleton().resourceExists(name))
-            Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
+    });
 }
 
 } // namespace

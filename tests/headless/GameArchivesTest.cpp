@@ -48,6 +48,15 @@ protected:
         zips = unscrambleGameArchives(std::string("game-archives-") + test->name());
     }
 
+    // The groups go with the test, as they would with its process.
+    void TearDown() override
+    {
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        for (size_t i = 0; i < zips.size(); ++i)
+            if (groups.resourceGroupExists(groupOf(i)))
+                groups.destroyResourceGroup(groupOf(i));
+    }
+
     std::string groupOf(size_t archive) const { return "Archive" + std::to_string(archive); }
 
     void addAllGroups()

@@ -63,9 +63,7 @@ protected:
         HeadlessTest::SetUp();
         resetWorld();
         // The indicator's pictures come with the game's archives.
-        for (const char* material : {"saving", "floppy"})
-            if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))
-                Ogre::MaterialManager::getSingleton().create(material, Ogre::RGN_DEFAULT);
+        standInMaterials({"saving", "floppy"});
         gProfilesPath = makeScratchDir(std::string("level-flow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "profiles.dat";
         delete gProfileStore;
         gProfileStore = new CProfileStore;

@@ -48,9 +48,7 @@ protected:
         TestSupport::resetWorld();
         // The floors' materials come with the level archives.
         for (int group = 1; group <= 5; ++group)
-            if (!Ogre::MaterialManager::getSingleton().resourceExists("bg" + std::to_string(group) + "10"))
-                Ogre::MaterialManager::getSingleton().create("bg" + std::to_string(group) + "10",
-                                                             Ogre::RGN_DEFAULT);
+            TestSupport::standInMaterials({"bg" + std::to_string(group) + "10"});
     }
     void TearDown() override { stopPlaying(); }
 };
@@ -364,6 +362,7 @@ TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
     stopPlaying();
     for (auto& sequence : gReinforcementSequences)
         sequence.reset();
+    const std::string installation = gInstallationId;
     gInstallationId.clear(); // no request can go out
     gProfileStore->current.level = 5;
     gResumePlay = false;
@@ -387,4 +386,5 @@ TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
     EXPECT_FALSE(gMainLight->getVisible());
     gRoot->removeFrameListener(gLoaderListener);
     gInMenu = false;
+    gInstallationId = installation;
 }

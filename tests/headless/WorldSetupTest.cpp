@@ -28,7 +28,7 @@ protected:
     {
         TestSupport::HeadlessTest::SetUp();
         // The headless engine has the overlay component, as the game has.
-        TestSupport::ensureWorld();
+        TestSupport::resetWorld();
         ASSERT_NE(Ogre::OverlayManager::getSingletonPtr(), nullptr);
     }
 };

@@ -111,10 +111,33 @@ void ensureWorld()
     buildWorld();
 }
 
+namespace {
+
+std::vector<std::string>& madeStandIns()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+} // namespace
+
 void resetWorld()
 {
     ensureWorld();
     resetGame();
+    for (const std::string& name : madeStandIns())
+        Ogre::MaterialManager::getSingleton().remove(name, Ogre::RGN_DEFAULT);
+    madeStandIns().clear();
+}
+
+void standInMaterials(const std::vector<std::string>& names)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (const std::string& name : names)
+        if (!materials.resourceExists(name, Ogre::RGN_DEFAULT)) {
+            materials.create(name, Ogre::RGN_DEFAULT);
+            madeStandIns().push_back(name);
+        }
 }
 
 } // namespace TestSupport
