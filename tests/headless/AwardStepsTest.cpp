@@ -72,18 +72,22 @@ TEST_F(AwardSteps, TheSweepChecksOneAwardAFrameSkipsTheHarvestAndThenStartsTheDi
     EXPECT_TRUE(gLevelAwards[AWARD_POINTS_HARVEST]) << "its conditions held all along";
 }
 
-TEST_F(AwardSteps, TheLevelTimerCountsTicksUntilItIsStopped)
+// The timer counts the ticks play steps, one a step: all of a slow frame's
+// ticks, and none of the time that a frame too long to step whole drops.
+TEST_F(AwardSteps, TheLevelTimerCountsTheTicksPlayStepsUntilItIsStopped)
 {
     CActivity* timer = startActivity(ACT_LEVEL_TIMER, -1, 0);
-    gSpeedFactor = 2.5f;
-    for (int frame = 0; frame < 4; ++frame)
-        timer->update();
-    EXPECT_FLOAT_EQ(gLevelTimerTicks, 10);
+    CTickClock clock;
+    for (float frameTicks : {3.0f, 40.0f, 1.0f}) {
+        gFrameTicks = frameTicks; // as the play state takes a frame
+        runTicks(clock, gFrameTicks, [&] { timer->update(); }, [] { return true; });
+    }
+    EXPECT_FLOAT_EQ(gLevelTimerTicks, 3 + MAX_STEPS_PER_FRAME + 1);
     gLevelTimerStopped = true;
     timer->update();
     EXPECT_TRUE(timer->finished);
     EXPECT_FALSE(gLevelTimerRunning);
-    EXPECT_FLOAT_EQ(gLevelTimerTicks, 10);
+    EXPECT_FLOAT_EQ(gLevelTimerTicks, 3 + MAX_STEPS_PER_FRAME + 1);
 }
 
 TEST_F(AwardSteps, ADisplayActivityStepsTheDisplayOnce)

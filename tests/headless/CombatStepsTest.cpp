@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace LevelTest;
 using namespace TestSupport;
@@ -334,34 +336,49 @@ TEST_F(CombatSteps, TheBossReturnsOnceEveryExtraEnemyHasGone)
     EXPECT_FLOAT_EQ(boss->position[2], gFieldZMin - 300);
 }
 
-// The swing is a distance of its own: a slow frame moves it further, but
-// the camera is never offset by more than the swing.
-TEST_F(CombatSteps, TheCameraShakeGrowsDiesAwayAndOffsetsTheCameraByTheSwingAlone)
+// The shake grows and dies away by the tick, as play steps it: a slow frame
+// runs more of its ticks, and it lasts as many ticks at any frame rate. The
+// camera is never offset by more than the swing and one tick's move.
+TEST_F(CombatSteps, TheCameraShakeRunsTickByTickAndOffsetsTheCameraByTheSwingAlone)
 {
-    gSpeedFactor = 3;
-    CShakeParameter shake = {7, true};
-    CActivity* running = startActivity(ACT_CAMERA_SHAKE, -1, 0, &shake);
-    const Ogre::Vector3 base = gCameraPos;
-    float widest = 0;
-    int updates = 0;
-    while (!running->finished && updates < 1000) {
-        running->update();
-        ++updates;
-        float offset = gCameraNode->getPosition().x - base.x;
-        EXPECT_NEAR(offset, gShakeOffset, 1e-3);
-        widest = std::max(widest, std::fabs(offset));
-        if (updates == 5) {
-            CShakeParameter retune = {9, true};
-            EXPECT_TRUE(startActivity(ACT_CAMERA_SHAKE, -1, 0, &retune)->finished);
-            EXPECT_FLOAT_EQ(gShakeTarget, 9) << "the running shake takes the new target";
+    std::vector<int> lasted;
+    for (float frameTicks : {3.0f, 1.0f}) {
+        SCOPED_TRACE(std::to_string(frameTicks) + " ticks a frame");
+        const Ogre::Vector3 base = gCameraNode->getPosition();
+        // A new shake swings on in the direction the last one ended with:
+        // both start alike.
+        gShakeNegative = false;
+        CShakeParameter shake = {7, true};
+        CActivity* running = startActivity(ACT_CAMERA_SHAKE, -1, 0, &shake);
+        CTickClock clock;
+        float widest = 0;
+        int ticks = 0;
+        for (int frame = 0; !running->finished && frame < 1000; ++frame) {
+            gFrameTicks = frameTicks; // as the play state takes a frame
+            runTicks(
+                clock, gFrameTicks,
+                [&] {
+                    running->update();
+                    if (++ticks == 5) {
+                        CShakeParameter retune = {9, true};
+                        EXPECT_TRUE(startActivity(ACT_CAMERA_SHAKE, -1, 0, &retune)->finished);
+                        EXPECT_FLOAT_EQ(gShakeTarget, 9) << "the running shake takes the new target";
+                    }
+                },
+                [&] { return !running->finished; });
+            float offset = gCameraNode->getPosition().x - base.x;
+            EXPECT_NEAR(offset, gShakeOffset, 1e-3);
+            widest = std::max(widest, std::fabs(offset));
         }
+        EXPECT_TRUE(running->finished);
+        EXPECT_FALSE(gShakeRunning);
+        EXPECT_GT(widest, 6);
+        EXPECT_LT(widest, 9 + 4.5f) << "the swing, and a tick at its fastest (half the swing)";
+        EXPECT_EQ(gCameraNode->getPosition().y, base.y);
+        EXPECT_EQ(gCameraNode->getPosition().z, base.z);
+        lasted.push_back(ticks);
     }
-    EXPECT_TRUE(running->finished);
-    EXPECT_FALSE(gShakeRunning);
-    EXPECT_GT(widest, 6);
-    EXPECT_LT(widest, 9 + 3 * 4.5f);
-    EXPECT_EQ(gCameraNode->getPosition().y, base.y);
-    EXPECT_EQ(gCameraNode->getPosition().z, base.z);
+    EXPECT_EQ(lasted[0], lasted[1]) << "ticks with slow frames and with quick ones";
 }
 
 TEST_F(CombatSteps, PowerUpTimersEndTheirEffects)

@@ -199,14 +199,5 @@ TEST_P(GameResourceSetsTest, FindsEveryResourceItsArchivesName)
         EXPECT_FALSE(reportsMissing(line)) << line;
 }
 
-TEST_F(GameFolderTest, MusicTracksPlay)
-{
-    for (const char* track : {"m3.oo", "m2.oo", "m1.oo", "boss.oo"}) {
-        CSound sound(track);
-        sound.setVolume(gMusicVolume);
-        EXPECT_EQ(sound.getVolume(), gMusicVolume) << track;
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryPhase, GameResourceSetsTest, ::testing::ValuesIn(PHASES),
                          [](const ::testing::TestParamInfo<Phase>& info) { return info.param.name; });

@@ -2,6 +2,7 @@
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/Watchdog.h"
 
 #include <OgreArchiveManager.h>
 #include <OgreException.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 using namespace TestSupport;
@@ -253,7 +255,8 @@ std::string damagedArchive(const std::string& path, const DamagedMember& damage)
 
 // The engine's readers read until eof(): a member that ends early must
 // stop them with the archive's and the member's name, never leave them
-// reading nothing for ever or parsing a part as the whole.
+// reading nothing for ever or parsing a part as the whole. Reading nothing
+// for ever would hang the test, so each case has a bound of its own.
 TEST_F(ScrambledZipTest, AMemberThatEndsBeforeItsDeclaredSizeIsReportedAsDamaged)
 {
     const std::string text = longText();
@@ -269,6 +272,8 @@ TEST_F(ScrambledZipTest, AMemberThatEndsBeforeItsDeclaredSizeIsReportedAsDamaged
     };
     for (const DamagedMember& damage : cases) {
         SCOPED_TRACE(damage.what);
+        Watchdog bound(std::chrono::seconds(20),
+                       "reading the damaged member (" + std::string(damage.what) + ")");
         std::string name = damage.written.name;
         std::string damaged = damagedArchive(dir + "damaged.oz", damage);
         Ogre::Archive* archive = Ogre::ArchiveManager::getSingleton().load(damaged, "OZ", true);

@@ -11,6 +11,7 @@
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -134,13 +135,15 @@ protected:
     }
 
     // Closes the output, which completes the recording.
-    std::vector<LoudRun> finishRecording()
+    std::vector<int> finishRecordingPeaks()
     {
         shutdownAudio();
         delete gResourceCache;
         gResourceCache = nullptr;
-        return loudRuns(blockPeaks(readFileBytes(recording)));
+        return blockPeaks(readFileBytes(recording));
     }
+
+    std::vector<LoudRun> finishRecording() { return loudRuns(finishRecordingPeaks()); }
 
     static void TearDownTestSuite() { std::filesystem::remove_all(gBaseDir); }
 
@@ -258,4 +261,37 @@ TEST_F(SoundPlaybackTest, MissingEmptyAndUnreadableFilesAreSilentAndSayNothing)
     EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(std::filesystem::exists(gBaseDir + "res/nothing.oo"));
     EXPECT_TRUE(finishRecording().empty());
+}
+
+// The game's music as the built game folder holds it: every track sounds
+// from its start, at the music volume.
+TEST_F(SoundPlaybackTest, EveryMusicTrackOfTheGameFolderIsHeardFromItsStart)
+{
+    const char* const tracks[] = {"m3.oo", "m2.oo", "m1.oo", "boss.oo"};
+    for (const char* track : tracks) {
+        const std::string built = gameDir() + "/res/" + track;
+        if (!std::filesystem::exists(built))
+            GTEST_SKIP() << "the game's sound files are not built";
+        std::filesystem::create_symlink(built, gBaseDir + "res/" + track);
+    }
+    std::vector<double> playedAt;
+    for (const char* track : tracks) {
+        CSound music(track);
+        music.setVolume(gMusicVolume);
+        waitSeconds(0.2);
+        playedAt.push_back(secondsSince(opened));
+        music.play(false);
+        EXPECT_TRUE(music.isPlaying()) << track;
+        waitSeconds(0.6);
+    }
+
+    const std::vector<int> peaks = finishRecordingPeaks();
+    for (size_t i = 0; i < playedAt.size(); ++i) {
+        // From when the output has surely started the track to its stop.
+        const size_t from = size_t((playedAt[i] + 0.25) / BLOCK_SECONDS);
+        const size_t to = size_t((playedAt[i] + 0.55) / BLOCK_SECONDS);
+        ASSERT_LE(to, peaks.size()) << "the recording ends early";
+        const int loudest = *std::max_element(peaks.begin() + long(from), peaks.begin() + long(to));
+        EXPECT_GT(loudest, 32768 / 16) << tracks[i] << " is as good as silent";
+    }
 }

@@ -43,4 +43,13 @@ std::string WindowedOgre::screenshot(const std::string& name)
     return path;
 }
 
+Ogre::Image WindowedOgre::picture()
+{
+    renderFrames(1);
+    const Ogre::uint32 width = window->getWidth(), height = window->getHeight();
+    Ogre::Image image(Ogre::PF_BYTE_RGB, width, height);
+    window->copyContentsToMemory(Ogre::Box(0, 0, width, height), image.getPixelBox());
+    return image;
+}
+
 } // namespace TestSupport

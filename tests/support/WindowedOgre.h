@@ -3,6 +3,7 @@
 // for tests that look at what is drawn. One per test process.
 
 #include <OgreCamera.h>
+#include <OgreImage.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -26,6 +27,8 @@ struct WindowedOgre {
     void renderFrames(int frames);
     // Renders one more frame and writes build/test-output/<name>.png.
     std::string screenshot(const std::string& name);
+    // Renders one more frame and returns the window's contents.
+    Ogre::Image picture();
 };
 
 } // namespace TestSupport

@@ -72,8 +72,15 @@ TEST(FloorShadowsInWindow, TheShipAndTheFormationCastButShotsDebrisFloorsAndWall
     }
     EXPECT_GT(enemies, 0);
     EXPECT_GT(lasers, 0);
-    for (CObjectNode* node = gObjectLists[LIST_PIECES]->head; node; node = node->next)
-        EXPECT_FALSE(casts(static_cast<CThePiece*>(node->nonCollideable())->entity)) << "debris";
+    // The pieces the explosion threw, in flight: the idle ones in their pool
+    // are out of the scene and could not cast whatever they were made of.
+    int pieces = 0;
+    for (CObjectNode* node = gActiveNonCollideables->head; node; node = node->next)
+        if (node->homeListId == LIST_PIECES) {
+            EXPECT_FALSE(casts(static_cast<CThePiece*>(node->nonCollideable())->entity)) << "debris";
+            ++pieces;
+        }
+    EXPECT_GT(pieces, 0);
     for (CCorridorSegment* segment : gSegments)
         EXPECT_FALSE(casts(segment->entity)) << "the floor";
     for (CCorridorBarrier* barrier : gBarriers)

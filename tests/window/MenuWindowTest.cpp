@@ -217,9 +217,10 @@ void expectPageShownWhole(const std::string& name, Ogre::SceneNode* plane, const
     ASSERT_LT(content.top, content.bottom) << "the picture holds lines";
     CActivity* sway = runningActivity(ACT_MENU_CAMERA_SWAY);
     ASSERT_NE(sway, nullptr);
-    gSpeedFactor = 5;
+    // Tick by tick, as the menu steps it: the cycle is 8400 ticks long.
+    gSpeedFactor = 1;
     float lowest = 0, highest = 600, leftmost = 800, rightmost = 0;
-    for (int step = 0; step < 8400 / 5; ++step) {
+    for (int tick = 0; tick < 8400; ++tick) {
         sway->update();
         for (float u : {content.left, content.right})
             for (float v : {content.top, content.bottom}) {
@@ -230,7 +231,6 @@ void expectPageShownWhole(const std::string& name, Ogre::SceneNode* plane, const
                 rightmost = std::max(rightmost, at.x);
             }
     }
-    gSpeedFactor = 1;
     EXPECT_LT(lowest, float(bar)) << "the last line above the bar";
     EXPECT_GT(highest, 0.0f);
     EXPECT_GT(leftmost, 0.0f);

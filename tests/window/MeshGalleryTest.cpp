@@ -1,8 +1,10 @@
 // Pictures of every mesh of the archives, lit as the game lights them
 // (a point light of strong attenuation, ambient 0.5), for a reviewer to
 // look at: build/test-output/meshes/<mesh>.png, seen from above as in play
-// on the left and from an angle on the right.
+// on the left and from an angle on the right. Each picture is checked too:
+// every view shows its mesh, in the pictures of its material.
 
+#include "tests/support/GameWindow.h"
 #include "tests/support/PlainArchives.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WindowedOgre.h"
@@ -11,12 +13,19 @@
 #include <OgreAnimationState.h>
 #include <OgreEntity.h>
 #include <OgreLight.h>
+#include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
+#include <OgrePass.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreSceneNode.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreTextureUnitState.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 using namespace TestSupport;
@@ -45,9 +54,122 @@ const Shown MESHES[] = {
     {"boss4.mesh", "boss4", 200, ""}, {"rotating_gun.mesh", "boss4", 75, ""},
     {"head.mesh", "boss5", 80, "scream"}, {"legs.mesh", "boss5", 250, "walkleft"}};
 
+const Ogre::ColourValue BACKGROUND(0.16f, 0.17f, 0.2f);
+
+// A part of a picture: a viewport, or the place of one mesh of a row.
+struct Cell {
+    size_t left, top, width, height;
+};
+
+bool isBackground(const Ogre::ColourValue& colour)
+{
+    const float tolerance = 0.03f;
+    return std::fabs(colour.r - BACKGROUND.r) < tolerance && std::fabs(colour.g - BACKGROUND.g) < tolerance
+           && std::fabs(colour.b - BACKGROUND.b) < tolerance;
+}
+
+float distance(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
+{
+    return (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b)) / 3;
+}
+
+template <class Visit>
+void forEachPixel(const Cell& cell, Visit visit)
+{
+    for (size_t y = cell.top; y < cell.top + cell.height; ++y)
+        for (size_t x = cell.left; x < cell.left + cell.width; ++x)
+            visit(x, y);
+}
+
+// Share of the cell's pixels that show something other than the background.
+double shownShare(const Ogre::Image& picture, const Cell& cell)
+{
+    size_t shown = 0;
+    forEachPixel(cell, [&](size_t x, size_t y) { shown += !isBackground(picture.getColourAt(x, y, 0)); });
+    return double(shown) / double(cell.width * cell.height);
+}
+
+// Mean colour of the cell's pixels that are not the background.
+Ogre::ColourValue shownColour(const Ogre::Image& picture, const Cell& cell)
+{
+    Ogre::ColourValue sum(0, 0, 0, 0);
+    int shown = 0;
+    forEachPixel(cell, [&](size_t x, size_t y) {
+        const Ogre::ColourValue colour = picture.getColourAt(x, y, 0);
+        if (!isBackground(colour)) {
+            sum += colour;
+            ++shown;
+        }
+    });
+    return shown ? sum / float(shown) : BACKGROUND;
+}
+
+// Mean colour difference of two pictures over the cell's pixels that show
+// something in either.
+double shownDifference(const Ogre::Image& a, const Ogre::Image& b, const Cell& cell)
+{
+    double sum = 0;
+    int shown = 0;
+    forEachPixel(cell, [&](size_t x, size_t y) {
+        const Ogre::ColourValue p = a.getColourAt(x, y, 0), q = b.getColourAt(x, y, 0);
+        if (!isBackground(p) || !isBackground(q)) {
+            sum += distance(p, q);
+            ++shown;
+        }
+    });
+    return shown ? sum / shown : 0;
+}
+
+// The material as the engine draws it when its pictures are lost: every
+// texture unit shows the engine's warning texture instead.
+std::string withPicturesLost(const std::string& material)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    const std::string name = material + "/lost";
+    if (!materials.resourceExists(name, "Gallery")) {
+        Ogre::MaterialPtr lost = materials.getByName(material, "Gallery")->clone(name);
+        for (Ogre::Technique* technique : lost->getTechniques())
+            for (Ogre::Pass* pass : technique->getPasses())
+                for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
+                    unit->setTexture(Ogre::TextureManager::getSingleton()._getWarningTexture());
+    }
+    return name;
+}
+
+bool galleryHas(const std::string& material)
+{
+    return Ogre::MaterialManager::getSingleton().resourceExists(material, "Gallery");
+}
+
+// A mesh's part of a picture shows the mesh (more than `least` of it is
+// not the background), and the pictures of its material: a lost texture
+// draws exactly what the material with its pictures lost draws.
+void expectShownInItsMaterial(const Ogre::Image& own, const Ogre::Image& lost, const Cell& cell, double least)
+{
+    EXPECT_GT(shownShare(own, cell), least) << "the mesh shows";
+    EXPECT_GT(shownDifference(own, lost, cell), 0.01) << "in the pictures of its material";
+}
+
+// The part of the window that a box of the world covers through `camera`.
+Cell cellOf(const Ogre::Camera& camera, const Ogre::AxisAlignedBox& box, size_t width, size_t height)
+{
+    float left = float(width), right = 0, top = float(height), bottom = 0;
+    for (const Ogre::Vector3& corner : box.getAllCorners()) {
+        const Ogre::Vector3 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * corner);
+        const float x = (clip.x + 1) * 0.5f * float(width), y = (1 - clip.y) * 0.5f * float(height);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    auto inside = [](float at, size_t size) { return size_t(std::clamp(at, 0.0f, float(size))); };
+    const size_t x0 = inside(left, width), y0 = inside(top, height);
+    return {x0, y0, inside(right, width) - x0, inside(bottom, height) - y0};
+}
+
 } // namespace
 
-TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
+TEST(MeshGallery, EveryMeshShowsInItsMaterialUnderTheGameLight)
 {
     REQUIRE_DISPLAY();
     WindowedOgre ogre("MeshGallery", 800, 400);
@@ -67,7 +189,7 @@ TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
     Ogre::SceneManager* scene = ogre.sceneManager;
     scene->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
     scene->setShadowTechnique(Ogre::SHADOWTYPE_STENCIL_ADDITIVE);
-    ogre.viewport->setBackgroundColour(Ogre::ColourValue(0.16f, 0.17f, 0.2f));
+    ogre.viewport->setBackgroundColour(BACKGROUND);
     ogre.viewport->setDimensions(0, 0, 0.5f, 1);
     ogre.camera->setAspectRatio(1);
     Ogre::Camera* side = scene->createCamera("GallerySide");
@@ -76,8 +198,9 @@ TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
     Ogre::SceneNode* sideNode = scene->getRootSceneNode()->createChildSceneNode();
     sideNode->attachObject(side);
     Ogre::Viewport* sideView = ogre.window->addViewport(side, 1, 0.5f, 0, 0.5f, 1);
-    sideView->setBackgroundColour(Ogre::ColourValue(0.16f, 0.17f, 0.2f));
+    sideView->setBackgroundColour(BACKGROUND);
 
+    const Cell views[] = {{0, 0, 400, 400}, {400, 0, 400, 400}};
     Ogre::Light* light = scene->createLight();
     light->setType(Ogre::Light::LT_POINT);
     light->setAttenuation(1600, 1, 0.014f, 0.0007f);
@@ -86,6 +209,7 @@ TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
 
     for (const Shown& m : MESHES) {
         SCOPED_TRACE(m.mesh);
+        ASSERT_TRUE(galleryHas(m.material)) << m.material;
         Ogre::Entity* entity = scene->createEntity(m.mesh);
         entity->setMaterialName(m.material);
         Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
@@ -110,8 +234,14 @@ TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
         lightNode->setPosition(m.width * 0.3f, std::min(60.0f, m.width * 0.6f + 20), m.width * 0.4f);
         if (std::string(m.mesh) == "shield.mesh")
             node->setOrientation(Ogre::Quaternion(Ogre::Degree(-25), Ogre::Vector3::UNIT_X));
-        const std::string path = ogre.screenshot(std::string("meshes/") + m.mesh);
-        EXPECT_TRUE(std::filesystem::exists(path));
+        const Ogre::Image own = loadPicture(ogre.screenshot(std::string("meshes/") + m.mesh));
+        entity->setMaterialName(withPicturesLost(m.material));
+        const Ogre::Image lost = ogre.picture();
+        // The thin shield band covers little more than a hundredth of a view.
+        for (const Cell& view : views) {
+            SCOPED_TRACE(view.left ? "from an angle" : "from above");
+            expectShownInItsMaterial(own, lost, view, 0.005);
+        }
         node->detachAllObjects();
         scene->destroySceneNode(node);
         scene->destroyEntity(entity);
@@ -120,7 +250,9 @@ TEST(MeshGallery, EveryMeshIsPhotographedUnderTheGameLight)
 
 // The meshes that several materials share, once in each: the six enemy
 // kinds with the beam kind's charge stages, and the weapon pod's stages.
-TEST(MeshGallery, SharedMeshesInEveryMaterial)
+// Lit by the ambient light alone, so that only the materials tell the
+// meshes of a row apart.
+TEST(MeshGallery, SharedMeshesShowEachOfTheirMaterialsApart)
 {
     REQUIRE_DISPLAY();
     WindowedOgre ogre("MeshGalleryMaterials", 800, 300);
@@ -133,7 +265,7 @@ TEST(MeshGallery, SharedMeshesInEveryMaterial)
     std::filesystem::create_directories(testOutputPath("meshes"));
     Ogre::SceneManager* scene = ogre.sceneManager;
     scene->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
-    ogre.viewport->setBackgroundColour(Ogre::ColourValue(0.16f, 0.17f, 0.2f));
+    ogre.viewport->setBackgroundColour(BACKGROUND);
     ogre.camera->setAspectRatio(800.0f / 300.0f);
     ogre.camera->getParentSceneNode()->setOrientation(
         Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
@@ -151,6 +283,7 @@ TEST(MeshGallery, SharedMeshesInEveryMaterial)
         std::vector<Ogre::SceneNode*> nodes;
         const float step = 62;
         for (size_t i = 0; i < row.materials.size(); ++i) {
+            ASSERT_TRUE(galleryHas(row.materials[i])) << row.materials[i];
             Ogre::Entity* e = scene->createEntity(row.mesh);
             e->setMaterialName(row.materials[i]);
             Ogre::SceneNode* n = scene->getRootSceneNode()->createChildSceneNode();
@@ -163,8 +296,21 @@ TEST(MeshGallery, SharedMeshesInEveryMaterial)
             nodes.push_back(n);
         }
         ogre.camera->getParentSceneNode()->setPosition(0, 270, 0);
-        const std::string path = ogre.screenshot(std::string("meshes/") + row.picture);
-        EXPECT_TRUE(std::filesystem::exists(path));
+        const Ogre::Image picture = loadPicture(ogre.screenshot(std::string("meshes/") + row.picture));
+        for (size_t i = 0; i < nodes.size(); ++i)
+            static_cast<Ogre::Entity*>(nodes[i]->getAttachedObject(0))
+                ->setMaterialName(withPicturesLost(row.materials[i]));
+        const Ogre::Image lost = ogre.picture();
+        // Each in its own colours: no material looks like another of the row.
+        std::vector<Ogre::ColourValue> colours;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            SCOPED_TRACE(row.materials[i]);
+            const Cell cell = cellOf(*ogre.camera, nodes[i]->_getWorldAABB(), 800, 300);
+            expectShownInItsMaterial(picture, lost, cell, 0.2);
+            colours.push_back(shownColour(picture, cell));
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_GT(distance(colours[i], colours[j]), 0.03) << "looks like " << row.materials[j];
+        }
         for (Ogre::SceneNode* n : nodes) {
             Ogre::MovableObject* e = n->detachObject((unsigned short)0);
             scene->destroySceneNode(n);
