@@ -97,14 +97,6 @@ void buildQuad(const QuadCorners& quad)
     object->convertToMesh(quad.name, Ogre::RGN_DEFAULT);
 }
 
-// The level tracks in turn, then the boss track after them, not counted.
-void createMusicTracks()
-{
-    for (const char* track : {"m3.oo", "m2.oo", "m1.oo"})
-        gMusicTable[gMusicCount++] = new CSound(track);
-    gMusicTable[gMusicCount] = new CSound("boss.oo");
-}
-
 // Score and lives at the bottom left: the score in a box 440 wide whose
 // top is 38 pixels above the window's bottom edge, the lives below it.
 void createHud()
@@ -152,6 +144,15 @@ void createMainLight()
     gMainLight->setVisible(false);
     gMainLightNode = gRootNode->createChildSceneNode();
     gMainLightNode->attachObject(gMainLight);
+}
+
+// The level tracks in turn, then the boss track after them, not counted.
+void createMusicTracks()
+{
+    gMusicCount = 0;
+    for (const char* track : {"m3.oo", "m2.oo", "m1.oo"})
+        gMusicTable[gMusicCount++] = new CSound(track);
+    gMusicTable[gMusicCount] = new CSound("boss.oo");
 }
 
 void buildQuadMeshes()

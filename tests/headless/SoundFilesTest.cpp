@@ -175,8 +175,18 @@ protected:
     static void SetUpTestSuite()
     {
         // No sound card here: OpenAL's null output lets SFML make buffers.
-        setenv("ALSOFT_DRIVERS", "null", 0);
+        driversChosenHere = !std::getenv("ALSOFT_DRIVERS");
+        if (driversChosenHere)
+            setenv("ALSOFT_DRIVERS", "null", 1);
     }
+    // The tests that run later in this process, and their children, choose
+    // their own outputs.
+    static void TearDownTestSuite()
+    {
+        if (driversChosenHere)
+            unsetenv("ALSOFT_DRIVERS");
+    }
+    static inline bool driversChosenHere = false;
 };
 
 TEST_F(SoundFiles, EveryFileIsAnAudibleUnclippedWaveOfItsLength)

@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/GameReset.h"
 #include "app/World.h"
+#include "audio/SoundTables.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 
@@ -125,6 +126,9 @@ void resetWorld()
 {
     ensureWorld();
     resetGame();
+    // A test of the sound tables may have shut the audio down, tracks too.
+    if (!gMusicTable[0])
+        createMusicTracks();
     for (const std::string& name : madeStandIns())
         Ogre::MaterialManager::getSingleton().remove(name, Ogre::RGN_DEFAULT);
     madeStandIns().clear();
