@@ -1,4 +1,5 @@
 #include "tests/headless/LevelFixture.h"
+#include "tests/support/OwnProcess.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/GameReset.h"
@@ -139,6 +140,9 @@ TEST_F(LevelLifeCycle, FirstLevelOfAGroupGetsTenSectionsAndItsPlayField)
 
 TEST_F(LevelLifeCycle, EachGroupBuildsItsFloorsAndPools)
 {
+    // A body once made stays for the run: none may be made before here.
+    if (!TestSupport::runsInOwnProcess())
+        GTEST_SKIP() << "ran alone in a process of its own";
     for (int level : {3, 11, 25, 31, 47}) {
         SCOPED_TRACE("level " + std::to_string(level));
         giveSequence(level, {1, 2, 3});

@@ -11,6 +11,8 @@
 #include <OgreMeshManager.h>
 #include <OgreResourceGroupManager.h>
 
+#include <cstdlib>
+
 namespace TestSupport {
 
 namespace {
@@ -126,6 +128,9 @@ void resetWorld()
 {
     ensureWorld();
     resetGame();
+    // Random draws as a fresh test process makes them (the game seeds
+    // from the clock; a test process never seeds).
+    std::srand(1);
     // A test of the sound tables may have shut the audio down, tracks too.
     if (!gMusicTable[0])
         createMusicTracks();
