@@ -7,6 +7,7 @@
 #include "app/Awards.h"
 #include "app/CombatSteps.h"
 #include "app/FadeSteps.h"
+#include "app/GameStates.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelFlowSteps.h"
@@ -169,8 +170,7 @@ void buildSavingIndicator()
 void setUpSavingIndicator(CActivity& a)
 {
     gSaveFinished = false;
-    gSaveListener->reset();
-    gRoot->addFrameListener(gSaveListener);
+    gStateSwitch.startSide(gSaveListener);
     if (gSavingIndicatorRunning) {
         a.finished = true;
         return;

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/InputState.h"
+#include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
 #include "app/World.h"
 #include "app/Platform.h"
@@ -114,7 +115,7 @@ void openProfileStore()
 
 void runFrameLoop()
 {
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     while (gRunning) {
         OgreBites::WindowEventUtilities::messagePump();
         gRunning = gRoot->renderOneFrame();

@@ -2,6 +2,7 @@
 #include "app/Activity.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
@@ -20,7 +21,6 @@
 #include <OIS/OISKeyboard.h>
 #include <OgreCamera.h>
 #include <OgreEntity.h>
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -224,7 +224,7 @@ void animateShield()
 
 void endDisplay()
 {
-    gRoot->removeFrameListener(gAchievementsListener);
+    gStateSwitch.stopSide(gAchievementsListener);
     hideAchievementDisplay();
     startActivity(ACT_MUSIC_RESUME, -1, 0);
 }
@@ -232,7 +232,7 @@ void endDisplay()
 void showFromQueue()
 {
     if (!gAwardListenerAdded) {
-        gRoot->addFrameListener(gAchievementsListener);
+        gStateSwitch.startSide(gAchievementsListener);
         gAwardListenerAdded = true;
         gAwardDelayFrames = FIRST_DISPLAY_DELAY;
     }
@@ -338,7 +338,7 @@ namespace {
 
 void stopAchievementDisplay()
 {
-    gRoot->removeFrameListener(gAchievementsListener);
+    gStateSwitch.stopSide(gAchievementsListener);
     hideAchievementDisplay();
     gAwardReady = true;
     gAwardSlidingIn = gAwardSpinning = gAwardSlidingOut = false;
@@ -371,15 +371,34 @@ void duckMusic()
     }
 }
 
+void suspendAchievementDisplay()
+{
+    gStateSwitch.stopSide(gAchievementsListener);
+}
+
+void resumeAchievementDisplay()
+{
+    if (gAwardListenerAdded && !gStateSwitch.sideRunning(gAchievementsListener))
+        gStateSwitch.startSide(gAchievementsListener);
+}
+
+void CAchievementsFrameListener::enter()
+{
+    clock.restart();
+    previousTicks = gFrameTicks;
+}
+
 bool CAchievementsFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
-    gFrameTicks = spikeLimited(ticksFor(event.timeSinceLastFrame), gFrameTicks, AWARD_SPIKE_LIMIT);
+    float ticks = ticksFor(event.timeSinceLastFrame);
+    float limited = spikeLimited(ticks, previousTicks, AWARD_SPIKE_LIMIT);
+    previousTicks = ticks;
     if (gKeyboard)
         gKeyboard->capture();
     if (gJoystick && !gKeyboardControl)
         gJoystick->capture();
     // A display that ended in a step has taken this listener away.
-    runTicks(clock, gFrameTicks, stepAchievementDisplay, [] { return gAwardListenerAdded; });
+    runTicks(clock, limited, stepAchievementDisplay, [] { return gAwardListenerAdded; });
     return true;
 }
 

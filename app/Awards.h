@@ -2,9 +2,8 @@
 // The eight awards: their tests, the grant, and the shield display that
 // shows each granted award.
 
+#include "app/GameStates.h"
 #include "app/GameTime.h"
-
-#include <OgreFrameListener.h>
 
 #include <vector>
 
@@ -36,7 +35,7 @@ extern std::vector<int> gAwardQueue; // newest last, shown first
 extern bool gAwardReady;
 extern bool gAwardSlidingIn, gAwardSpinning, gAwardSlidingOut;
 extern float gAwardPhaseTicks;
-extern bool gAwardListenerAdded;
+extern bool gAwardListenerAdded; // a display is on: its listener runs, or will when play resumes
 extern int gAwardDelayFrames;
 extern bool gMusicDucking;
 extern float gDuckVolume;
@@ -45,12 +44,18 @@ extern float gAwardShieldScale;
 extern float gAwardShieldX, gAwardSlide, gAwardShieldY;
 extern float gAwardTilt, gAwardSpinStart;
 
-class CAchievementsFrameListener : public Ogre::FrameListener {
+// A side state beside play. Its spike rule compares each frame with its own
+// previous one: the play state's frame time, read instead, is this frame's
+// whenever OGRE happens to call play first, and a stall then is never cut.
+class CAchievementsFrameListener : public CGameState {
 public:
+    // The first frame is compared with the running state's last.
+    void enter() override;
     bool frameStarted(const Ogre::FrameEvent& event) override;
 
 private:
     CTickClock clock;
+    float previousTicks = 0;
 };
 
 extern CAchievementsFrameListener* gAchievementsListener;
@@ -67,6 +72,10 @@ void hideAchievementDisplay();
 // when a game ends would go on over the title and resume the paused level
 // track in the menu.
 void endAchievementDisplay();
+// The in-game menu holds a running display where it is; play's return lets
+// it go on, or its shield would stay stuck mid-screen with the music ducked.
+void suspendAchievementDisplay();
+void resumeAchievementDisplay();
 void duckMusic();
 
 // No award display running or queued, every award count at zero; the

@@ -1,5 +1,6 @@
 #include "app/DevFrameListener.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/InputState.h"
 #include "app/LoaderFrameListener.h"
@@ -8,17 +9,21 @@
 #include "app/World.h"
 
 #include <OIS/OISKeyboard.h>
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 CDevFrameListener* gDevListener = nullptr;
+
+void CDevFrameListener::enter()
+{
+    clock.restart();
+}
 
 bool CDevFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 {
     gFrameTicks = ticksFor(event.timeSinceLastFrame);
     if (gKeyboard)
         gKeyboard->capture();
-    if (takeKey(OIS::KC_ESCAPE))
+    if (takeKeyPress(OIS::KC_ESCAPE))
         leaveDevMode();
     moveDevCamera();
     runTicks(
@@ -34,8 +39,7 @@ bool CDevFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 void leaveDevMode()
 {
     leaveGameForMenu(MENU_QUIT_CONFIRM);
-    gRoot->removeFrameListener(gDevListener);
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
 }
 
 // One step of 150 units for the first direction key taken.
@@ -50,7 +54,7 @@ void moveDevCamera()
         {OIS::KC_A, {0, -150, 0}},    {OIS::KC_UP, {0, 0, -150}}, {OIS::KC_DOWN, {0, 0, 150}},
     };
     for (const Move& move : moves) {
-        if (takeKey(move.key)) {
+        if (takeKeyPress(move.key)) {
             gCameraNode->translate(move.step);
             return;
         }

@@ -2,12 +2,12 @@
 // A developer state that flies the camera by keys; nothing selects it in a
 // normal run (gDevMode stays false).
 
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 
-#include <OgreFrameListener.h>
-
-class CDevFrameListener : public Ogre::FrameListener {
+class CDevFrameListener : public CGameState {
 public:
+    void enter() override;
     bool frameRenderingQueued(const Ogre::FrameEvent& event) override;
 
 private:

@@ -3,12 +3,12 @@
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
 #include "app/Awards.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/IntroFrameListener.h"
 #include "app/LevelFlowSteps.h"
 #include "app/LoaderFrameListener.h"
-#include "app/MenuFrameListener.h"
-#include "app/PlayFrameListener.h"
+#include "app/StateFlags.h"
 #include "app/WarmUpFrameListener.h"
 #include "app/World.h"
 #include "audio/Sound.h"
@@ -16,7 +16,6 @@
 #include "menu/MainMenu.h"
 
 #include <Overlay/OgreOverlay.h>
-#include <OgreRoot.h>
 
 #include <algorithm>
 
@@ -45,9 +44,8 @@ void leaveLevelSound()
 }
 
 // Out of the menu or the finished game, back to the title.
-void backToTitle(Ogre::FrameListener* leaving)
+void backToTitle()
 {
-    gRoot->removeFrameListener(leaving);
     hideGameOverPicture();
     leaveLevelSound();
     CMainMenu::returnToTitle();
@@ -62,7 +60,7 @@ void performFadeAction(int action)
 {
     switch (action) {
     case FADE_TO_TITLE:
-        backToTitle(gMenuListener);
+        backToTitle();
         break;
     case FADE_START_GAME:
         if (gMainMenu)
@@ -71,11 +69,10 @@ void performFadeAction(int action)
     case FADE_NEXT_LEVEL:
         gResumePlay = false;
         gPaused = true; // nothing of the finished level moves until the next is built
-        gRoot->removeFrameListener(gPlayListener);
-        gRoot->addFrameListener(gLoaderListener);
+        gStateSwitch.switchTo(gLoaderListener);
         break;
     case FADE_GAME_OVER:
-        backToTitle(gPlayListener);
+        backToTitle();
         break;
     case FADE_SHOW_INTRO:
         if (gIntroListener)

@@ -19,6 +19,7 @@
 #include <OgreTechnique.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -219,18 +220,41 @@ void createShadowMaterial()
     gShadowMaterial->load();
 }
 
-// The floor keeps this share of its light where the main light is blocked:
-// its ambient and glow, without the main light straight above it.
-float shadowShare(const Ogre::Vector3& light, float floorY)
+// What the floor gets straight below the main light, where its shadows are
+// darkest: what it keeps in a shadow (its ambient and glow) and what the
+// main light adds.
+struct CFloorLight {
+    float kept, main;
+};
+
+CFloorLight floorLightBelow(const Ogre::Vector3& light, float floorY)
 {
     float distance = std::max(light.y - floorY, 0.0f);
     float attenuation = 1.0f / (gMainLight->getAttenuationConstant() + gMainLight->getAttenuationLinear() * distance
                                 + gMainLight->getAttenuationQuadric() * distance * distance);
     if (distance > gMainLight->getAttenuationRange())
         attenuation = 0;
-    float kept = gSceneManager->getAmbientLight().r + FLOOR_EMISSIVE;
-    float main = gMainLight->getDiffuseColour().r * attenuation;
-    return kept / (kept + main);
+    return {gSceneManager->getAmbientLight().r + FLOOR_EMISSIVE, gMainLight->getDiffuseColour().r * attenuation};
+}
+
+// The floor keeps this share of its light where the main light is blocked.
+float shadowShare(const CFloorLight& floor)
+{
+    return floor.kept / (floor.kept + floor.main);
+}
+
+// The framebuffer holds whole levels, and the shadow multiplies it by its
+// own colour rounded to whole levels: a floor pixel at 255 (where the flash
+// lights add to the main light, any may be) loses 255 less that colour,
+// darker pixels less, and at a colour of 255 no pixel changes.
+int darkestChange(const CFloorLight& floor)
+{
+    return 255 - int(std::lround(255 * shadowShare(floor)));
+}
+
+CFloorLight mainLightOnFloor()
+{
+    return floorLightBelow(gMainLightNode->_getDerivedPosition(), floorSurfaceY() + SHADOW_LIFT);
 }
 
 bool opaque(const Ogre::SubEntity* sub)
@@ -258,6 +282,14 @@ void collectCasters(Ogre::SceneNode* node, std::vector<Ogre::Entity*>& casters)
     }
     for (Ogre::Node* child : node->getChildren())
         collectCasters(static_cast<Ogre::SceneNode*>(child), casters);
+}
+
+void removeShadowQueue()
+{
+    if (gFloorShadows && gFloorShadows->isAttached())
+        gFloorShadows->detachFromParent();
+    delete gFloorShadows;
+    gFloorShadows = nullptr;
 }
 
 CShadowRenderable* nextRenderable(int index)
@@ -291,6 +323,27 @@ float floorSurfaceY()
 void createFloorShadows()
 {
     createShadowMaterial();
+    // Whatever the previous world's scene left of it goes with it.
+    removeShadowQueue();
+    updateFloorShadows();
+}
+
+int floorShadowDarkening()
+{
+    return darkestChange(mainLightOnFloor());
+}
+
+void updateFloorShadows()
+{
+    CFloorLight floor = mainLightOnFloor();
+    if (darkestChange(floor) < 1) {
+        removeShadowQueue();
+        return;
+    }
+    float share = shadowShare(floor);
+    gShadowMaterial->getTechnique(0)->getPass(0)->setSelfIllumination(share, share, share);
+    if (gFloorShadows)
+        return;
     gFloorShadows = new CFloorShadows;
     gFloorShadows->setCastShadows(false);
     gMainLightNode->attachObject(gFloorShadows);
@@ -313,8 +366,6 @@ int queueFloorShadows(Ogre::RenderQueue* queue)
         return 0;
     Ogre::Vector3 light = gMainLightNode->_getDerivedPosition();
     float floorY = floorSurfaceY() + SHADOW_LIFT;
-    float share = shadowShare(light, floorY);
-    gShadowMaterial->getTechnique(0)->getPass(0)->setSelfIllumination(share, share, share);
     Ogre::Matrix4 projection = floorProjection(light, floorY);
     int queued = 0;
     for (Ogre::Entity* caster : casters) {

@@ -19,9 +19,18 @@ class Entity;
 class RenderQueue;
 } // namespace Ogre
 
-// Made once by world set-up, after the main light; hangs below the main
-// light's node so that it stays in the scene from level to level.
+// Made once by world set-up, after the main light.
 void createFloorShadows();
+
+// The most that a shadow darkens a floor pixel at the main light as it is
+// now, in 8-bit levels: 0 when no pixel would change.
+int floorShadowDarkening();
+
+// To be called whenever the main light, the ambient light or the floor
+// changes. Where the shadows would change no pixel, nothing of them stays
+// in the scene and no frame spends anything on them; otherwise their queue
+// hangs below the main light's node, so that it stays from level to level.
+void updateFloorShadows();
 
 // The matrix that takes a point of the world to where the ray from `light`
 // through it meets the plane y = `floorY` (a projective matrix: divide by w).

@@ -3,17 +3,15 @@
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
 #include "app/Awards.h"
-#include "app/DevFrameListener.h"
 #include "app/FormationGrid.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/InputState.h"
-#include "app/IntroFrameListener.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelFlowSteps.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/LoaderFrameListener.h"
-#include "app/MenuFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
@@ -33,7 +31,6 @@
 #include "objects/Missile.h"
 
 #include <Overlay/OgreOverlay.h>
-#include <OgreRoot.h>
 
 namespace {
 
@@ -61,21 +58,9 @@ void resetObjects()
 void resetStateListeners()
 {
     gPlayListener->dx = gPlayListener->dy = 0;
-    gPlayListener->awardDisplayCut = false;
     gSaveListener->reset();
     gLoaderListener->lastActivity = nullptr;
     CTickClock::restartAll();
-}
-
-void unregisterStates()
-{
-    for (Ogre::FrameListener* state :
-         {static_cast<Ogre::FrameListener*>(gLoaderListener), static_cast<Ogre::FrameListener*>(gWarmUpListener),
-          static_cast<Ogre::FrameListener*>(gMenuListener), static_cast<Ogre::FrameListener*>(gPlayListener),
-          static_cast<Ogre::FrameListener*>(gSaveListener), static_cast<Ogre::FrameListener*>(gAchievementsListener),
-          static_cast<Ogre::FrameListener*>(gIntroListener), static_cast<Ogre::FrameListener*>(gDevListener)})
-        if (state)
-            gRoot->removeFrameListener(state);
 }
 
 } // namespace
@@ -100,7 +85,7 @@ void resetPlay()
 
 void resetGame()
 {
-    unregisterStates();
+    gStateSwitch.stopAll();
     // The screen as the world made it, not black.
     if (gFadeOverlay)
         gFadeOverlay->hide();

@@ -1,7 +1,5 @@
 #include "app/GameTime.h"
 
-#include <OgreRoot.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -10,15 +8,13 @@ float gFrameTicks = 0.0f;
 bool gFirstStepOfFrame = true;
 
 namespace {
-// A fresh clock holds half a tick, so that frames of about one tick each,
-// a little early or late, still run one step each instead of none and two.
-constexpr float FRESH_CLOCK = 0.5f;
 
 std::vector<CTickClock*>& allClocks()
 {
     static std::vector<CTickClock*> clocks;
     return clocks;
 }
+
 } // namespace
 
 void resetSpeedFactors()
@@ -36,7 +32,10 @@ CTickClock::~CTickClock()
     clocks.erase(std::remove(clocks.begin(), clocks.end(), this), clocks.end());
 }
 
-void CTickClock::restart() { started = false; }
+void CTickClock::restart()
+{
+    owed = FRESH;
+}
 
 void CTickClock::restartAll()
 {
@@ -46,11 +45,6 @@ void CTickClock::restartAll()
 
 int CTickClock::stepsFor(float ticks)
 {
-    unsigned long frame = Ogre::Root::getSingleton().getNextFrameNumber();
-    if (!started || frame != lastFrame + 1)
-        owed = FRESH_CLOCK;
-    started = true;
-    lastFrame = frame;
     owed += ticks;
     int steps = int(owed);
     owed -= float(steps);

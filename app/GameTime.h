@@ -46,18 +46,19 @@ public:
     CTickClock(const CTickClock&) = delete;
     CTickClock& operator=(const CTickClock&) = delete;
 
-    // The steps due after a frame of `ticks`, at most MAX_STEPS_PER_FRAME.
-    // A state that did not run in the previous frame starts afresh.
-    int stepsFor(float ticks);
-
-    // The next frame starts afresh, whenever it comes.
+    // Starts afresh, as its state enters: nothing of an earlier run is owed.
     void restart();
     static void restartAll();
+    // The steps due after a frame of `ticks`, at most MAX_STEPS_PER_FRAME.
+    int stepsFor(float ticks);
 
 private:
-    float owed = 0;
-    unsigned long lastFrame = 0;
-    bool started = false;
+    // A fresh clock holds half a tick, so that frames of about one tick
+    // each, a little early or late, still run one step each instead of none
+    // and two.
+    static constexpr float FRESH = 0.5f;
+
+    float owed = FRESH;
 };
 
 // Runs a frame of `ticks` as one-tick steps. The first step always runs;

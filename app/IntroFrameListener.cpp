@@ -1,6 +1,7 @@
 #include "app/IntroFrameListener.h"
 #include "app/Activity.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/InputState.h"
 #include "app/LoaderFrameListener.h"
@@ -15,7 +16,6 @@
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
 #include <OgreEntity.h>
-#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -36,6 +36,16 @@ constexpr float SPIN_SPEED = 20;           // degrees per tick
 constexpr float PICTURE_WIDTH = 600;
 
 const Ogre::ColourValue CLEAR_WHITE(1, 1, 1, 0);
+
+// Whether Escape or Space went down since the last frame, though released
+// again before it. Read every frame: a tap refused in the first second is not
+// kept for later.
+bool takeSkipPresses()
+{
+    bool escape = takeKeyPress(OIS::KC_ESCAPE);
+    bool space = takeKeyPress(OIS::KC_SPACE);
+    return escape || space;
+}
 
 void scaleToWidth(Ogre::SceneNode* node, float width, float extent)
 {
@@ -139,6 +149,7 @@ bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
         gKeyboard->capture();
     if (gMouse)
         gMouse->capture();
+    bool pressed = takeSkipPresses();
     // A screen's time runs from its set-up: before the splash is shown
     // there is nothing to skip or to close.
     if (planeNode) {
@@ -146,7 +157,7 @@ bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
             clock += gSpeedFactor;
         else if (clock > duration)
             finish();
-        else if (clock > SKIP_AFTER && skipAsked())
+        else if (clock > SKIP_AFTER && skipAsked(pressed))
             finish();
         else
             clock += gSpeedFactor;
@@ -160,9 +171,15 @@ bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
     return true;
 }
 
-bool CIntroFrameListener::skipAsked()
+// A key still held from before the screen's first second was up ends it
+// too: its press counts once, through the held flag. Every flag is taken,
+// or a key still held would end the next screen once its second is up.
+bool CIntroFrameListener::skipAsked(bool pressed)
 {
-    return takeKey(OIS::KC_ESCAPE) || takeKey(OIS::KC_SPACE) || takeMouseButton(OIS::MB_Left);
+    bool escape = takeKey(OIS::KC_ESCAPE);
+    bool space = takeKey(OIS::KC_SPACE);
+    bool click = takeMouseButton(OIS::MB_Left);
+    return pressed || escape || space || click;
 }
 
 void CIntroFrameListener::animate()
@@ -219,8 +236,8 @@ void endIntro()
     CIntroFrameListener* intro = gIntroListener;
     gIntroListener = nullptr;
     gIntroDone = true;
+    gStateSwitch.switchTo(gLoaderListener);
     if (intro) {
-        gRoot->removeFrameListener(intro);
         // Its pictures go before the menu's resources replace theirs.
         intro->teardown();
         if (intro->inFrame)
@@ -229,5 +246,4 @@ void endIntro()
             delete intro;
     }
     gResourceSetLoader->load();
-    gRoot->addFrameListener(gLoaderListener);
 }

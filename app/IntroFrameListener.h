@@ -3,7 +3,7 @@
 // that tells how the game saves. Each can be skipped after a second and ends
 // in a fade to black.
 
-#include <OgreFrameListener.h>
+#include "app/GameStates.h"
 
 namespace Ogre {
 class Billboard;
@@ -12,7 +12,7 @@ class Entity;
 class SceneNode;
 } // namespace Ogre
 
-class CIntroFrameListener : public Ogre::FrameListener {
+class CIntroFrameListener : public CGameState {
 public:
     // Puts the camera above the screens, looking straight down.
     CIntroFrameListener();
@@ -54,7 +54,7 @@ public:
 private:
     void setUpSplash();
     void setUpSavingScreen();
-    bool skipAsked();
+    bool skipAsked(bool pressed);
 };
 
 // Made when the intro first starts, deleted when it ends.

@@ -32,7 +32,6 @@
 #include <OIS/OISKeyboard.h>
 #include <OgreBillboard.h>
 #include <OgreLogManager.h>
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -112,7 +111,6 @@ void leaveForConnectionError()
 {
     Ogre::LogManager::getSingleton().logMessage(
         "Level " + toString(gLevel) + " came without its enemy data", Ogre::LML_NORMAL);
-    gRoot->removeFrameListener(gPlayListener);
     leaveGameForMenu(MENU_CONNECTION_ERROR);
     endAchievementDisplay();
     deactivateAll();

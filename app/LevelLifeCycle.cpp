@@ -2,6 +2,7 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/CorridorScenery.h"
+#include "app/FloorShadows.h"
 #include "app/FormationGrid.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelFlowSteps.h"
@@ -9,8 +10,8 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
-#include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/Application.h"
@@ -32,7 +33,6 @@
 #include <OgreCamera.h>
 #include <OgreLight.h>
 #include <OgreLogManager.h>
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -115,6 +115,7 @@ void buildLoadedLevel()
     if (!gMainLight->getVisible())
         gMainLight->setVisible(true);
     placeCameraAndLight(runningZ);
+    updateFloorShadows();
     gHero->position[0] = 0.5f * gCorridorWidth;
     std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
     buildReinforcementQueue(gLevel);
@@ -219,7 +220,7 @@ void enterConnectionErrorMenu()
     gInMenu = true;
     gResumePlay = false;
     gMenuMode = MENU_CONNECTION_ERROR;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
 }
 
 void buildReinforcementQueue(int level)

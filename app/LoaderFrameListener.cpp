@@ -1,6 +1,7 @@
 #include "app/LoaderFrameListener.h"
 #include "app/Activity.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/InputState.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LoadingIndicator.h"
@@ -12,7 +13,6 @@
 
 #include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
-#include <OgreRoot.h>
 
 CLoaderFrameListener* gLoaderListener = nullptr;
 
@@ -38,7 +38,7 @@ CActivity* buildMenu()
     if (gMenuMode == MENU_TITLE || gMenuMode == MENU_CONNECTION_ERROR)
         startWarmUp();
     else
-        gRoot->addFrameListener(gMenuListener);
+        gStateSwitch.switchTo(gMenuListener);
     return started;
 }
 
@@ -52,7 +52,7 @@ void enterGame()
     } else if (!gLoadingShown) {
         deactivateAll();
         showLoadingIndicator();
-        gRoot->addFrameListener(gLoaderListener);
+        gStateSwitch.switchTo(gLoaderListener);
     } else {
         gResourceSetLoader->downloadFailed = false;
         startLevel();
@@ -79,7 +79,8 @@ void leaveGameForMenu(int menuMode)
 
 bool CLoaderFrameListener::frameStarted(const Ogre::FrameEvent&)
 {
-    gRoot->removeFrameListener(this);
+    // The loader runs for single frames: what it decides comes next.
+    gStateSwitch.leave();
     if (!gIntroDone)
         startWarmUp();
     else if (gInMenu)

@@ -2,11 +2,11 @@
 // The loader: registered for single frames, it decides by the state flags
 // what comes after every change of state.
 
-#include <OgreFrameListener.h>
+#include "app/GameStates.h"
 
 class CActivity;
 
-class CLoaderFrameListener : public Ogre::FrameListener {
+class CLoaderFrameListener : public CGameState {
 public:
     bool frameStarted(const Ogre::FrameEvent& event) override;
 

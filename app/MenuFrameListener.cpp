@@ -30,6 +30,11 @@ bool menuStillCurrent()
 
 } // namespace
 
+void CMenuFrameListener::enter()
+{
+    clock.restart();
+}
+
 bool CMenuFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 {
     gFrameTicks = spikeLimited(ticksFor(event.timeSinceLastFrame), gFrameTicks, MENU_SPIKE_LIMIT);

@@ -1,12 +1,12 @@
 #pragma once
 // The menu state: feeds the menu's animations and its camera pan.
 
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 
-#include <OgreFrameListener.h>
-
-class CMenuFrameListener : public Ogre::FrameListener {
+class CMenuFrameListener : public CGameState {
 public:
+    void enter() override;
     bool frameRenderingQueued(const Ogre::FrameEvent& event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "app/ActivityState.h"
 #include "app/Awards.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/InputState.h"
 #include "app/LevelDefinition.h"
@@ -19,7 +20,6 @@
 
 #include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
-#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 CPlayFrameListener* gPlayListener = nullptr;
@@ -68,18 +68,20 @@ int steerCode(int dx, int dy)
     return codes[dx + 1][dy + 1];
 }
 
+void CPlayFrameListener::enter()
+{
+    clock.restart();
+    resumeAchievementDisplay();
+}
+
 // Escape is read once a frame; a tap refused now is not kept for later.
 bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent& event)
 {
     gFrameTicks = ticksFor(event.timeSinceLastFrame);
-    if (awardDisplayCut) {
-        awardDisplayCut = false;
-        gRoot->addFrameListener(gAchievementsListener);
-    }
     if (gKeyboard) {
         gKeyboard->capture();
         if (keyAsked(OIS::KC_ESCAPE) && escapeHonoured())
-            openInGameMenu(this, MENU_QUIT_CONFIRM);
+            openInGameMenu(MENU_QUIT_CONFIRM);
     }
     if (!gKeyboardControl && gJoystick)
         gJoystick->capture();
@@ -155,17 +157,13 @@ void CPlayFrameListener::countDownToDive()
     startActivity(ACT_DIVE, -1, 0);
 }
 
-void openInGameMenu(CPlayFrameListener* listener, MenuMode mode)
+void openInGameMenu(MenuMode mode)
 {
     if (gInGameMenuOpen)
         return;
     gInGameMenuOpen = true;
     gPaused = true;
     leaveGameForMenu(mode);
-    gRoot->removeFrameListener(listener);
-    gRoot->removeFrameListener(gAchievementsListener);
-    // A display cut short here goes on when play resumes, or its shield
-    // would stay stuck mid-screen with the music ducked.
-    listener->awardDisplayCut = gAwardListenerAdded;
-    gRoot->addFrameListener(gLoaderListener);
+    suspendAchievementDisplay();
+    gStateSwitch.switchTo(gLoaderListener);
 }

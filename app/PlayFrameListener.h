@@ -2,10 +2,9 @@
 // The play state: steering, the camera's follow, the collision pass, the
 // dive countdown and the walk of both active lists, once per tick.
 
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/StateFlags.h"
-
-#include <OgreFrameListener.h>
 
 // The ship's steering codes, written into its `state`: x grows to the
 // right, depth grows toward the camera (back).
@@ -24,15 +23,16 @@ enum SteerDirection {
 // The code of a steering: dx and dy are -1, 0 or 1.
 int steerCode(int dx, int dy);
 
-class CPlayFrameListener : public Ogre::FrameListener {
+class CPlayFrameListener : public CGameState {
 public:
+    // An award display that the in-game menu cut short goes on with play.
+    void enter() override;
     bool frameStarted(const Ogre::FrameEvent& event) override;
 
     void steerByKeyboard();
     void steerByJoystick();
 
     int dx = 0, dy = 0;
-    bool awardDisplayCut = false; // the in-game menu interrupted an award display
 
 private:
     // One tick of play.
@@ -48,4 +48,4 @@ private:
 extern CPlayFrameListener* gPlayListener;
 
 // Leaves play for the menu in the given mode; the level stays as it is.
-void openInGameMenu(CPlayFrameListener* listener, MenuMode mode);
+void openInGameMenu(MenuMode mode);

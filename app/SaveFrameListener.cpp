@@ -1,6 +1,7 @@
 #include "app/SaveFrameListener.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LevelFlowSteps.h"
 #include "app/LevelState.h"
@@ -8,7 +9,6 @@
 #include "objects/Hero.h"
 #include "resources/ProfileStore.h"
 
-#include <OgreRoot.h>
 
 CSaveFrameListener* gSaveListener = nullptr;
 
@@ -42,6 +42,11 @@ void commitLevelToProfile()
     gProfileStore->save(gProfileStore->activeIndex);
 }
 
+void CSaveFrameListener::enter()
+{
+    reset();
+}
+
 void CSaveFrameListener::reset()
 {
     done = false;
@@ -57,7 +62,7 @@ bool CSaveFrameListener::frameStarted(const Ogre::FrameEvent& event)
         timer += 3 * ticksFor(event.timeSinceLastFrame);
     } else {
         gSaveFinished = true;
-        gRoot->removeFrameListener(this);
+        gStateSwitch.stopSide(this);
     }
     return true;
 }

@@ -2,10 +2,12 @@
 // Commits a finished level to the active profile and writes it, then keeps
 // the saving indicator up for a second before it fades.
 
-#include <OgreFrameListener.h>
+#include "app/GameStates.h"
 
-class CSaveFrameListener : public Ogre::FrameListener {
+// A side state: it runs beside whichever state steps.
+class CSaveFrameListener : public CGameState {
 public:
+    void enter() override;
     void reset();
     bool frameStarted(const Ogre::FrameEvent& event) override;
 

@@ -2,6 +2,7 @@
 #include "app/Activity.h"
 #include "app/Application.h"
 #include "app/DevFrameListener.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/InputState.h"
 #include "app/IntroFrameListener.h"
@@ -10,7 +11,6 @@
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 
-#include <OgreRoot.h>
 
 CSteadySpeedFactorFrameListener* gWarmUpListener = nullptr;
 
@@ -36,15 +36,31 @@ void connectInput()
 void registerPlayState()
 {
     if (!gDevMode) {
-        gRoot->addFrameListener(gPlayListener);
+        gStateSwitch.switchTo(gPlayListener);
         return;
     }
     if (!gDevListener)
         gDevListener = new CDevFrameListener;
-    gRoot->addFrameListener(gDevListener);
+    gStateSwitch.switchTo(gDevListener);
 }
 
 } // namespace
+
+void CSteadySpeedFactorFrameListener::enter()
+{
+    clearInputState();
+    // Nothing advances during the warm-up: its first frames carry the long
+    // build's time.
+    gPaused = true;
+    reset();
+    clock.restart();
+    connectInput();
+}
+
+void CSteadySpeedFactorFrameListener::exit()
+{
+    gPaused = false;
+}
 
 void CSteadySpeedFactorFrameListener::reset()
 {
@@ -68,14 +84,12 @@ bool CSteadySpeedFactorFrameListener::frameStarted(const Ogre::FrameEvent& event
 
 void CSteadySpeedFactorFrameListener::handOver()
 {
-    gRoot->removeFrameListener(this);
-    gPaused = false;
     if (!gIntroDone) {
         if (!gIntroListener)
             gIntroListener = new CIntroFrameListener;
         int action = FADE_SHOW_INTRO;
         startActivity(ACT_FADE_OUT, -1, 0, &action);
-        gRoot->addFrameListener(gIntroListener);
+        gStateSwitch.switchTo(gIntroListener);
     } else if (gInGame) {
         if (gResumePlay) {
             gResumePlay = false;
@@ -86,17 +100,11 @@ void CSteadySpeedFactorFrameListener::handOver()
         registerPlayState();
     } else if (gInMenu) {
         discardBufferedKeys();
-        gRoot->addFrameListener(gMenuListener);
+        gStateSwitch.switchTo(gMenuListener);
     }
 }
 
 void startWarmUp()
 {
-    clearInputState();
-    // Nothing advances during the warm-up: its first frames carry the long
-    // build's time, and the hand-over releases the pause.
-    gPaused = true;
-    gWarmUpListener->reset();
-    gRoot->addFrameListener(gWarmUpListener);
-    connectInput();
+    gStateSwitch.switchTo(gWarmUpListener);
 }

@@ -4,10 +4,15 @@
 
 #include "app/GameTime.h"
 
-#include <OgreFrameListener.h>
+#include "app/GameStates.h"
 
-class CSteadySpeedFactorFrameListener : public Ogre::FrameListener {
+class CSteadySpeedFactorFrameListener : public CGameState {
 public:
+    // Forgets the input of the state before, pauses play and connects the
+    // input of the state the flags name.
+    void enter() override;
+    // The hand-over releases the pause.
+    void exit() override;
     void reset();
     bool frameStarted(const Ogre::FrameEvent& event) override;
     // Leaves the warm-up for the state the flags name.
@@ -21,6 +26,5 @@ private:
 
 extern CSteadySpeedFactorFrameListener* gWarmUpListener;
 
-// Begins the warm-up for the state the flags name, connecting that state's
-// input callbacks.
+// Begins the warm-up for the state the flags name.
 void startWarmUp();

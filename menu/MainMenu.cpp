@@ -4,8 +4,8 @@
 #include "app/Application.h"
 #include "app/GameReset.h"
 #include "app/LevelLifeCycle.h"
+#include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
-#include "app/MenuFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/World.h"
@@ -526,9 +526,8 @@ void CMainMenu::handOverToLoader()
 {
     gInMenu = false;
     gInGame = true;
-    gRoot->removeFrameListener(gMenuListener);
     detachFromEngine();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
 }
 
 void CMainMenu::leaveForTitle(UiDocument* dialog)
@@ -570,7 +569,7 @@ void CMainMenu::returnToTitle()
     resetPlay();
     fadeOutAndStopMusic();
     gResourceSetLoader->load();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
 }
 
 void CMainMenu::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String&, bool&)

@@ -3,6 +3,7 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/Awards.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelFlowSteps.h"
@@ -63,12 +64,12 @@ void CombatFixture::SetUp()
     gCameraXOffset = 400 - 0.5f * gCameraXScale;
     gHero->placeAt(Ogre::Vector3(400, gPlayHeight, HERO_Z));
     gActiveCollideables->moveIn(gHeroNode);
-    gRoot->addFrameListener(gPlayListener);
+    gStateSwitch.switchTo(gPlayListener);
 }
 
 void CombatFixture::TearDown()
 {
-    gRoot->removeFrameListener(gPlayListener);
+    gStateSwitch.leave();
     TestSupport::stepFrame();
 }
 

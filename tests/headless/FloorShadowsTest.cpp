@@ -1,5 +1,10 @@
 #include "app/FloorShadows.h"
+#include "app/World.h"
+#include "tests/headless/LevelFixture.h"
 
+#include <OgreLight.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
 // A point of a caster lands where the ray from the light through it meets
@@ -24,4 +29,87 @@ TEST(FloorShadows, ProjectionPutsEachPointOnTheFloorAlongTheLightsRay)
         EXPECT_NEAR(along.dotProduct(reached), 1, 1e-5f) << c.point << " lands on the ray, beyond the point";
         EXPECT_GE((landed - c.light).length(), (c.point - c.light).length()) << c.point;
     }
+}
+
+namespace {
+
+// Level 1 under the title scene's ambient light, as the game plays it; the
+// main light is put back as world set-up made it afterwards.
+class FloorShadowLight : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LevelTest::buildLevel(1);
+        gSceneManager->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+        updateFloorShadows();
+    }
+    void TearDown() override
+    {
+        gMainLight->setDiffuseColour(1, 1, 1);
+        gMainLight->setAttenuation(1600, 1.0f, gLightAttenuationLinear, gLightAttenuationQuadratic);
+        updateFloorShadows();
+    }
+
+    static bool shadowsInScene()
+    {
+        for (const Ogre::MovableObject* object : gMainLightNode->getAttachedObjects())
+            if (object->getMovableType() == "FloorShadows")
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+// The framebuffer's whole levels decide: the brightest floor pixel loses a
+// level as soon as the shadow's own colour falls below 255.
+TEST_F(FloorShadowLight, ShadowsStayInTheSceneWhileTheyChangeAPixel)
+{
+    struct Case {
+        const char* light;
+        float diffuse, constant, linear, quadratic;
+        int darkening;
+    };
+    const Case cases[] = {
+        {"the game's main light", 1, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 2},
+        {"at two fifths", 0.4f, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 1},
+        {"at a fifth", 0.2f, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 0},
+        {"without attenuation", 1, 1, 0, 0, 138},
+        {"black", 0, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        gMainLight->setDiffuseColour(c.diffuse, c.diffuse, c.diffuse);
+        gMainLight->setAttenuation(1600, c.constant, c.linear, c.quadratic);
+        updateFloorShadows();
+        EXPECT_EQ(floorShadowDarkening(), c.darkening) << c.light;
+        EXPECT_EQ(shadowsInScene(), c.darkening > 0) << c.light;
+    }
+}
+
+// Out of the light's range the floor gets nothing from it to lose.
+TEST_F(FloorShadowLight, ALightOutOfReachOfTheFloorCastsNone)
+{
+    gMainLight->setAttenuation(400, 1, 0, 0);
+    updateFloorShadows();
+    EXPECT_EQ(floorShadowDarkening(), 0);
+    EXPECT_FALSE(shadowsInScene());
+    gMainLight->setAttenuation(600, 1, 0, 0);
+    updateFloorShadows();
+    EXPECT_GT(floorShadowDarkening(), 0);
+    EXPECT_TRUE(shadowsInScene());
+}
+
+// Shadows removed at a weak light come back, once, when it is strong again,
+// and the next level keeps them.
+TEST_F(FloorShadowLight, AStrongLightAfterAWeakOneGetsItsShadowsBackOnce)
+{
+    gMainLight->setDiffuseColour(0.1f, 0.1f, 0.1f);
+    updateFloorShadows();
+    ASSERT_FALSE(shadowsInScene());
+    gMainLight->setDiffuseColour(1, 1, 1);
+    updateFloorShadows();
+    updateFloorShadows();
+    EXPECT_EQ(gMainLightNode->numAttachedObjects(), 2u) << "the light and one shadow queue";
+    LevelTest::buildLevel(2);
+    EXPECT_TRUE(shadowsInScene());
 }

@@ -7,6 +7,7 @@
 #include "app/ActivityState.h"
 #include "app/AwardDisplay.h"
 #include "app/Awards.h"
+#include "app/GameStates.h"
 #include "app/InputState.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelState.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace EnemyTest;
@@ -128,7 +130,7 @@ TEST_F(FrameRate, AFadeIntoTheNextLevelEndsThePlayStatesFrame)
     EXPECT_TRUE(fade->finished);
     EXPECT_TRUE(gPaused);
     EXPECT_FLOAT_EQ(gDiveCountdown, 500 - 25) << "only the step that left the level ran";
-    gRoot->removeFrameListener(gLoaderListener);
+    gStateSwitch.leave();
 }
 
 // The display's pause before its first award, its music fade and its
@@ -155,6 +157,35 @@ TEST_F(FrameRate, AnAwardIsShownForTheSameTimeAtEveryFrameLength)
     }
     EXPECT_GE(shownTicks[0], 10 + 6 + 246 + 12) << "the pause and the three phases";
     EXPECT_NEAR(shownTicks[1], shownTicks[0], 6) << "within one frame of 6 ticks";
+}
+
+// The display cuts a stall to twice the frame before it, whichever of it and
+// the play state OGRE happens to call first in a frame.
+TEST_F(FrameRate, TheAwardDisplayCutsAStallWhicheverStateRunsFirst)
+{
+    auto frame = [](bool awardFirst, float ticks) {
+        Ogre::FrameEvent event;
+        event.timeSinceLastFrame = event.timeSinceLastEvent = ticks / TICKS_PER_SECOND;
+        Ogre::FrameListener* first = gAchievementsListener;
+        Ogre::FrameListener* second = gPlayListener;
+        if (!awardFirst)
+            std::swap(first, second);
+        first->frameStarted(event);
+        second->frameStarted(event);
+    };
+    for (bool awardFirst : {true, false}) {
+        hideAchievementDisplay();
+        gAwardReady = true;
+        gAwardQueue = {AWARD_STREAK_3};
+        stepAchievementDisplay(); // as the display activity starts it
+        ASSERT_EQ(gAwardDelayFrames, 10);
+        for (int i = 0; i < 3; ++i)
+            frame(awardFirst, 1);
+        EXPECT_EQ(gAwardDelayFrames, 7);
+        frame(awardFirst, 100);
+        EXPECT_EQ(gAwardDelayFrames, 5) << (awardFirst ? "award first" : "play first");
+        endAchievementDisplay();
+    }
 }
 
 // A button pressed and released between two frames is seen by the joystick

@@ -1,7 +1,10 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/DevFrameListener.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
+#include "app/InputState.h"
 #include "app/IntroFrameListener.h"
 #include "app/LoaderFrameListener.h"
 #include "app/MenuFrameListener.h"
@@ -9,10 +12,12 @@
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/WarmUpFrameListener.h"
+#include "app/World.h"
 #include "menu/MainMenu.h"
 #include "tests/support/GameWorld.h"
 
 #include <OgreRoot.h>
+#include <OgreSceneNode.h>
 
 using namespace TestSupport;
 
@@ -35,14 +40,7 @@ protected:
 
     void TearDown() override
     {
-        for (Ogre::FrameListener* listener :
-             {static_cast<Ogre::FrameListener*>(gLoaderListener),
-              static_cast<Ogre::FrameListener*>(gWarmUpListener),
-              static_cast<Ogre::FrameListener*>(gMenuListener),
-              static_cast<Ogre::FrameListener*>(gPlayListener),
-              static_cast<Ogre::FrameListener*>(gIntroListener)})
-            if (listener)
-                gRoot->removeFrameListener(listener);
+        gStateSwitch.leave();
         stepFrame();
     }
 
@@ -66,7 +64,7 @@ protected:
 TEST_F(GameStates, TheIntroStartsAfterTwentyWarmUpFrames)
 {
     gIntroDone = false;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrames(21);
     EXPECT_EQ(gWarmUpListener->frameCount, 20);
     EXPECT_EQ(gIntroListener, nullptr);
@@ -81,7 +79,7 @@ TEST_F(GameStates, TheTitleMenuRunsAfterTheWarmUp)
 {
     gInMenu = true;
     CActivity* counter = ticker();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrame();
     ASSERT_NE(gMainMenu, nullptr);
     EXPECT_EQ(gMainMenu->mode, MENU_TITLE);
@@ -99,7 +97,7 @@ TEST_F(GameStates, TheQuitConfirmationNeedsNoWarmUp)
     gMenuMode = MENU_QUIT_CONFIRM;
     gPaused = false;
     CActivity* counter = ticker();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrame();
     EXPECT_EQ(gMainMenu->mode, MENU_QUIT_CONFIRM);
     EXPECT_FLOAT_EQ(counter->elapsed, 1);
@@ -110,7 +108,7 @@ TEST_F(GameStates, ResumingPlayNeedsNoFadeIn)
 {
     gInGame = true;
     gResumePlay = true;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrames(22);
     EXPECT_FALSE(gResumePlay);
     EXPECT_FALSE(fadeRunning(ACT_FADE_IN));
@@ -125,7 +123,7 @@ TEST_F(GameStates, TheMenuSmoothsASuddenLongFrame)
     gMenuMode = MENU_QUIT_CONFIRM;
     gPaused = false;
     CActivity* counter = ticker();
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrames(3, 1.0f);
     EXPECT_NEAR(gFrameTicks, 1.0f, 1e-4);
     EXPECT_FLOAT_EQ(counter->elapsed, 3) << "the menu runs from the loader's frame on";
@@ -136,4 +134,20 @@ TEST_F(GameStates, TheMenuSmoothsASuddenLongFrame)
     EXPECT_NEAR(gFrameTicks, 20.0f, 1e-3) << "20 is not above 10 times 2";
     EXPECT_FLOAT_EQ(counter->elapsed, 5 + MAX_STEPS_PER_FRAME) << "the rest of a stall is dropped";
     EXPECT_FLOAT_EQ(gSpeedFactor, 1);
+}
+
+// The developer camera reads latched presses as play does: a key tapped
+// between two frames moves it one step.
+TEST_F(GameStates, TheDeveloperCameraMovesOneStepForATap)
+{
+    gInGame = true;
+    if (!gDevListener)
+        gDevListener = new CDevFrameListener;
+    gStateSwitch.switchTo(gDevListener);
+    const Ogre::Vector3 before = gCameraNode->getPosition();
+    gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_LEFT, 0));
+    gKeyListener->keyReleased(OIS::KeyEvent(nullptr, OIS::KC_LEFT, 0));
+    stepFrames(2);
+    EXPECT_EQ(gCameraNode->getPosition(), before + Ogre::Vector3(-150, 0, 0));
+    gCameraNode->setPosition(before);
 }

@@ -1,6 +1,7 @@
 #include "app/Activity.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/GameStates.h"
 #include "app/InputState.h"
 #include "app/IntroFrameListener.h"
 #include "app/LoaderFrameListener.h"
@@ -43,13 +44,9 @@ protected:
 
     void TearDown() override
     {
-        if (gIntroListener) {
-            gRoot->removeFrameListener(gIntroListener);
-            delete gIntroListener;
-            gIntroListener = nullptr;
-        }
-        gRoot->removeFrameListener(gLoaderListener);
-        gRoot->removeFrameListener(gWarmUpListener);
+        gStateSwitch.leave();
+        delete gIntroListener;
+        gIntroListener = nullptr;
         stepFrame();
     }
 
@@ -58,7 +55,7 @@ protected:
     {
         gIntroListener = new CIntroFrameListener;
         gIntroListener->setUp();
-        gRoot->addFrameListener(gIntroListener);
+        gStateSwitch.switchTo(gIntroListener);
         return gIntroListener;
     }
 
@@ -103,6 +100,42 @@ TEST_F(IntroScreens, ASkipCountsOnlyAfterTheFirstSecond)
     EXPECT_TRUE(fadeOutRunning(FADE_SHOW_SAVE_INFO));
 }
 
+// The key listener hears a quick tap's press and release within one capture:
+// it skips as a held key does, and a tap in the first second is not kept.
+TEST_F(IntroScreens, ATapBetweenTwoFramesSkipsOnceTheFirstSecondIsUp)
+{
+    auto tap = [](OIS::KeyCode key) {
+        gKeyListener->keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        gKeyListener->keyReleased(OIS::KeyEvent(nullptr, key, 0));
+    };
+    for (OIS::KeyCode key : {OIS::KC_SPACE, OIS::KC_ESCAPE}) {
+        CIntroFrameListener* intro = splash();
+        stepFrames(10);
+        tap(key);
+        stepFrames(51);
+        EXPECT_EQ(framesUntilFinishing(intro, 5), -1) << "a tap before the second is up, key " << key;
+        tap(key);
+        EXPECT_EQ(framesUntilFinishing(intro), 1) << "key " << key;
+        gStateSwitch.leave();
+        delete gIntroListener;
+        gIntroListener = nullptr;
+        returnEverythingHome();
+    }
+}
+
+// The press that skipped the splash, its key still down, leaves the saving
+// screen alone.
+TEST_F(IntroScreens, AKeyHeldOnAfterASkipLeavesTheNextScreen)
+{
+    CIntroFrameListener* intro = splash();
+    stepFrames(61);
+    gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_SPACE, 0));
+    EXPECT_EQ(framesUntilFinishing(intro), 1);
+    stepFrames(20);
+    ASSERT_TRUE(intro->savingMode);
+    EXPECT_EQ(framesUntilFinishing(intro, 100), -1);
+}
+
 TEST_F(IntroScreens, EachScreenEndsByItselfAfterItsTime)
 {
     CIntroFrameListener* intro = splash();
@@ -135,8 +168,7 @@ TEST_F(IntroScreens, TheWholeIntroRunsFromTheWarmUpToTheMainMenusResources)
     gInMenu = true;
     int childrenBefore = int(gRootNode->numChildren());
 
-    gWarmUpListener->reset();
-    gRoot->addFrameListener(gWarmUpListener);
+    startWarmUp();
     stepFrames(21);
     ASSERT_NE(gIntroListener, nullptr);
     stepFrames(21); // to black, then the splash

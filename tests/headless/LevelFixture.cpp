@@ -8,6 +8,7 @@
 #include "app/ReinforcementSequences.h"
 #include "app/StateFlags.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 #include "tests/support/ScrambledFiles.h"
@@ -23,7 +24,7 @@ namespace LevelTest {
 void buildLevel(int level)
 {
     TestSupport::ensureWorld();
-    gRoot->removeFrameListener(gPlayListener);
+    gStateSwitch.leave();
     deactivateAll();
     clearActivityFlags();
     gLevel = level;
@@ -34,13 +35,13 @@ void play(int frames)
 {
     gPaused = false;
     gInGame = true;
-    gRoot->addFrameListener(gPlayListener);
+    gStateSwitch.switchTo(gPlayListener);
     TestSupport::stepFrames(frames);
 }
 
 void stopPlaying()
 {
-    gRoot->removeFrameListener(gPlayListener);
+    gStateSwitch.leave();
     TestSupport::stepFrame();
 }
 

@@ -8,6 +8,7 @@
 #include "app/AwardDisplay.h"
 #include "app/Awards.h"
 #include "app/FormationGrid.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelFlowSteps.h"
@@ -84,10 +85,7 @@ protected:
 
     void TearDown() override
     {
-        for (Ogre::FrameListener* listener :
-             {static_cast<Ogre::FrameListener*>(gLoaderListener), static_cast<Ogre::FrameListener*>(gSaveListener),
-              static_cast<Ogre::FrameListener*>(gAchievementsListener)})
-            gRoot->removeFrameListener(listener);
+        endGameStates();
         stopPlaying();
         deactivateAll();
         clearActivityFlags();
@@ -203,7 +201,7 @@ TEST_F(LevelFlowSteps, AFadeOutDrawsOneBlackFrameBeforeItsActionAndAFadeInTakesT
         EXPECT_EQ(updatesUntilFinished(in), 20) << c.action;
         EXPECT_FALSE(gFadeOverlay->isVisible());
         EXPECT_EQ(gResumePlay, !c.handsOver) << c.action;
-        gRoot->removeFrameListener(gPlayListener);
+        gStateSwitch.leave();
     }
     gInGame = false;
 }
@@ -281,7 +279,7 @@ TEST_F(LevelFlowSteps, BeatingTheLastBossWinsTheGameThroughTheGameOverSequence)
 
     gResumePlay = false;
     gLoadingShown = false;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     stepFrames(2); // the loading picture, then the build
     ASSERT_EQ(gLevel, 50);
     EXPECT_TRUE(gBossLevel);
@@ -414,7 +412,7 @@ TEST_F(LevelFlowSteps, ALevelAdvancedIntoWithoutItsDataShowsTheConnectionErrorNo
     EXPECT_FALSE(gAwardListenerAdded);
 
     // The play state is gone, and the level reached is kept in the profile.
-    gRoot->removeFrameListener(gLoaderListener);
+    gStateSwitch.leave();
     stepFrame();
     EXPECT_EQ(gProfileStore->current.level, 6);
     EXPECT_EQ(running(ACT_FADE_IN).size(), 1u) << "the play state walks no more";
@@ -617,7 +615,7 @@ TEST_F(LevelFlowSteps, TheFadeAfterGameOverEndsARunningAwardDisplay)
 {
     TitleTest::useTitleArchives("game-over-fade");
     playingLevel(3);
-    gRoot->addFrameListener(gPlayListener);
+    gStateSwitch.switchTo(gPlayListener);
     awardAchievement(AWARD_QUICK_LEVEL);
     ASSERT_TRUE(gLevelAwards[AWARD_QUICK_LEVEL]);
     stepAchievementDisplay(); // the display takes the award and its listener

@@ -22,6 +22,7 @@
 #include "app/Application.h"
 #include "app/LoaderFrameListener.h"
 #include "app/Awards.h"
+#include "app/GameStates.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceSetLoader.h"
 #include <OgreRoot.h>
@@ -372,7 +373,7 @@ TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
     gResumePlay = false;
     gLoadingShown = false;
 
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     TestSupport::stepFrame(); // the loading picture
     ASSERT_TRUE(gLoadingShown);
     TestSupport::stepFrame(); // the build
@@ -388,7 +389,7 @@ TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
     EXPECT_TRUE(gSegments.empty());
     EXPECT_EQ(gHero->node->getParent(), nullptr) << "no ship on a corridor";
     EXPECT_FALSE(gMainLight->getVisible());
-    gRoot->removeFrameListener(gLoaderListener);
+    gStateSwitch.leave();
     gInMenu = false;
     gInstallationId = installation;
 }

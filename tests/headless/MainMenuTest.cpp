@@ -7,6 +7,7 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LoaderFrameListener.h"
 #include "app/MenuFrameListener.h"
@@ -97,10 +98,7 @@ protected:
     {
         delete gMainMenu;
         gMainMenu = nullptr;
-        for (Ogre::FrameListener* listener : {static_cast<Ogre::FrameListener*>(gLoaderListener),
-                                              static_cast<Ogre::FrameListener*>(gMenuListener),
-                                              static_cast<Ogre::FrameListener*>(gWarmUpListener)})
-            gRoot->removeFrameListener(listener);
+        gStateSwitch.leave();
     }
 
     CMainMenu* open(int mode)

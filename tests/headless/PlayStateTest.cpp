@@ -1,7 +1,9 @@
 #include "tests/headless/LevelFixture.h"
 #include "app/Activity.h"
+#include "app/Awards.h"
 #include "app/ActivityState.h"
 #include "app/CorridorScenery.h"
+#include "app/GameStates.h"
 #include "app/InputState.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelFlowSteps.h"
@@ -15,6 +17,7 @@
 #include "app/Application.h"
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
+#include "tests/support/GameWorld.h"
 
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
@@ -36,7 +39,7 @@ protected:
     void TearDown() override
     {
         stopPlaying();
-        gRoot->removeFrameListener(gLoaderListener);
+        TestSupport::endGameStates();
         gKeyboardControl = true;
         clearInputState();
     }
@@ -147,15 +150,36 @@ TEST_F(PlayState, BossLevelsHaveNoDiveCountdown)
 TEST_F(PlayState, TheInGameMenuPausesAndLeavesTheLevelStanding)
 {
     play(1);
-    openInGameMenu(gPlayListener, MENU_QUIT_CONFIRM);
+    openInGameMenu(MENU_QUIT_CONFIRM);
     EXPECT_TRUE(gInGameMenuOpen);
     EXPECT_TRUE(gPaused);
     EXPECT_TRUE(gInMenu);
     EXPECT_FALSE(gInGame);
     EXPECT_EQ(gMenuMode, MENU_QUIT_CONFIRM);
     gMenuMode = MENU_TITLE;
-    openInGameMenu(gPlayListener, MENU_QUIT_CONFIRM);
+    openInGameMenu(MENU_QUIT_CONFIRM);
     EXPECT_EQ(gMenuMode, MENU_TITLE) << "already on its way";
     EXPECT_FALSE(gSegments.empty());
     gInGameMenuOpen = false;
+}
+
+// The in-game menu holds an award display where it is; back in play it goes
+// on from play's first frame.
+TEST_F(PlayState, AnAwardDisplayHeldByTheInGameMenuGoesOnWithPlay)
+{
+    play(1);
+    gAwardReady = true;
+    gAwardQueue = {AWARD_STREAK_3};
+    stepAchievementDisplay(); // as the display activity starts it
+    TestSupport::stepFrames(3);
+    ASSERT_EQ(gAwardDelayFrames, 7);
+    openInGameMenu(MENU_QUIT_CONFIRM);
+    gStateSwitch.leave(); // no menu here: the loader would build it
+    TestSupport::stepFrames(5);
+    EXPECT_EQ(gAwardDelayFrames, 7) << "held";
+    EXPECT_TRUE(gAwardListenerAdded);
+
+    gInGameMenuOpen = false;
+    play(2);
+    EXPECT_EQ(gAwardDelayFrames, 5);
 }

@@ -1,5 +1,6 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LevelState.h"
 #include "app/ObjectPools.h"
@@ -32,7 +33,7 @@ protected:
 
     void TearDown() override
     {
-        gRoot->removeFrameListener(gSaveListener);
+        gStateSwitch.stopSide(gSaveListener);
         stepFrame();
         delete gProfileStore;
         gProfileStore = nullptr;
@@ -59,8 +60,7 @@ TEST_F(SaveState, CommitsTheLevelInItsFirstFrameAndFinishesASecondLater)
     gHero->energy = 64;
     gSaveFinished = false;
     gSpeedFactor = 1; // written by the state the save runs beside
-    gSaveListener->reset();
-    gRoot->addFrameListener(gSaveListener);
+    gStateSwitch.startSide(gSaveListener);
 
     stepFrame();
     CProfileRecord saved = recordOnDisk();

@@ -1,5 +1,6 @@
 #include "tests/support/GameWindow.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/PlayFrameListener.h"
@@ -69,7 +70,7 @@ void playLevelInWindow(int level)
     gLevel = level;
     buildLoadedLevel();
     gPaused = false;
-    gRoot->addFrameListener(gPlayListener);
+    gStateSwitch.switchTo(gPlayListener);
 }
 
 void renderTicks(int frames)

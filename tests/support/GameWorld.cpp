@@ -2,6 +2,9 @@
 #include "tests/support/HeadlessWorld.h"
 #include "app/Activity.h"
 #include "app/Application.h"
+#include "app/Awards.h"
+#include "app/GameStates.h"
+#include "app/SaveFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 
@@ -12,6 +15,13 @@ void returnEverythingHome()
     for (CObjectList* active : {gActiveCollideables, gActiveNonCollideables})
         while (active->head)
             returnHome(active->head);
+}
+
+void endGameStates()
+{
+    gStateSwitch.leave();
+    endAchievementDisplay();
+    gStateSwitch.stopSide(gSaveListener);
 }
 
 int updatesUntilFinished(CActivity* activity, int limit)

@@ -10,6 +10,10 @@ namespace TestSupport {
 // Sends every active object home and clears the flags a test may have left.
 void returnEverythingHome();
 
+// Leaves the current game state, ends an award display and stops the save,
+// so that no state of an earlier test runs on in the next.
+void endGameStates();
+
 // Updates the activity until it finishes; returns the number of updates
 // that took, or -1 when it has not finished within `limit`.
 int updatesUntilFinished(CActivity* activity, int limit = 2000);

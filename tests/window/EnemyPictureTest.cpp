@@ -2,6 +2,7 @@
 // game's own archives.
 
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/ObjectList.h"
@@ -37,7 +38,7 @@ namespace {
 // drawn again with them hidden, nothing moving in between.
 double showsAt(const std::vector<Ogre::SceneNode*>& nodes, const Ogre::Vector3& where, const std::string& name)
 {
-    gRoot->removeFrameListener(gPlayListener);
+    gStateSwitch.leave();
     Ogre::Image shown = loadPicture(screenshot(name));
     for (Ogre::SceneNode* node : nodes)
         node->setVisible(false, true);
@@ -45,7 +46,7 @@ double showsAt(const std::vector<Ogre::SceneNode*>& nodes, const Ogre::Vector3& 
     for (Ogre::SceneNode* node : nodes)
         node->setVisible(true, true);
     std::filesystem::remove(testOutputPath(name + "-hidden.png"));
-    gRoot->addFrameListener(gPlayListener);
+    gStateSwitch.switchTo(gPlayListener);
     return differenceAround(shown, hidden, onScreen(where), 20);
 }
 

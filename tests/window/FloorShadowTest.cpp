@@ -109,6 +109,7 @@ TEST(FloorShadowsInWindow, AStrongMainLightDarkensTheFloorWhereTheShipsShadowFal
     // to its left, clear of the ship itself.
     gMainLightNode->setPosition(ship + Ogre::Vector3(600, 450, 300));
     gMainLight->setAttenuation(5000, 1, 0, 0);
+    updateFloorShadows();
     Ogre::Vector3 light = gMainLightNode->_getDerivedPosition();
     Ogre::Vector2 shadow = onScreen(floorProjection(light, floorSurfaceY()) * ship);
     Ogre::Vector2 elsewhere = shadow + Ogre::Vector2(0, -200);

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
 #include "app/GameReset.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LoaderFrameListener.h"
@@ -176,7 +177,7 @@ TEST(LevelPictures, TheConnectionErrorNoticeShowsNoHudNumbers)
     gInGame = true;
     gResumePlay = false;
     gLoadingShown = false;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     renderTicks(3); // the loading picture, the build, the notice
     ASSERT_NE(gMainMenu, nullptr);
     ASSERT_EQ(gMainMenu->mode, MENU_CONNECTION_ERROR);

@@ -7,6 +7,7 @@
 #include "app/ActivityState.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LoaderFrameListener.h"
 #include "app/InputState.h"
@@ -83,7 +84,7 @@ void openTitleMenu()
 {
     gMenuMode = MENU_TITLE;
     gMainMenu = new CMainMenu(MENU_TITLE);
-    gRoot->addFrameListener(gMenuListener);
+    gStateSwitch.switchTo(gMenuListener);
     renderTicks(30);
     gFadeOverlay->hide();
     renderTicks(2);
@@ -391,7 +392,7 @@ TEST(MenuWindow, KeysPressedBeforeTheTitleRunsAreNotTyped)
     // read has not yet asked the display for key events.
     gKeyboard->capture();
     gMenuMode = MENU_TITLE;
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     renderTicks(1);
     ASSERT_NE(gMainMenu, nullptr) << "the loader built the title";
     for (const char* key : {"space", "space", "space", "x"})

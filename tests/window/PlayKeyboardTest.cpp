@@ -5,6 +5,7 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/LevelDefinition.h"
 #include "app/LevelFlowSteps.h"
 #include "app/LoaderFrameListener.h"
@@ -42,8 +43,7 @@ void renderFrame(float ticks)
 // clears the input tables, connects the key listener and hands over.
 void resumePlay()
 {
-    gRoot->removeFrameListener(gPlayListener);
-    gRoot->removeFrameListener(gLoaderListener);
+    gStateSwitch.leave();
     gInGameMenuOpen = false;
     gInMenu = false;
     gInGame = true;

@@ -1,5 +1,6 @@
 #include "tools/bench/BenchScenes.h"
 #include "app/Application.h"
+#include "app/GameStates.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/LoaderFrameListener.h"
@@ -258,8 +259,7 @@ void buildThroughLoader(int level)
 {
     gProfileStore->current.level = level;
     gResumePlay = false;
-    gRoot->removeFrameListener(gPlayListener);
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     renderFrames(2);
 }
 
@@ -268,7 +268,7 @@ void buildThroughLoader(int level)
 bool runMemoryScene(const SceneOptions& options, SceneRun& run)
 {
     startGame(options);
-    gRoot->addFrameListener(gLoaderListener);
+    gStateSwitch.switchTo(gLoaderListener);
     renderFrame();
     run.startupMs = msSince(gProcessStart);
     renderFrames(TITLE_FRAMES);

@@ -1,0 +1,85 @@
+// How much the floor shadows darken the game's picture, against what the
+// game computes for its light: a light whose shadows change a pixel keeps
+// them.
+
+#include "app/Application.h"
+#include "app/FloorShadows.h"
+#include "app/PlayFrameListener.h"
+#include "app/World.h"
+#include "tests/support/GameWindow.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/X11Session.h"
+
+#include <Bites/OgreWindowEventUtilities.h>
+#include <OgreEntity.h>
+#include <OgreLight.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+using namespace TestSupport;
+
+namespace {
+
+// A frame of the world as it stands: no tick runs, nothing moves.
+Ogre::Image stillPicture(const std::string& name)
+{
+    OgreBites::WindowEventUtilities::messagePump();
+    gRoot->renderOneFrame(0);
+    const std::string path = testOutputPath(name + ".png");
+    gWindow->writeContentsToFile(path);
+    return loadPicture(path);
+}
+
+struct Darkening {
+    int most = 0;    // levels, in the channel that changed most
+    int pixels = 0;  // that changed at all
+};
+
+Darkening darkeningByShadows(const std::string& name)
+{
+    Ogre::Image cast = stillPicture(name + "-cast");
+    std::vector<Ogre::Entity*> casters = floorShadowCasters();
+    for (Ogre::Entity* caster : casters)
+        caster->setCastShadows(false);
+    Ogre::Image none = stillPicture(name + "-none");
+    for (Ogre::Entity* caster : casters)
+        caster->setCastShadows(true);
+    Darkening darkening;
+    for (size_t y = 0; y < cast.getHeight(); ++y)
+        for (size_t x = 0; x < cast.getWidth(); ++x) {
+            Ogre::ColourValue shadowed = cast.getColourAt(x, y, 0), plain = none.getColourAt(x, y, 0);
+            int most = 0;
+            for (int channel = 0; channel < 3; ++channel)
+                most = std::max(most, int(std::lround(255 * (plain[channel] - shadowed[channel]))));
+            darkening.most = std::max(darkening.most, most);
+            darkening.pixels += most > 0;
+        }
+    return darkening;
+}
+
+} // namespace
+
+TEST(FloorShadowsInWindow, ThePictureDarkensByTheLevelsComputedForTheLight)
+{
+    REQUIRE_DISPLAY();
+    if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
+        GTEST_SKIP() << "the game's archives are not built";
+    startGameInWindow("floor-shadow-darkening");
+    playLevelInWindow(1);
+    renderTicks(259); // the intro's sweep ends looking straight down over the formation
+    gRoot->removeFrameListener(gPlayListener);
+    // At four fifths the shadow's colour, 253.7 levels, is rounded to 254, not cut to 253.
+    for (float diffuse : {1.0f, 0.8f, 0.4f}) {
+        gMainLight->setDiffuseColour(diffuse, diffuse, diffuse);
+        updateFloorShadows();
+        ASSERT_GT(floorShadowDarkening(), 0) << "at " << diffuse;
+        Darkening darkening = darkeningByShadows("floor-shadow-darkening-" + std::to_string(int(100 * diffuse)));
+        EXPECT_EQ(darkening.most, floorShadowDarkening()) << "at " << diffuse;
+        EXPECT_GT(darkening.pixels, 0) << "at " << diffuse;
+    }
+}
