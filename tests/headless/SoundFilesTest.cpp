@@ -5,6 +5,7 @@
 // same bytes on every run.
 
 #include "resources/ResourceKey.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestPaths.h"
 
@@ -187,6 +188,13 @@ protected:
             unsetenv("ALSOFT_DRIVERS");
     }
     static inline bool driversChosenHere = false;
+
+    // The output choice counts only where the sound library starts.
+    void SetUp() override
+    {
+        if (!TestSupport::runsInOwnProcess())
+            GTEST_SKIP() << "ran alone in a process of its own";
+    }
 };
 
 TEST_F(SoundFiles, EveryFileIsAnAudibleUnclippedWaveOfItsLength)
