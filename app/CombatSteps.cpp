@@ -1,6 +1,7 @@
 #include "app/CombatSteps.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/DrawnPoses.h"
 #include "app/FormationGrid.h"
 #include "app/GameTime.h"
 #include "app/LevelDefinition.h"
@@ -330,6 +331,8 @@ void setUpHeroReentry(CActivity& activity)
     float x = gHero->node->getPosition().x;
     float z = gCameraPos.z + REENTRY_BEHIND;
     gHero->node->setPosition(x, gPlayHeight, z);
+    // The new ship comes from behind the camera, not from the wreck.
+    snapDrawnPose(gHero->node);
     activity.origin = Ogre::Vector3(x, gPlayHeight, z);
     float target = gHeroLineZ;
     if (gLevelAdvancing) {

@@ -51,6 +51,8 @@ public:
     static void restartAll();
     // The steps due after a frame of `ticks`, at most MAX_STEPS_PER_FRAME.
     int stepsFor(float ticks);
+    // The part of a tick that the last frame left over, 0 to below 1.
+    float fraction() const { return owed; }
 
 private:
     // A fresh clock holds half a tick, so that frames of about one tick

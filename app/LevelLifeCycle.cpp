@@ -105,7 +105,6 @@ void placeCameraAndLight(float runningZ)
 
 void buildLoadedLevel()
 {
-    loadCommonResources();
     gLevelGroup = (gLevel - 1) / 10 + 1;
     resetPools();
     float runningZ = 0;

@@ -3,6 +3,7 @@
 #include "app/ActivityState.h"
 #include "app/Awards.h"
 #include "app/Application.h"
+#include "app/DrawnPoses.h"
 #include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/InputState.h"
@@ -86,13 +87,18 @@ bool CPlayFrameListener::frameStarted(const Ogre::FrameEvent& event)
     if (!gKeyboardControl && gJoystick)
         gJoystick->capture();
     // The in-game menu, a fade into the next level or the title, and the
-    // connection-error notice all leave play paused or out of the game.
-    runTicks(clock, gFrameTicks, [this] { step(); }, [] { return gInGame && !gPaused; });
+    // connection-error notice all leave play paused or out of the game,
+    // which is then drawn as it stands.
+    auto stillPlaying = [] { return gInGame && !gPaused; };
+    runTicks(clock, gFrameTicks, [this] { step(); }, stillPlaying);
+    if (stillPlaying())
+        gDrawnPoses->showBetweenTicks(clock.fraction());
     return true;
 }
 
 void CPlayFrameListener::step()
 {
+    gDrawnPoses->recordTick();
     if (!gKeyboardControl)
         steerByJoystick();
     else if (gKeyboard)

@@ -1,6 +1,7 @@
 #include "app/World.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/DrawnPoses.h"
 #include "app/FloorShadows.h"
 #include "app/Platform.h"
 #include "app/ObjectPools.h"
@@ -9,6 +10,7 @@
 #include "objects/CollisionBroadphase.h"
 #include "objects/Explosion.h"
 #include "objects/Laser.h"
+#include "resources/MipmappedTextures.h"
 #include "audio/Sound.h"
 #include "hud/Caption.h"
 #include "hud/Layer.h"
@@ -167,11 +169,12 @@ void buildQuadMeshes()
         buildQuad(quad);
 }
 
-// Loading the group again is quick: what is loaded stays.
 void loadCommonResources()
 {
-    if (gRoot->getRenderSystem())
-        Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
+    if (!gRoot->getRenderSystem())
+        return;
+    loadMipmappedTextures("Common");
+    Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
 }
 
 void detachLevelNodes()
@@ -196,10 +199,12 @@ void buildWorld()
     createMainLight();
     createFloorShadows();
     buildQuadMeshes();
+    loadCommonResources();
     createObjectPools();
     CTheParticle::initShared();
     createAchievementDisplay();
     createMusicTracks();
+    gRoot->addFrameListener(gDrawnPoses);
     if (gViewport)
         createHud();
 }

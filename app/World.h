@@ -1,7 +1,8 @@
 #pragma once
 // The 3D world built once at start-up and kept to the end: scene manager,
-// camera, viewport, main light, the quad meshes made in code, the HUD
-// handles and the tuning values that the game objects read.
+// camera, viewport, main light, the common group's resources, the quad
+// meshes made in code, the HUD handles and the tuning values that the game
+// objects read.
 
 namespace Ogre {
 class SceneManager;
@@ -52,8 +53,10 @@ void createMusicTracks(); // into an empty music table
 
 // Loads the common group whole: the materials, pictures and meshes of the
 // effects, bonuses, shields, debris, awards and fades, which would otherwise
-// load in the middle of play, at their first use. Called by every level
-// build; an engine without a render system has nothing to load.
+// load in the middle of play, at their first use. Every level shares them,
+// so the world loads them once and they stay to the end: no level build,
+// teardown or return to the title loads or unloads them again. An engine
+// without a render system has nothing to load.
 void loadCommonResources();
 
 // Detaches every node below gRootNode except the camera's and the main

@@ -2,6 +2,7 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Awards.h"
+#include "app/DrawnPoses.h"
 #include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
@@ -204,8 +205,7 @@ void CTheBossBase::activate()
     baseOrientation = node->getOrientation();
     roll = 0;
     node->setOrientation(baseOrientation);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
 }
 
 void CTheBossBase::reenter()
@@ -224,6 +224,8 @@ void CTheBossBase::reenter()
     baseOrientation = node->getOrientation();
     roll = 0;
     node->setOrientation(baseOrientation);
+    // It comes in anew from beyond the far edge.
+    snapDrawnPose(node);
     state = STATE_FLYING_IN;
     halfwayPlayed = false;
 }

@@ -231,8 +231,7 @@ void CTheEnemyBase::activate(int cellRow, int cellColumn, bool isPlaced, bool fl
     pitch = bank = 0;
     node->setOrientation(baseOrientation * Ogre::Quaternion(Ogre::Degree(0), Ogre::Vector3::UNIT_Z));
 
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
     gFormationGrid[row * FORMATION_COLUMNS + column] = this;
     onActivate();
 }
@@ -289,8 +288,7 @@ void CTheEnemyBase::activateExtra(int slot)
         bank = 0;
         node->setOrientation(baseOrientation * Ogre::Quaternion(Ogre::Degree(0), Ogre::Vector3::UNIT_Z));
     }
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
     // The kind starts afresh as in the formation: a shielded kind would
     // otherwise keep the shield state of its last life and have no glow.
     onActivate();

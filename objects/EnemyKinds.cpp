@@ -131,8 +131,7 @@ void CShieldedEnemy::onActivate()
 {
     shieldUp = fadingIn = fadingOut = false;
     attachClones();
-    if (!glowNode->getParent())
-        gRootNode->addChild(glowNode);
+    attachToRoot(glowNode);
     glowNode->setPosition(position[0], GLOW_HEIGHT, position[2]);
     shieldTimer = shieldDownTime;
     shieldAlpha = 0;

@@ -280,8 +280,7 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
     }
     node->setScale(scale, scale, scale);
     node->setPosition(x, y, z);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
 }
 
 // Puffs take the dark smoke only; trail particles alternate dark and light.
@@ -408,8 +407,7 @@ void CThePiece::start(float x, float y, float z)
     depthAccel = 0;
     depthSpeed = depthSpeedStart;
     node->setPosition(x, y, z);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
     if (x > PIECE_LEFT_FROM_X)
         goLeft = true;
     else if (x >= PIECE_RIGHT_BELOW_X)

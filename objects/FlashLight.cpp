@@ -1,4 +1,5 @@
 #include "objects/FlashLight.h"
+#include "app/DrawnPoses.h"
 #include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
@@ -65,8 +66,7 @@ void CTheLight::start(float x, float y, float z, float startRange, float startRa
     holdTimer = 0;
     applyRange();
     node->setPosition(x, y, z);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
     light->setDiffuseColour(gLightColours[colour]);
     light->setSpecularColour(gLightColours[colour]);
     light->setVisible(true);
@@ -148,6 +148,8 @@ void CTheBonus::show(int kind, float x, float, float z)
     unit = bonusUnits[kind];
     setFadeAlpha(unit, alpha);
     node->setPosition(x, 1, z);
+    // Taken from the pool while still shown, it moves to its new place.
+    snapDrawnPose(node);
 }
 
 void CTheBonus::update()
@@ -157,7 +159,7 @@ void CTheBonus::update()
         if (timer <= 0) {
             shown = true;
             timer = gTicksPerSecond;
-            gRootNode->addChild(node);
+            attachToRoot(node);
             playEffect(EFFECT_BONUS);
         }
     }

@@ -304,6 +304,5 @@ void CTheHero::placeAt(const Ogre::Vector3& where)
     node->setVisible(true, true);
     node->setPosition(where);
     storePoint(position, where);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
 }

@@ -207,8 +207,7 @@ void CTheLaser::start(int laserKind, float x, float y, float z, bool first,
     position[1] = y;
     position[2] = z;
     node->setPosition(x, y, z);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
 }
 
 void CTheLaser::burst(int variant)

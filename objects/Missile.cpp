@@ -91,8 +91,7 @@ void CTheMissile::launch(float x, float y, float z, CCollideableObject* from)
     orientation = yawRotation(yaw);
     node->setOrientation(orientation);
     node->setPosition(x, y, z);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
 }
 
 // The launch ends once the missile's back has passed the launcher's near

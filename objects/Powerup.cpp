@@ -93,8 +93,7 @@ void CThePowerup::drop(int powerupKind, float x, float, float z, bool leftward)
     position[2] = z;
     fallSpeed = 0;
     node->setPosition(x, gPlayHeight, z);
-    if (!node->getParent())
-        gRootNode->addChild(node);
+    attachToRoot(node);
 }
 
 void CThePowerup::takeEffect()
@@ -226,10 +225,10 @@ void CTheShield::activate()
     node->setPosition(gCorridorWidth * 0.5f, SHIELD_HEIGHT, gFieldZMin + SHIELD_FROM_FIELD_EDGE);
     const Ogre::Vector3& at = node->getPosition();
     storePoint(position, at);
-    if (!node->getParent()) {
-        gRootNode->addChild(node);
+    bool entering = !node->getParent();
+    attachToRoot(node);
+    if (entering)
         gActiveCollideables->moveIn(gShieldNode);
-    }
     playEffect(EFFECT_SHIELD_ON);
 }
 

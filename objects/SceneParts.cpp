@@ -1,4 +1,5 @@
 #include "objects/SceneParts.h"
+#include "app/DrawnPoses.h"
 #include "app/World.h"
 
 #include <OgreEntity.h>
@@ -12,6 +13,13 @@ void destroyEntity(Ogre::Entity*& entity)
     entity->detachFromParent();
     gSceneManager->destroyEntity(entity);
     entity = nullptr;
+}
+
+void attachToRoot(Ogre::SceneNode* node)
+{
+    if (!node->getParent())
+        gRootNode->addChild(node);
+    snapDrawnPose(node);
 }
 
 void detachFromRoot(Ogre::SceneNode* node)

@@ -5,6 +5,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundTables.h"
 #include "online/LevelGroupDownload.h"
+#include "resources/MipmappedTextures.h"
 #include "resources/ProfileStore.h"
 
 #include <OgreLogManager.h>
@@ -81,6 +82,7 @@ void CResourceSetLoader::load()
 
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.initialiseAllResourceGroups();
+    loadMipmappedTextures(CURRENT_RESOURCES_GROUP);
     groups.prepareResourceGroup(CURRENT_RESOURCES_GROUP, true, true);
     groups.loadResourceGroup(CURRENT_RESOURCES_GROUP, true, true);
 }

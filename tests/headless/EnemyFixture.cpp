@@ -20,6 +20,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace EnemyTest {
 
@@ -60,6 +61,13 @@ void EnemyFixture::SetUp()
     gCameraPos = gCameraNode->getPosition();
     gScrollTargetZ = FIELD_Z;
     moveShip(400);
+}
+
+void EnemyFixture::restart(unsigned seed)
+{
+    std::srand(seed);
+    TearDown();
+    SetUp();
 }
 
 // Placing the ship rearms it; a protected ship stays protected here.

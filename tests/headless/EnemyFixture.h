@@ -28,6 +28,9 @@ float cellZ(int row);
 class EnemyFixture : public CombatTest::CombatFixture {
 protected:
     void SetUp() override;
+    // Starts the fixture over with the random numbers of `seed`, so that a
+    // scene built twice is the same scene.
+    void restart(unsigned seed);
 
     // A pooled enemy of the kind activated into the cell and made active.
     static CTheEnemyBase* place(int enemyKind, int row, int column);

@@ -23,7 +23,6 @@
 
 #include <OgreRoot.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -44,9 +43,7 @@ protected:
     // activity waits out a delay that is no multiple of any frame length.
     void buildScene()
     {
-        std::srand(11);
-        EnemyFixture::TearDown();
-        EnemyFixture::SetUp();
+        restart(11);
         // Every shot comes fresh from the pool: taken from its head on, the
         // pool is not through before the scene ends.
         gObjectLists[LIST_LASERS]->cursor = nullptr;

@@ -55,6 +55,16 @@ void startGameInWindow(const std::string& name)
     gProfileStore->open();
 }
 
+void startTitleInWindow(const std::string& name)
+{
+    startGameInWindow(name);
+    gIntroDone = true;
+    gInMenu = true;
+    gInGame = false;
+    gResourceSetLoader->load();
+    buildWorld();
+}
+
 void playLevelInWindow(int level)
 {
     gProfileStore->current.level = level;

@@ -16,6 +16,10 @@ namespace TestSupport {
 // to build/test-output/<name>-Ogre.log.
 void startGameInWindow(const std::string& name);
 
+// startGameInWindow, then the title phase's resource set and the world
+// over it, as the game has them once its intro is over.
+void startTitleInWindow(const std::string& name);
+
 // A level as the loader builds it (its resource set, the world, the
 // build) with the play state registered; the title scene's ambient light is
 // set, as it is before any level is played.

@@ -41,13 +41,16 @@ Ogre::SceneManager* headlessSceneManager()
     return manager;
 }
 
-void stepFrame(float speedFactor)
+void stepFrame(float speedFactor) { stepFrame(speedFactor, [] {}); }
+
+void stepFrame(float speedFactor, const std::function<void()>& whileDrawn)
 {
     Ogre::Root& root = headlessRoot();
     Ogre::FrameEvent evt;
     evt.timeSinceLastFrame = speedFactor / 60.0f;
     evt.timeSinceLastEvent = evt.timeSinceLastFrame;
     root._fireFrameStarted(evt);
+    whileDrawn();
     root._fireFrameRenderingQueued(evt);
     root._fireFrameEnded(evt);
 }

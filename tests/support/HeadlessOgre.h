@@ -9,6 +9,7 @@
 #include <OgreSceneManager.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ Ogre::SceneManager* headlessSceneManager();
 // Fires one whole frame (started, rendering queued, ended) on the root with
 // the time that gives `speedFactor` ticks of 1/60 second.
 void stepFrame(float speedFactor = 1.0f);
+// The same frame, calling `whileDrawn` where a window would be drawn: after
+// every listener's frame start, before the frame's drawing is queued.
+void stepFrame(float speedFactor, const std::function<void()>& whileDrawn);
 void stepFrames(int frames, float speedFactor = 1.0f);
 
 // Collects every line written to the engine log while it exists.

@@ -38,16 +38,6 @@ using namespace TestSupport;
 
 namespace {
 
-// The game's engine set-up and its world, on the title phase's resources.
-void startGame(const std::string& name)
-{
-    startGameInWindow(name);
-    gIntroDone = true;
-    gInMenu = true;
-    gResourceSetLoader->load();
-    buildWorld();
-}
-
 // Share of lit pixels inside a box of the picture.
 double litShare(const std::string& png, int left, int top, int width, int height)
 {
@@ -87,7 +77,7 @@ TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
     REQUIRE_DISPLAY();
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
         GTEST_SKIP() << "the game's archives are not built";
-    startGame("level-pictures");
+    startTitleInWindow("level-pictures");
 
     blackScreen();
     showLoadingIndicator();
@@ -138,7 +128,7 @@ TEST(LevelPictures, TheTitleAfterAGameOverShowsNoScore)
     REQUIRE_DISPLAY();
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
         GTEST_SKIP() << "the game's archives are not built";
-    startGame("title-after-game-over");
+    startTitleInWindow("title-after-game-over");
     gProfileStore->current.score = 11100;
     gProfileStore->current.lives = 3;
     updateHud(); // as the finished game left them
@@ -169,7 +159,7 @@ TEST(LevelPictures, TheConnectionErrorNoticeShowsNoHudNumbers)
     REQUIRE_DISPLAY();
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
         GTEST_SKIP() << "the game's archives are not built";
-    startGame("notice-without-hud");
+    startTitleInWindow("notice-without-hud");
     gInstallationId.clear(); // no request can go out
     gProfileStore->current.level = 5;
     gProfileStore->current.lives = 3;

@@ -58,18 +58,6 @@ using namespace TestSupport;
 
 namespace {
 
-// The game's start-up, as far as the title needs it, in an 800 x 600
-// window named `title`.
-void startGameEngine(const std::string& title)
-{
-    startGameInWindow(title);
-    gIntroDone = true;
-    gInMenu = true;
-    gInGame = false;
-    gResourceSetLoader->load();
-    buildWorld();
-}
-
 // The keyboard and the mouse of the window, as the game opens them.
 void openInputDevices()
 {
@@ -245,7 +233,7 @@ TEST(MenuWindow, TheTitleDocumentsAreDrawnLegiblyOverTheScene)
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    startGameEngine("menu-title");
+    startTitleInWindow("menu-title");
     gProfileStore->create("Ann");
     gProfileStore->create("Bob");
     openTitleMenu();
@@ -319,7 +307,7 @@ TEST(MenuWindow, AProfileIsCreatedByTypingItsNameAndPressingTheButtons)
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    startGameEngine("menu-typing");
+    startTitleInWindow("menu-typing");
     openInputDevices();
     openTitleMenu();
     const unsigned long window = waitForWindow("menu-typing", 5000);
@@ -384,7 +372,7 @@ TEST(MenuWindow, KeysPressedBeforeTheTitleRunsAreNotTyped)
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    startGameEngine("menu-early-keys");
+    startTitleInWindow("menu-early-keys");
     openInputDevices();
     const unsigned long window = waitForWindow("menu-early-keys", 5000);
     ASSERT_NE(window, 0u);
@@ -438,7 +426,7 @@ TEST(MenuWindow, EveryLineOfEveryPageShowsAboveTheBar)
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    startGameEngine("menu-pages");
+    startTitleInWindow("menu-pages");
     openInputDevices();
     gProfileStore->create("Ann");
     gProfileStore->select(0);
