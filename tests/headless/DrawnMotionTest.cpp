@@ -45,8 +45,6 @@ protected:
         gObjectLists[LIST_ENEMY1]->cursor = nullptr;
         enemy = flyIn(1, 0, 2);
         gHero->state = STEER_RIGHT;
-        // The same smoke each time: its drift and size come from the trail table.
-        gTrailCursor = 0;
         smoke = startParticle(PARTICLE_TRAIL_SMOKE, 400, gPlayHeight, FIELD_Z, 1);
     }
 
