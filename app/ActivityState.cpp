@@ -1,4 +1,5 @@
 #include "app/ActivityState.h"
+#include "app/Activity.h"
 
 bool gDiveScheduled = false;
 bool gDiveBackScan = false;
@@ -41,3 +42,27 @@ int gFormationCursor = 0;
 float gReentryTargetZ = 0;
 
 Ogre::Quaternion gMenuCameraOrientation = Ogre::Quaternion::IDENTITY;
+
+void resetActivityState()
+{
+    clearActivityFlags();
+    gDiveBackScan = false;
+    gDiveLeftward = false;
+    gDiveCycle = 0;
+    gExtraBossNext = false;
+    gSaveFinished = false;
+    gSavingAlpha = 0;
+    gShakeTarget = 0;
+    gShakeGrowing = false;
+    gShakeAmplitude = 0;
+    gShakeOffset = 0;
+    gShakeSpeed = 0;
+    gShakeNegative = false;
+    gShieldTimer = 0;
+    gRapidFireTimer = 0;
+    gHeroBlinkClock = 0;
+    gHeroShown = false;
+    gFormationCursor = 0;
+    gReentryTargetZ = 0;
+    gMenuCameraOrientation = Ogre::Quaternion::IDENTITY;
+}

@@ -50,3 +50,7 @@ extern int gFormationCursor;  // next formation entry to place
 extern float gReentryTargetZ; // where the re-entering ship stops during an advance
 
 extern Ogre::Quaternion gMenuCameraOrientation;
+
+// The working values as a fresh start has them; the saving indicator's
+// engine objects stay, since the world owns them.
+void resetActivityState();

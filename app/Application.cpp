@@ -5,11 +5,11 @@
 #include "app/LoaderFrameListener.h"
 #include "app/World.h"
 #include "app/Platform.h"
+#include "app/StateObjects.h"
 #include "app/StateFlags.h"
 #include "audio/AudioDevice.h"
 #include "audio/SoundTables.h"
 #include "resources/ResourceCache.h"
-#include "resources/ResourceGroupListener.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 
@@ -49,9 +49,8 @@ bool gUpdateAvailable = false;
 std::string gProfilesPath;
 CProfileStore* gProfileStore = nullptr;
 CResourceSetLoader* gResourceSetLoader = nullptr;
-CResourceCache* gResourceCache = new CResourceCache;
+CResourceCache* gResourceCache = nullptr;
 ScrambledZipFactory* gScrambledZipFactory = nullptr;
-CResourceGroupListener* gResourceGroupListener = new CResourceGroupListener;
 
 namespace {
 
@@ -105,6 +104,7 @@ CExitGuard::~CExitGuard()
     shutdownAudio();
     delete gResourceCache;
     gResourceCache = nullptr;
+    destroyStateObjects();
 }
 
 } // namespace
@@ -162,8 +162,8 @@ void createInputDevices()
         return;
     }
     try {
+        // Its callback comes with the warm-up into joystick-steered play.
         gJoystick = static_cast<OIS::JoyStick*>(gInputManager->createInputObject(OIS::OISJoyStick, true));
-        gJoystick->setEventCallback(gJoyStickListener);
     } catch (const OIS::Exception&) {
         // A pad that is listed but cannot be opened counts as none.
         gJoystick = nullptr;

@@ -19,7 +19,6 @@ class JoyStick;
 class CProfileStore;
 class CResourceSetLoader;
 class CResourceCache;
-class CResourceGroupListener;
 class ScrambledZipFactory;
 
 extern std::string gBaseDir;        // the executable's folder with a trailing '/'
@@ -44,7 +43,6 @@ extern CProfileStore* gProfileStore;
 extern CResourceSetLoader* gResourceSetLoader;
 extern CResourceCache* gResourceCache;
 extern ScrambledZipFactory* gScrambledZipFactory;
-extern CResourceGroupListener* gResourceGroupListener;
 
 // Sets the base directory from the program's path, runs the game, and
 // returns the process's exit status.

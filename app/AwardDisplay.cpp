@@ -5,6 +5,7 @@
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
@@ -36,11 +37,12 @@ void logCritical(const std::string& text)
 }
 
 // A white pixel for a stand-in unit, so that the unit's alpha still fades.
-// Without a render system there are no textures at all.
+// Without a render system no texture can be made, even where a texture
+// manager stands in for one.
 std::string fallbackTexture()
 {
     Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
-    if (!textures)
+    if (!textures || !Ogre::Root::getSingleton().getRenderSystem())
         return "";
     if (!textures->resourceExists(FALLBACK_TEXTURE, Ogre::RGN_DEFAULT)) {
         Ogre::TexturePtr texture = textures->createManual(

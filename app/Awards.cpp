@@ -46,7 +46,7 @@ float gAwardShieldScale = 0;
 float gAwardShieldX = 0, gAwardSlide = 0, gAwardShieldY = 0;
 float gAwardTilt = 0, gAwardSpinStart = 0;
 
-CAchievementsFrameListener* gAchievementsListener = new CAchievementsFrameListener;
+CAchievementsFrameListener* gAchievementsListener = nullptr;
 
 namespace {
 
@@ -334,13 +334,22 @@ void hideAchievementDisplay()
     // that level count for the streak.
 }
 
-void endAchievementDisplay()
+namespace {
+
+void stopAchievementDisplay()
 {
     gStateSwitch.stopSide(gAchievementsListener);
     hideAchievementDisplay();
     gAwardReady = true;
     gAwardSlidingIn = gAwardSpinning = gAwardSlidingOut = false;
     gMusicDucking = false;
+}
+
+} // namespace
+
+void endAchievementDisplay()
+{
+    stopAchievementDisplay();
     if (CSound* track = currentMusicTrack())
         track->stop();
 }
@@ -391,4 +400,23 @@ bool CAchievementsFrameListener::frameStarted(const Ogre::FrameEvent& event)
     // A display that ended in a step has taken this listener away.
     runTicks(clock, limited, stepAchievementDisplay, [] { return gAwardListenerAdded; });
     return true;
+}
+
+// The music is the state switch's: a new game or the title fades it.
+void resetAwards()
+{
+    stopAchievementDisplay();
+    gPowerupsReleased = 0;
+    gBonusDrops = 0;
+    gBonusPickups = 0;
+    gLostLife = false;
+    gLevelTimerTicks = 0;
+    gLevelTimerStopped = false;
+    gAwardPhaseTicks = 0;
+    gAwardDelayFrames = 0;
+    gDuckVolume = 0;
+    gAwardSoundToggle = false;
+    gAwardShieldScale = 0;
+    gAwardShieldX = gAwardSlide = gAwardShieldY = 0;
+    gAwardTilt = gAwardSpinStart = 0;
 }

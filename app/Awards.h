@@ -77,3 +77,7 @@ void endAchievementDisplay();
 void suspendAchievementDisplay();
 void resumeAchievementDisplay();
 void duckMusic();
+
+// No award display running or queued, every award count at zero; the
+// music is left alone.
+void resetAwards();

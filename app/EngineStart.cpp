@@ -3,6 +3,7 @@
 #include "audio/AudioDevice.h"
 #include "online/Endpoints.h"
 #include "resources/ProfileStore.h"
+#include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 
 #include <Bites/OgreBitesConfigDialog.h>
@@ -82,6 +83,7 @@ void openInputDevices()
 bool startEngine(const CEngineStart& start)
 {
     (new Ogre::LogManager())->createLog(start.logFile, true, false);
+    gResourceCache = new CResourceCache;
     // Only the game keeps settings: a test or a scene starts from none.
     gRoot = new Ogre::Root("", start.interactive ? gBaseDir + "ogre.cfg" : "", "");
     loadPlugins();

@@ -5,13 +5,16 @@
 #include "app/ReinforcementSequences.h"
 #include "objects/Enemies.h"
 
+#include <algorithm>
+#include <iterator>
+
 CTheEnemyBase* gFormationGrid[FORMATION_CELLS] = {};
 std::deque<CReinforcementEntry> gReinforcementQueue;
 std::size_t gSequenceCursor = 0;
 bool gCellReserved[FORMATION_CELLS] = {};
 bool gColumnReserved[FORMATION_COLUMNS] = {};
 
-CReinforcementSpawner* gReinforcementSpawner = new CReinforcementSpawner;
+CReinforcementSpawner* gReinforcementSpawner = nullptr;
 
 int levelBeingFilled()
 {
@@ -108,4 +111,12 @@ bool CReinforcementSpawner::spawnInto(int row, int column)
     gActiveCollideables->moveIn(node);
     broughtEnemy = true;
     return true;
+}
+
+void resetFormationGrid()
+{
+    std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
+    gSequenceCursor = 0;
+    gReinforcementSpawner->clear();
+    *gReinforcementSpawner = CReinforcementSpawner();
 }

@@ -57,3 +57,6 @@ bool enemyKindReady(int kind);
 // The downloaded enemy sequence of a level, or null (also for numbers
 // outside the table).
 const std::vector<int>* enemySequenceOf(int level);
+
+// Every cell empty, no queue, no reservation, nothing brought in.
+void resetFormationGrid();

@@ -39,3 +39,10 @@ void CStateSwitch::stopSide(CGameState* side)
     gRoot->removeFrameListener(side);
     side->exit();
 }
+
+void CStateSwitch::stopAll()
+{
+    leave();
+    while (!sides.empty())
+        stopSide(*sides.begin());
+}

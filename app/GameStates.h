@@ -32,6 +32,10 @@ public:
     void stopSide(CGameState* side);
     bool sideRunning(CGameState* side) const { return sides.count(side) != 0; }
 
+    // Exits the current state and every side state: none runs, as before
+    // the first switch.
+    void stopAll();
+
 private:
     CGameState* currentState = nullptr;
     std::set<CGameState*> sides;

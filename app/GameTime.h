@@ -21,6 +21,9 @@ extern float gFrameTicks;
 // screen for a frame waits for a step that begins one.
 extern bool gFirstStepOfFrame;
 
+// The speed factors as a fresh start has them.
+void resetSpeedFactors();
+
 // The ticks of a frame that took `seconds`.
 inline float ticksFor(float seconds) { return gTicksPerSecond * seconds; }
 
@@ -34,11 +37,18 @@ inline float spikeLimited(float ticks, float previous, float limit)
     return ticks;
 }
 
-// The whole ticks a game state owes its objects.
+// The whole ticks a game state owes its objects. Every clock is known to
+// the class, so that a reset can restart them all.
 class CTickClock {
 public:
+    CTickClock();
+    ~CTickClock();
+    CTickClock(const CTickClock&) = delete;
+    CTickClock& operator=(const CTickClock&) = delete;
+
     // Starts afresh, as its state enters: nothing of an earlier run is owed.
     void restart();
+    static void restartAll();
     // The steps due after a frame of `ticks`, at most MAX_STEPS_PER_FRAME.
     int stepsFor(float ticks);
     // The part of a tick that the last frame left over, 0 to below 1.

@@ -16,9 +16,9 @@ int mouseX = 0;
 int mouseY = 0;
 } // namespace CInputState
 
-CKeyListener* gKeyListener = new CKeyListener;
-CMouseListener* gMouseListener = new CMouseListener;
-CJoyStickListener* gJoyStickListener = new CJoyStickListener;
+CKeyListener* gKeyListener = nullptr;
+CMouseListener* gMouseListener = nullptr;
+CJoyStickListener* gJoyStickListener = nullptr;
 
 namespace {
 

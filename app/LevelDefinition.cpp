@@ -195,3 +195,28 @@ void defineLevel(int level)
     }
     gDiveCountdown = 5 * gTicksPerSecond;
 }
+
+void resetLevelDefinition()
+{
+    gFormation.clear();
+    gDiveInterval = 0;
+    gDiveCountdown = 0;
+    gShotDelayBound = 0;
+    gShotsPerVolley = 1;
+    gEnemyLaserSpeed = 12;
+    gMissileSpeed = 3;
+    gMissileTurnRate = 2;
+    gBossLevel = false;
+    std::fill(std::begin(gExtraKinds), std::end(gExtraKinds), 0);
+    gExtraKindCursor = 0;
+    gExtraKindLast = 0;
+    std::fill(std::begin(gDropList), std::end(gDropList), 0);
+    gDropCursor = 0;
+    gDropWrap = 0;
+    gDropMax = 0;
+    gDropStride = 0;
+    gPowerupsDropped = 0;
+    gPowerupsCollected = 0;
+    gSpawnedEnemyCount = 0;
+    gLiveEnemyCount = 0;
+}

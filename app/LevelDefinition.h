@@ -47,3 +47,6 @@ extern int gLiveEnemyCount; // formation enemies alive (zeroed by the level rese
 // Defines the level; -1 means gLevel. Numbers outside 1 to 50 get only the
 // tuning that follows from the number.
 void defineLevel(int level);
+
+// No level defined, every count at zero, as at a fresh start.
+void resetLevelDefinition();

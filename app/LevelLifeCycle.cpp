@@ -194,21 +194,6 @@ void deactivateAll()
     }
 }
 
-void resetGameState()
-{
-    gInGameMenuOpen = false;
-    gActiveMissileCount = 0;
-    if (gHudLayer)
-        gHudLayer->setAlphaModifier(0.5f);
-    gResumePlay = false;
-    gPaused = true;
-    clearLevelFlags();
-    endAchievementDisplay();
-    gLostLife = false;
-    hideGameOverPicture();
-    deactivateAll();
-}
-
 void updateHud()
 {
     if (!gScoreCaption)

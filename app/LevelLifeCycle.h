@@ -20,9 +20,6 @@ void resetPools();
 // Takes every object out of play and destroys the corridor.
 void deactivateAll();
 
-// Prepares a new game.
-void resetGameState();
-
 // Writes score and lives into the HUD.
 void updateHud();
 

@@ -1,5 +1,8 @@
 #include "app/LevelState.h"
 
+#include <algorithm>
+#include <iterator>
+
 int gLevel = 1;
 int gLevelGroup = 1;
 int gLevelInGroup = 1;
@@ -11,3 +14,21 @@ bool gLevelOver = false;
 
 std::string gLastPlayerName;
 int gLastScore = 0;
+
+void resetLevelState()
+{
+    gLevel = 1;
+    gLevelGroup = 1;
+    gLevelInGroup = 1;
+    gNextLevelInGroup = 1;
+    gLevelScore = 0;
+    gLevelLivesDelta = 0;
+    std::fill(std::begin(gLevelAwards), std::end(gLevelAwards), false);
+    gLevelOver = false;
+}
+
+void forgetLastGame()
+{
+    gLastPlayerName.clear();
+    gLastScore = 0;
+}

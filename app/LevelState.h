@@ -16,3 +16,9 @@ extern bool gLevelOver;
 
 extern std::string gLastPlayerName; // name and score of the game that ended last
 extern int gLastScore;
+
+// The level's values as a fresh start has them.
+void resetLevelState();
+
+// No game has ended in this run.
+void forgetLastGame();

@@ -14,7 +14,7 @@
 #include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
 
-CLoaderFrameListener* gLoaderListener = new CLoaderFrameListener;
+CLoaderFrameListener* gLoaderListener = nullptr;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <OIS/OISKeyboard.h>
 #include <OIS/OISMouse.h>
 
-CMenuFrameListener* gMenuListener = new CMenuFrameListener;
+CMenuFrameListener* gMenuListener = nullptr;
 
 namespace {
 

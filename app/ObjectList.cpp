@@ -1,6 +1,9 @@
 #include "app/ObjectList.h"
 #include "objects/ObjectBase.h"
 
+#include <algorithm>
+#include <vector>
+
 CObjectList* gObjectLists[LIST_COUNT] = {};
 CObjectList* gActiveCollideables = nullptr;
 CObjectList* gActiveNonCollideables = nullptr;
@@ -41,6 +44,7 @@ CObjectNode* CObjectList::addNode(void* object)
     CObjectNode* node = new CObjectNode;
     node->object = object;
     node->homeListId = id;
+    node->fillOrder = head ? head->fillOrder + 1 : 0;
     pushFront(this, node);
     cursor = node;
     return node;
@@ -142,4 +146,23 @@ void walkNonCollideables()
 {
     walk(gActiveNonCollideables, &CObjectNode::nonCollideable,
          [](CNonCollideableObject* object) { return object->finished; });
+}
+
+void resetObjectLists()
+{
+    for (CObjectList* list : gObjectLists) {
+        if (!list)
+            continue;
+        std::vector<CObjectNode*> nodes;
+        for (CObjectNode* node = list->head; node; node = node->next)
+            nodes.push_back(node);
+        // Pushed at the head in turn, the first filled ends up last.
+        std::sort(nodes.begin(), nodes.end(),
+                  [](const CObjectNode* a, const CObjectNode* b) { return a->fillOrder < b->fillOrder; });
+        list->head = nullptr;
+        for (CObjectNode* node : nodes)
+            pushFront(list, node);
+        list->current = nullptr;
+        list->cursor = list->head;
+    }
 }

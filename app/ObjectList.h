@@ -36,6 +36,7 @@ public:
     CObjectNode* prev = nullptr;
     int homeListId = 0;
     int currentListId = 0;
+    int fillOrder = 0; // its place in its pool as world set-up filled it
 
     CCollideableObject* collideable() const { return static_cast<CCollideableObject*>(object); }
     CNonCollideableObject* nonCollideable() const
@@ -89,3 +90,7 @@ void returnHome(CObjectNode* node);
 // wandering on through a pool.
 void walkCollideables();
 void walkNonCollideables();
+
+// Every pool in the order world set-up filled it, its next object the one a
+// fresh pool hands out first. Needs every object at home.
+void resetObjectLists();

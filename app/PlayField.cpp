@@ -44,3 +44,27 @@ void setPlayFieldFromFloor(float startZ, float width, float depth)
     gPowerupMaxX = width - 20;
     gFieldZMin = startZ - 300;
 }
+
+void resetPlayField()
+{
+    gCorridorWidth = 800;
+    gSectionLength = 600;
+    gPlayHeight = 50;
+    gFieldXMin = 0;
+    gFieldXMax = 800;
+    gCameraXScale = 70;
+    gHeroLineZ = 0;
+    gShotMinX = 8;
+    gShotMaxX = 792;
+    gPowerupMinX = 20;
+    gPowerupMaxX = 780;
+    gFieldZMin = gFieldZMax = 0;
+    gOuterZMin = gOuterZMax = 0;
+    gCameraPos = Ogre::Vector3::ZERO;
+    gScrollTargetZ = 0;
+    gScrollSpeed = 0.5f;
+    gCameraXOffset = 0;
+    gIntroCameraY = 150;
+    gIntroCameraZ = 0;
+    gIntroCameraPitch = -65;
+}

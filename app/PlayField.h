@@ -34,3 +34,7 @@ void setFieldBoundsAround(float z);
 
 // Sets the values a numbered floor fixes, from the floor's start depth and size.
 void setPlayFieldFromFloor(float startZ, float width, float depth);
+
+// The field, the camera's working values and the intro's start as a fresh
+// start has them.
+void resetPlayField();

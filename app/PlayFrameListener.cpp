@@ -23,7 +23,7 @@
 #include <OIS/OISKeyboard.h>
 #include <OgreSceneNode.h>
 
-CPlayFrameListener* gPlayListener = new CPlayFrameListener;
+CPlayFrameListener* gPlayListener = nullptr;
 
 namespace {
 

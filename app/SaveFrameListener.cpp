@@ -10,7 +10,7 @@
 #include "resources/ProfileStore.h"
 
 
-CSaveFrameListener* gSaveListener = new CSaveFrameListener;
+CSaveFrameListener* gSaveListener = nullptr;
 
 namespace {
 // The timer runs three times as fast as the ticks: 180 is one second. It

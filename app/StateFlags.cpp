@@ -13,3 +13,20 @@ bool gProfileChosen = false;
 bool gGameStartedOnce = false;
 bool gDevMode = false;
 bool gRunning = true;
+
+void resetStateFlags()
+{
+    gIntroDone = false;
+    gInMenu = true;
+    gInGame = false;
+    gMenuMode = MENU_TITLE;
+    gResumePlay = false;
+    gLoadingShown = false;
+    gPaused = true;
+    gInGameMenuOpen = false;
+    gKeyboardControl = true;
+    gProfileChosen = false;
+    gGameStartedOnce = false;
+    gDevMode = false;
+    gRunning = true;
+}

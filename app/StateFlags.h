@@ -20,3 +20,6 @@ extern bool gProfileChosen;   // a profile was chosen during this run
 extern bool gGameStartedOnce; // a game was started at least once
 extern bool gDevMode;         // selects the developer state
 extern bool gRunning;         // the frame loop runs while it is set
+
+// Every flag as a fresh start has it.
+void resetStateFlags();

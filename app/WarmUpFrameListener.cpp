@@ -12,7 +12,7 @@
 #include "app/StateFlags.h"
 
 
-CSteadySpeedFactorFrameListener* gWarmUpListener = new CSteadySpeedFactorFrameListener;
+CSteadySpeedFactorFrameListener* gWarmUpListener = nullptr;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "app/Platform.h"
 #include "app/ObjectPools.h"
 #include "app/ReinforcementSequences.h"
+#include "app/StateObjects.h"
 #include "objects/CollisionBroadphase.h"
 #include "objects/Explosion.h"
 #include "objects/Laser.h"
@@ -100,14 +101,6 @@ void buildQuad(const QuadCorners& quad)
     object->convertToMesh(quad.name, Ogre::RGN_DEFAULT);
 }
 
-// The level tracks in turn, then the boss track after them, not counted.
-void createMusicTracks()
-{
-    for (const char* track : {"m3.oo", "m2.oo", "m1.oo"})
-        gMusicTable[gMusicCount++] = new CSound(track);
-    gMusicTable[gMusicCount] = new CSound("boss.oo");
-}
-
 // Score and lives at the bottom left: the score in a box 440 wide whose
 // top is 38 pixels above the window's bottom edge, the lives below it.
 void createHud()
@@ -157,6 +150,15 @@ void createMainLight()
     gMainLightNode->attachObject(gMainLight);
 }
 
+// The level tracks in turn, then the boss track after them, not counted.
+void createMusicTracks()
+{
+    gMusicCount = 0;
+    for (const char* track : {"m3.oo", "m2.oo", "m1.oo"})
+        gMusicTable[gMusicCount++] = new CSound(track);
+    gMusicTable[gMusicCount] = new CSound("boss.oo");
+}
+
 void buildQuadMeshes()
 {
     static const QuadCorners quads[] = {
@@ -192,6 +194,7 @@ void detachLevelNodes()
 void buildWorld()
 {
     returnLargeBlocksWhenFreed();
+    createStateObjects();
     gCollisionBroadphase->build(800, 600);
     CTheLaser::initShared();
     for (auto& sequence : gReinforcementSequences)

@@ -50,6 +50,7 @@ void buildWorld();
 void createCamera();
 void createMainLight();
 void buildQuadMeshes();
+void createMusicTracks(); // into an empty music table
 
 // Loads the common group whole: the materials, pictures and meshes of the
 // effects, bonuses, shields, debris, awards and fades, which would otherwise

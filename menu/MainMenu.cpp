@@ -2,12 +2,14 @@
 #include "app/Activity.h"
 #include "app/ActivityState.h"
 #include "app/Application.h"
+#include "app/GameReset.h"
 #include "app/LevelLifeCycle.h"
 #include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/World.h"
+#include "audio/Sound.h"
 #include "audio/SoundTables.h"
 #include "hud/Caption.h"
 #include "hud/Layer.h"
@@ -549,7 +551,10 @@ void CMainMenu::startPlay()
         return;
     }
     gGameStartedOnce = true;
-    resetGameState();
+    if (CSound* track = currentMusicTrack())
+        track->stop();
+    resetPlay();
+    gPaused = true;
     gCurrentTrack = -1;
     gProfileStore->load(gProfileStore->activeIndex);
     handOverToLoader();
@@ -557,12 +562,11 @@ void CMainMenu::startPlay()
 
 void CMainMenu::returnToTitle()
 {
-    // The finished game's score must not stay on the title.
-    clearHudCaptions();
     gMenuMode = MENU_TITLE;
     gInGame = false;
     gInMenu = true;
-    deactivateAll();
+    // The HUD too: the finished game's score must not stay on the title.
+    resetPlay();
     fadeOutAndStopMusic();
     gResourceSetLoader->load();
     gStateSwitch.switchTo(gLoaderListener);

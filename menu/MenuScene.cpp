@@ -277,3 +277,10 @@ void CMainMenu::updatePan()
     placeKeyLight(camera.x, camera.z);
     panElapsed += gSpeedFactor;
 }
+
+void resetMenuScene()
+{
+    gMenuPanActive = false;
+    gMenuCameraPos = Ogre::Vector3::ZERO;
+    gMenuSwayOffset = 0;
+}

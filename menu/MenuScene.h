@@ -32,3 +32,6 @@ public:
 extern bool gMenuPanActive;
 extern Ogre::Vector3 gMenuCameraPos;
 extern float gMenuSwayOffset;
+
+// No pan running, the title camera's working values at zero.
+void resetMenuScene();

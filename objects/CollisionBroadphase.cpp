@@ -6,8 +6,8 @@
 #include <iostream>
 
 CSimpleList* gBroadphaseBuckets[BROADPHASE_LEAVES] = {};
-CSplitNode* gBroadphaseRoot = new CSplitNode;
-CCollisionBroadphase* gCollisionBroadphase = new CCollisionBroadphase;
+CSplitNode* gBroadphaseRoot = nullptr;
+CCollisionBroadphase* gCollisionBroadphase = nullptr;
 
 void CSimpleList::append(CCollideableObject* payload)
 {
@@ -51,6 +51,12 @@ void CSimpleList::freeNodes()
     }
 }
 
+CSplitNode::~CSplitNode()
+{
+    delete low;
+    delete high;
+}
+
 void CSplitNode::setSplit(float value, bool alongX)
 {
     split = value;
@@ -67,10 +73,13 @@ CCollisionBroadphase::CCollisionBroadphase()
 {
     for (CSimpleList*& bucket : gBroadphaseBuckets)
         bucket = new CSimpleList;
+    gBroadphaseRoot = new CSplitNode;
 }
 
 CCollisionBroadphase::~CCollisionBroadphase()
 {
+    delete gBroadphaseRoot;
+    gBroadphaseRoot = nullptr;
     for (CSimpleList*& bucket : gBroadphaseBuckets) {
         bucket->freeNodes();
         delete bucket;

@@ -28,8 +28,14 @@ public:
     CSimpleNode* cursor = nullptr;
 };
 
+// A node owns the nodes below it.
 class CSplitNode {
 public:
+    CSplitNode() = default;
+    ~CSplitNode();
+    CSplitNode(const CSplitNode&) = delete;
+    CSplitNode& operator=(const CSplitNode&) = delete;
+
     void setSplit(float value, bool alongX);
     void setLeaf(int leaf);
 
@@ -46,6 +52,7 @@ constexpr int BROADPHASE_LEAVES = 8;
 extern CSimpleList* gBroadphaseBuckets[BROADPHASE_LEAVES];
 extern CSplitNode* gBroadphaseRoot;
 
+// Owns the buckets and the tree over them.
 class CCollisionBroadphase {
 public:
     CCollisionBroadphase();

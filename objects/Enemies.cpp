@@ -670,3 +670,12 @@ void startLevelEnd()
     gScrollTargetZ = gCameraPos.z - 2 * gSectionLength;
     startActivity(ACT_ADVANCE, -1, 0);
 }
+
+void resetEnemyState()
+{
+    gDiveActive = false;
+    gDiveEnemy = nullptr;
+    gFlipDiveActive = false;
+    gEnemySoundToggle = false;
+    gEnemyFallSoundToggle = false;
+}

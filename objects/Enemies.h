@@ -242,3 +242,6 @@ int ownDiveOf(int kind);
 // The last formation enemy fell: the award display on a tenth level, the
 // in-place advance to the next level otherwise.
 void startLevelEnd();
+
+// No dive running, the sound toggles as at a fresh start.
+void resetEnemyState();

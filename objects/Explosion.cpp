@@ -468,3 +468,14 @@ void emitTrailSmoke(float x, float y, float z, bool still)
 {
     startParticle(still ? PARTICLE_TRAIL_FIRE : PARTICLE_TRAIL_SMOKE, x, y, z, 1);
 }
+
+void resetExplosionCursors()
+{
+    gParticleSizeCursor = 0;
+    gSparkCursor = 0;
+    gTrailCursor = 0;
+    gEmitterDirCursor = 0;
+    gFlashMaterialToggle = false;
+    gSmokeShadeToggle = false;
+    gTwoPiecesToggle = true;
+}

@@ -148,3 +148,6 @@ void emitSparks(int variant, float x, float y, float z);
 // One smoke-trail particle: a flame that turns to smoke when `still`,
 // smoke at once otherwise.
 void emitTrailSmoke(float x, float y, float z, bool still);
+
+// The tables' cursors and the alternating choices as at a fresh start.
+void resetExplosionCursors();

@@ -1,5 +1,8 @@
 #include "objects/ExtraEnemies.h"
 
+#include <algorithm>
+#include <iterator>
+
 CTheEnemyBase* gExtraSlots[EXTRA_SLOTS] = {};
 int gExtraAlive = 0;
 int gExtrasStarted = 0;
@@ -14,4 +17,14 @@ int extrasInSlots()
         if (slot)
             ++count;
     return count;
+}
+
+void resetExtraEnemies()
+{
+    std::fill(std::begin(gExtraSlots), std::end(gExtraSlots), nullptr);
+    gExtraAlive = 0;
+    gExtrasStarted = 0;
+    gExtraLimit = 3;
+    gExtraFirstAidDropped = false;
+    gExtraLifeDropped = false;
 }

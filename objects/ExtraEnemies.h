@@ -15,3 +15,6 @@ extern bool gExtraLifeDropped;
 
 // The extra enemies recorded in the slots: what gExtraAlive counts.
 int extrasInSlots();
+
+// No extra enemy in play or brought in.
+void resetExtraEnemies();

@@ -190,3 +190,8 @@ CTheBonus* showBonus(int kind, float x, float y, float z)
     updateHud();
     return startFromPool<CTheBonus>(LIST_BONUSES, [&](CTheBonus* bonus) { bonus->show(kind, x, y, z); });
 }
+
+void resetFlashLights()
+{
+    gActiveLightCount = 0;
+}

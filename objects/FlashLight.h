@@ -89,3 +89,6 @@ public:
 // it and makes it active; null when the pool is empty (only the picture is
 // missing then).
 CTheBonus* showBonus(int kind, float x, float y, float z);
+
+// No flash light counted in play.
+void resetFlashLights();

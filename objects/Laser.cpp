@@ -410,3 +410,9 @@ void CTheLaser::moveTo(float x, float y, float z)
     if (node)
         node->setPosition(x, y, z);
 }
+
+void resetLaserState()
+{
+    gBeamAlpha = 0;
+    gLaserHitToggle = false;
+}

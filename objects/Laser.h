@@ -94,3 +94,7 @@ CTheLaser* startLaser(int laserKind, float x, float y, float z, bool firstOfPair
                       const Ogre::Quaternion& orientation = Ogre::Quaternion::ZERO,
                       const Ogre::Vector3& direction = Ogre::Vector3::ZERO,
                       CCollideableObject* owner = nullptr, bool ownerIsBoss = false);
+
+// The beams' fade and the hit sound's toggle as at a fresh start; the
+// measured shapes stay, since the world measured them.
+void resetLaserState();

@@ -215,3 +215,9 @@ CTheMissile* launchMissile(float x, float y, float z, CCollideableObject* launch
     return startFromPool<CTheMissile>(LIST_MISSILES,
                                       [&](CTheMissile* missile) { missile->launch(x, y, z, launcher); });
 }
+
+void resetMissileState()
+{
+    gActiveMissileCount = 0;
+    gMissileSoundToggle = false;
+}

@@ -56,3 +56,6 @@ private:
 // Takes a missile from its pool, launches it and makes it active; null
 // when three are in flight.
 CTheMissile* launchMissile(float x, float y, float z, CCollideableObject* launcher);
+
+// No missile counted in play, the sound toggle as at a fresh start.
+void resetMissileState();

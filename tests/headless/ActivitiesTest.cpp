@@ -19,9 +19,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
-        clearActivityFlags();
+        resetWorld();
         gShield->reset(); // the barrier rises on a level's pools, as in play
         gPaused = false;
         gSpeedFactor = 1;

@@ -24,9 +24,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
-        clearActivityFlags();
+        resetWorld();
         std::fill(std::begin(gProfileStore->current.awards), std::end(gProfileStore->current.awards), 0);
         std::fill(std::begin(gLevelAwards), std::end(gLevelAwards), false);
         gPaused = false;

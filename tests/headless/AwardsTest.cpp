@@ -31,9 +31,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
-        clearActivityFlags();
+        resetWorld();
         std::memset(&gProfileStore->current, 0, sizeof gProfileStore->current);
         for (bool& flag : gLevelAwards)
             flag = false;
@@ -44,11 +42,8 @@ protected:
         gLostLife = false;
         gSpeedFactor = 1;
         // The award pictures come with the game's archives; stand-ins here.
-        for (int n = 1; n <= 8; ++n) {
-            std::string name = "a" + std::to_string(n);
-            if (!Ogre::MaterialManager::getSingleton().resourceExists(name))
-                Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
-        }
+        for (int n = 1; n <= 8; ++n)
+            standInMaterials({"a" + std::to_string(n)});
     }
 
     // A level end that counts for the streaks: the camera stands at the

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         TestSupport::HeadlessTest::SetUp();
-        TestSupport::ensureWorld();
+        TestSupport::resetWorld();
         gFieldZMin = 1000;
         gPlayHeight = 50;
     }
@@ -93,6 +93,7 @@ TEST_F(CollisionBroadphase, OnlyObjectsBelowTheHeightLimitTakePartExceptBigBosse
     for (float& h : boss->halfSize)
         h = 300;
     boss->hit = false;
+    boss->dead = false; // a boss fought before may have fallen
     CCollideableObject* shot = place(LIST_LASERS, 400, 50, 1300);
     gCollisionBroadphase->runPass();
     EXPECT_TRUE(boss->hit);

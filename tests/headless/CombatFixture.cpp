@@ -35,14 +35,11 @@ namespace {
 // stand-ins here keep the engine from complaining at every shot.
 void makeLevelMaterials()
 {
-    static const char* const names[] = {
+    TestSupport::standInMaterials({
         "laser_green", "laser_pink", "laser_red", "laser_blue", "laser_yellow", "laser_orange",
         "p_laser", "p_wide_laser", "p_1000", "p_rapid_fire", "p_first_aid", "p_power_laser",
         "p_shield", "p_extra_life", "hero", "missile", "piece",
-    };
-    for (const char* name : names)
-        if (!Ogre::MaterialManager::getSingleton().resourceExists(name))
-            Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
+    });
 }
 
 } // namespace
@@ -50,27 +47,16 @@ void makeLevelMaterials()
 void CombatFixture::SetUp()
 {
     HeadlessTest::SetUp();
-    TestSupport::ensureWorld();
+    TestSupport::resetWorld();
     makeLevelMaterials();
-    gStateSwitch.leave();
-    TestSupport::stepFrame();
-    deactivateAll();
-    clearActivityFlags();
     std::memset(&gProfileStore->current, 0, sizeof gProfileStore->current);
     gProfileStore->current.lives = 3;
     gProfileStore->current.energy = 100;
-    gLevel = 1;
-    gLevelGroup = 1;
     defineLevel(1);
     gBossLevel = true; // no dives while the tests fly
     resetPools();
     gPaused = false;
     gInGame = true;
-    gKeyboardControl = true;
-    gLevelScore = 0;
-    gLevelLivesDelta = 0;
-    gLostLife = false;
-    gGameOverPending = false;
     gSpeedFactor = 1;
     setFieldBoundsAround(CAMERA_Z);
     gCameraNode->setPosition(400, 850, CAMERA_Z);

@@ -33,13 +33,10 @@ namespace {
 // switch some of them by name, so plain ones stand in here.
 void makeBodyMaterials()
 {
-    static const char* const names[] = {
+    TestSupport::standInMaterials({
         "enemy1", "enemy2", "enemy3", "enemy4", "enemy5_1", "enemy5_2", "enemy5_3", "enemy6", "enemy7",
         "enemy8", "enemy9", "boss1", "boss2_1", "boss2_2", "boss2_3", "boss3", "boss4", "boss5",
-    };
-    for (const char* name : names)
-        if (!Ogre::MaterialManager::getSingleton().resourceExists(name))
-            Ogre::MaterialManager::getSingleton().create(name, Ogre::RGN_DEFAULT);
+    });
 }
 
 } // namespace
@@ -58,13 +55,6 @@ void EnemyFixture::SetUp()
     gShotDelayBound = 150;
     gEnemyLaserSpeed = 12;
     gDropMax = 0;
-    gLiveEnemyCount = gSpawnedEnemyCount = 0;
-    std::fill(std::begin(gFormationGrid), std::end(gFormationGrid), nullptr);
-    gReinforcementSpawner->clear();
-    std::fill(std::begin(gExtraSlots), std::end(gExtraSlots), nullptr);
-    gExtraAlive = gExtrasStarted = 0;
-    gFlipDiveActive = gDiveActive = false;
-    gDiveEnemy = nullptr;
 
     setFieldBoundsAround(FIELD_Z);
     gCameraNode->setPosition(400, 850, FIELD_Z);

@@ -183,7 +183,9 @@ TEST_F(EnemyWeapons, KindFourTurnsItsGunsTowardTheShipWithinTheFront)
 {
     CTheEnemyBase* aimer = place(4, 3, 5);
     aimer->shotTimer = 1e6f;
-    expectAims(aimer, {{0, 200, 180}, {150, 150, 225}, {-150, 150, 135}, {300, 40, 180}});
+    // Just inside the front's edges (135 and 225): on an edge itself, the
+    // hover's last thousandth of a unit would decide.
+    expectAims(aimer, {{0, 200, 180}, {140, 150, 223.03f}, {-140, 150, 136.97f}, {300, 40, 180}});
     play(30);
     EXPECT_NEAR(aimer->aimYaw, 180, 0.1f) << "turned back to straight ahead";
 }

@@ -210,3 +210,20 @@ TEST_F(FrameRate, ATappedFireButtonFiresOnePairHoweverLongTheFrame)
     gJoyStickListener->buttonReleased(event, 0);
     gKeyboardControl = true;
 }
+
+// A clock that ran in the frame just before keeps the part of a tick it
+// still owed; a restarted one (a new game, the next test) starts afresh,
+// as a fresh start has it, or a game could run one tick more or fewer.
+TEST(TickClock, ARestartStartsAfreshEvenRightAfterTheClocksLastFrame)
+{
+    TestSupport::headlessRoot();
+    CTickClock clock;
+    EXPECT_EQ(clock.stepsFor(2.5f), 3) << "a fresh clock holds half a tick";
+    TestSupport::stepFrame();
+    EXPECT_EQ(clock.stepsFor(2.5f), 2) << "it owed nothing";
+    TestSupport::stepFrame();
+    EXPECT_EQ(clock.stepsFor(2.5f), 3) << "it owed half a tick";
+    TestSupport::stepFrame();
+    CTickClock::restartAll();
+    EXPECT_EQ(clock.stepsFor(2.5f), 3) << "half a tick again, not the nothing it owed";
+}

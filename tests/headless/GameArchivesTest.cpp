@@ -2,6 +2,7 @@
 // read back through OGRE's own zip reader after undoing the scrambling.
 
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/PlainArchives.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestPaths.h"
@@ -36,9 +37,12 @@ namespace {
 // Loads every unscrambled archive into a group of its own, "Archive<n>".
 class GameArchivesTest : public HeadlessTest {
 protected:
+    // The game's archives define what the world's stand-ins stand in for.
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        if (!runsInOwnProcess())
+            GTEST_SKIP() << "ran alone in a process of its own";
         // Material scripts name textures; without a render system the
         // engine's stand-in manager keeps them as names.
         if (!Ogre::TextureManager::getSingletonPtr())

@@ -14,6 +14,7 @@
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/PictureOnlyTextures.h"
 #include "tests/support/PlainArchives.h"
 #include "tests/support/ScrambledFiles.h"
@@ -92,6 +93,8 @@ protected:
     // The start-up part of the game that comes before the first set.
     static void SetUpTestSuite()
     {
+        if (!runningAlone())
+            return;
         headlessRoot();
         if (!Ogre::TextureManager::getSingletonPtr())
             new PictureOnlyTextureManager();
@@ -102,8 +105,10 @@ protected:
         for (const char* data : {"res", "res_hud"})
             std::filesystem::create_directory_symlink(gameDir() + "/" + data, gBaseDir + data);
         gProfilesPath = gBaseDir + "profiles.dat";
+        delete gProfileStore;
         gProfileStore = new CProfileStore();
         gProfileStore->open();
+        delete gResourceCache;
         gResourceCache = new CResourceCache();
         // An output that plays to nowhere: sounds get real streams, so a
         // sound file that is missing or does not decode shows.
@@ -120,7 +125,19 @@ protected:
         groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
     }
 
-    static void TearDownTestSuite() { std::filesystem::remove_all(gBaseDir); }
+    static void TearDownTestSuite()
+    {
+        if (runningAlone())
+            std::filesystem::remove_all(gBaseDir);
+    }
+
+    // The game's own archives and sound settings, over no world of stand-ins.
+    void SetUp() override
+    {
+        HeadlessTest::SetUp();
+        if (!runsInOwnProcess())
+            GTEST_SKIP() << "ran alone in a process of its own";
+    }
 };
 
 class GameResourceSetsTest : public GameFolderTest, public ::testing::WithParamInterface<Phase> {

@@ -28,9 +28,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
-        clearActivityFlags();
+        resetWorld();
         gIntroDone = true;
         gInMenu = false;
         gInGame = false;

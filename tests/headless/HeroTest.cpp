@@ -239,6 +239,7 @@ TEST_F(Hero, DamageByWhatTouchedIt)
     returnHome(gObjectLists[LIST_MISSILES]->current);
     CTheMissile* missile = launchMissile(400, gPlayHeight, HERO_Z, nullptr);
     returnHome(gObjectLists[LIST_MISSILES]->current);
+    ASSERT_NE(missile, launching) << "two missiles, or the launching case tests nothing";
     missile->launching = false;
     CTheLaser* ownShot = startLaser(LASER_PLAIN, 400, gPlayHeight, HERO_Z, true);
     returnHome(gObjectLists[LIST_LASERS]->current);

@@ -1,4 +1,5 @@
 #include "app/InputState.h"
+#include "tests/support/HeadlessWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,10 @@ void moveAxis(int axis, int value)
     gJoyStickListener->axisMoved(OIS::JoyStickEvent(nullptr, state), axis);
 }
 
-class InputState : public ::testing::Test {
+// The listeners are the world's, made when it is set up.
+class InputState : public TestSupport::HeadlessTest {
 protected:
-    void SetUp() override { clearInputState(); }
+    void SetUp() override { TestSupport::resetWorld(); }
 };
 
 } // namespace

@@ -34,12 +34,9 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
+        resetWorld();
         // The screens' pictures come with the game's archives.
-        for (const char* material : {"love", "saving", "floppy"})
-            if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))
-                Ogre::MaterialManager::getSingleton().create(material, Ogre::RGN_DEFAULT);
+        standInMaterials({"love", "saving", "floppy"});
         clearInputState();
         gIntroDone = false;
         gPaused = false;

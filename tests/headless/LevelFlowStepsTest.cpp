@@ -33,6 +33,7 @@
 #include "resources/ResourceCache.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/RecordingBrowser.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
@@ -62,11 +63,9 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensureWorld();
+        resetWorld();
         // The indicator's pictures come with the game's archives.
-        for (const char* material : {"saving", "floppy"})
-            if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))
-                Ogre::MaterialManager::getSingleton().create(material, Ogre::RGN_DEFAULT);
+        standInMaterials({"saving", "floppy"});
         gProfilesPath = makeScratchDir(std::string("level-flow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "profiles.dat";
         delete gProfileStore;
         gProfileStore = new CProfileStore;
@@ -136,6 +135,8 @@ protected:
 
     // The audio device on OpenAL Soft's wave writer, with a tone of
     // `seconds` as the sound file `name` of the game folder.
+    // The sound library reads its configuration once per process: a test
+    // that records calls it in a process of its own (runsInOwnProcess).
     static bool openWaveWriter(const std::string& name, double seconds)
     {
         writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + gBaseDir
@@ -266,6 +267,8 @@ TEST_F(LevelFlowSteps, ArrivingAtTheLastLevelBringsTheLastBossIn)
 // the finished game back.
 TEST_F(LevelFlowSteps, BeatingTheLastBossWinsTheGameThroughTheGameOverSequence)
 {
+    if (!runsInOwnProcess())
+        GTEST_SKIP() << "ran alone in a process of its own: it records sound";
     std::string dir = makeScratchDir("last-boss-online");
     std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
     ASSERT_NE(servers, nullptr);
@@ -640,6 +643,8 @@ TEST_F(LevelFlowSteps, TheFadeAfterGameOverEndsARunningAwardDisplay)
 // title music would never fade out.
 TEST_F(LevelFlowSteps, AFadeReusedByItsOwnActionStaysWhatTheActionMadeIt)
 {
+    if (!runsInOwnProcess())
+        GTEST_SKIP() << "ran alone in a process of its own: it records sound";
     TitleTest::useTitleArchives("fade-reused");
     ASSERT_TRUE(openWaveWriter("tune.oo", 2.0));
     CSound* tune = new CSound("tune.oo");

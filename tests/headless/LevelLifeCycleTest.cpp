@@ -1,6 +1,8 @@
 #include "tests/headless/LevelFixture.h"
+#include "tests/support/OwnProcess.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/GameReset.h"
 #include "app/CorridorScenery.h"
 #include "app/FormationGrid.h"
 #include "app/LevelDefinition.h"
@@ -45,12 +47,10 @@ protected:
     void SetUp() override
     {
         TestSupport::HeadlessTest::SetUp();
-        TestSupport::ensureWorld();
+        TestSupport::resetWorld();
         // The floors' materials come with the level archives.
         for (int group = 1; group <= 5; ++group)
-            if (!Ogre::MaterialManager::getSingleton().resourceExists("bg" + std::to_string(group) + "10"))
-                Ogre::MaterialManager::getSingleton().create("bg" + std::to_string(group) + "10",
-                                                             Ogre::RGN_DEFAULT);
+            TestSupport::standInMaterials({"bg" + std::to_string(group) + "10"});
     }
     void TearDown() override { stopPlaying(); }
 };
@@ -141,6 +141,9 @@ TEST_F(LevelLifeCycle, FirstLevelOfAGroupGetsTenSectionsAndItsPlayField)
 
 TEST_F(LevelLifeCycle, EachGroupBuildsItsFloorsAndPools)
 {
+    // A body once made stays for the run: none may be made before here.
+    if (!TestSupport::runsInOwnProcess())
+        GTEST_SKIP() << "ran alone in a process of its own";
     for (int level : {3, 11, 25, 31, 47}) {
         SCOPED_TRACE("level " + std::to_string(level));
         giveSequence(level, {1, 2, 3});
@@ -272,12 +275,22 @@ TEST_F(LevelLifeCycle, ANewGameStartsFromAClearState)
     gInGameMenuOpen = true;
     gReinforceRunning = true;
     gDiveActive = true;
-    resetGameState();
+    // Objects came back home in another order than the pools were filled.
+    gActiveCollideables->moveIn(gObjectLists[LIST_MISSILES]->takeNext());
+    returnHome(gActiveCollideables->head);
+    resetPlay();
     EXPECT_FALSE(gInGameMenuOpen);
     EXPECT_FALSE(gReinforceRunning);
     EXPECT_FALSE(gDiveActive);
-    EXPECT_TRUE(gPaused);
     EXPECT_TRUE(everythingHome());
+    for (CObjectList* pool : gObjectLists) {
+        if (!pool || !pool->head)
+            continue;
+        SCOPED_TRACE(pool->id);
+        EXPECT_EQ(pool->cursor, pool->head) << "the next game takes the first object first";
+        for (CObjectNode* node = pool->head; node->next; node = node->next)
+            EXPECT_EQ(node->next->fillOrder, node->fillOrder - 1);
+    }
 }
 
 TEST(LevelNumbers, StoredLevelsOutsideTheGameGiveTheFirstLevel)
@@ -354,6 +367,7 @@ TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
     stopPlaying();
     for (auto& sequence : gReinforcementSequences)
         sequence.reset();
+    const std::string installation = gInstallationId;
     gInstallationId.clear(); // no request can go out
     gProfileStore->current.level = 5;
     gResumePlay = false;
@@ -377,4 +391,5 @@ TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
     EXPECT_FALSE(gMainLight->getVisible());
     gStateSwitch.leave();
     gInMenu = false;
+    gInstallationId = installation;
 }

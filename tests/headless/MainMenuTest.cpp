@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensureWorld();
+        resetWorld();
         ensureCaptions();
         returnEverythingHome();
         clearActivityFlags();

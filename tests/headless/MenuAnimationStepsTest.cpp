@@ -36,9 +36,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensureWorld();
-        returnEverythingHome();
-        clearActivityFlags();
+        resetWorld();
         gUiPath = gameDir() + "/res_rocket/";
         HudTest::addFolderGroup("Rocket", gUiPath);
         gWindowWidth = 800;
@@ -57,9 +55,7 @@ protected:
         gSpeedFactor = 1;
         gMenuMode = MENU_TITLE;
         // The instructions' pages come with the title's archives.
-        for (const char* page : {"page1", "page2", "page3", "page4"})
-            if (!Ogre::MaterialManager::getSingleton().resourceExists(page, Ogre::RGN_DEFAULT))
-                Ogre::MaterialManager::getSingleton().create(page, Ogre::RGN_DEFAULT);
+        standInMaterials({"page1", "page2", "page3", "page4"});
         gMainMenu = new CMainMenu(MENU_TITLE);
         returnEverythingHome(); // the title's own fade-in is not looked at here
     }

@@ -14,8 +14,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
+        resetWorld();
         gPaused = false;
         gSpeedFactor = 1;
         gMusicVolume = 90;

@@ -15,8 +15,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
-        returnEverythingHome();
+        resetWorld();
     }
 };
 
@@ -83,6 +82,9 @@ TEST_F(ObjectLists, TakeNextWrapsAndAnEmptyPoolGivesNothing)
     EXPECT_EQ(shield->takeNext(), gShieldNode);
     gActiveCollideables->moveIn(gShieldNode);
     EXPECT_EQ(shield->takeNext(), nullptr);
+    // Never raised, the barrier has nothing to take down: no reset may see
+    // it in play.
+    returnHome(gShieldNode);
 }
 
 TEST_F(ObjectLists, UnlinkingTheHeadMakesItsSuccessorTheHead)

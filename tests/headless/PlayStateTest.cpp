@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         TestSupport::HeadlessTest::SetUp();
-        TestSupport::ensureWorld();
+        TestSupport::resetWorld();
         buildLevel(1);
         clearInputState();
         gKeyboardControl = false;

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         TestSupport::HeadlessTest::SetUp();
-        TestSupport::ensureWorld();
+        TestSupport::resetWorld();
     }
 
     static int cell(int row, int column) { return row * FORMATION_COLUMNS + column; }

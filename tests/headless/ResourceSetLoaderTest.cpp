@@ -64,8 +64,10 @@ protected:
         writeFileBytes(gBaseDir + "openal.conf", "[general]\ndrivers = none-here\n");
         ::setenv("ALSOFT_CONF", (gBaseDir + "openal.conf").c_str(), 1);
         Ogre::ArchiveManager::getSingleton().addArchiveFactory(OGRE_NEW ScrambledZipFactory());
+        delete gResourceCache;
         gResourceCache = new CResourceCache();
         gProfilesPath = gBaseDir + "profiles.dat";
+        delete gProfileStore;
         gProfileStore = new CProfileStore();
         gProfileStore->open();
         openAudioDevice();

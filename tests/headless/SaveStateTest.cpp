@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
-        ensurePools();
+        resetWorld();
         gProfilesPath = makeScratchDir("save-state") + "profiles.dat";
         delete gProfileStore; // the pools' world opened one over another file
         gProfileStore = new CProfileStore;

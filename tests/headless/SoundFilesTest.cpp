@@ -5,6 +5,7 @@
 // same bytes on every run.
 
 #include "resources/ResourceKey.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestPaths.h"
 
@@ -175,7 +176,24 @@ protected:
     static void SetUpTestSuite()
     {
         // No sound card here: OpenAL's null output lets SFML make buffers.
-        setenv("ALSOFT_DRIVERS", "null", 0);
+        driversChosenHere = !std::getenv("ALSOFT_DRIVERS");
+        if (driversChosenHere)
+            setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    // The tests that run later in this process, and their children, choose
+    // their own outputs.
+    static void TearDownTestSuite()
+    {
+        if (driversChosenHere)
+            unsetenv("ALSOFT_DRIVERS");
+    }
+    static inline bool driversChosenHere = false;
+
+    // The output choice counts only where the sound library starts.
+    void SetUp() override
+    {
+        if (!TestSupport::runsInOwnProcess())
+            GTEST_SKIP() << "ran alone in a process of its own";
     }
 };
 

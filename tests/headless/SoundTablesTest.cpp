@@ -5,6 +5,7 @@
 #include "audio/SoundTables.h"
 #include "resources/ResourceCache.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -24,6 +25,9 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        // Each test gives the sound library a configuration of its own.
+        if (!runsInOwnProcess())
+            GTEST_SKIP() << "ran alone in a process of its own";
         gBaseDir = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(gBaseDir + "res");
         writeFileBytes(gBaseDir + "openal.conf",
@@ -36,6 +40,8 @@ protected:
 
     void TearDown() override
     {
+        if (IsSkipped())
+            return;
         shutdownAudio();
         delete gResourceCache;
         gResourceCache = nullptr;

@@ -1,4 +1,5 @@
 #include "tests/support/HeadlessWorld.h"
+#include "tests/support/OwnProcess.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
 #include "app/ObjectPools.h"
@@ -28,7 +29,7 @@ protected:
     {
         TestSupport::HeadlessTest::SetUp();
         // The headless engine has the overlay component, as the game has.
-        TestSupport::ensureWorld();
+        TestSupport::resetWorld();
         ASSERT_NE(Ogre::OverlayManager::getSingletonPtr(), nullptr);
     }
 };
@@ -137,6 +138,9 @@ TEST_F(WorldSetup, MediumBlocksStayMappedAfterABigOneWasFreed)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer's allocator keeps a heap of its own";
 #endif
+    // Other tests' frees would leave room in the heap for the medium block.
+    if (!TestSupport::runsInOwnProcess())
+        GTEST_SKIP() << "ran alone in a process of its own";
     // Through a volatile pointer, so that the compiler keeps the calls.
     void* (*volatile allocate)(size_t) = std::malloc;
     constexpr size_t BIG = 30 << 20, MEDIUM = 300 << 10;

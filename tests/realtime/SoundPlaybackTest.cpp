@@ -217,7 +217,7 @@ TEST_F(SoundPlaybackTest, PausedMusicGoesOnWherePausedAndStoppedMusicStartsOver)
 // end calls for the next track again.
 TEST_F(SoundPlaybackTest, ATrackChangeWhileMusicPlaysFadesFirst)
 {
-    ensurePools();
+    resetWorld();
     for (int track = 0; track <= 2; ++track)
         delete gMusicTable[track]; // the world's own tracks
     gMusicTable[0] = new CSound("tune.oo");

@@ -8,7 +8,6 @@
 #include "app/StateFlags.h"
 #include "app/World.h"
 #include "resources/ProfileStore.h"
-#include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 #include "tests/support/TestPaths.h"
 
@@ -26,7 +25,6 @@ namespace TestSupport {
 void startGameInWindow(const std::string& name)
 {
     gBaseDir = gameDir() + "/";
-    gResourceCache = new CResourceCache;
     CEngineStart start;
     start.logFile = testOutputPath(name + "-Ogre.log");
     start.profilesFile = makeScratchDir(name) + "profiles.dat";

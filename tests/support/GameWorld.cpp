@@ -10,12 +10,6 @@
 
 namespace TestSupport {
 
-// The play state needs the world around the pools (camera, ship's node).
-void ensurePools()
-{
-    ensureWorld();
-}
-
 void returnEverythingHome()
 {
     for (CObjectList* active : {gActiveCollideables, gActiveNonCollideables})

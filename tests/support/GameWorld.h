@@ -1,15 +1,11 @@
 #pragma once
-// Process-wide game state for logic tests: the headless engine as gRoot and
-// the object pools, made once per test process.
+// Helpers of the logic tests over the headless world (resetWorld).
 
-#include "tests/support/HeadlessOgre.h"
+#include "tests/support/HeadlessWorld.h"
 
 class CActivity;
 
 namespace TestSupport {
-
-// Makes the headless engine the game's root and builds the object pools.
-void ensurePools();
 
 // Sends every active object home and clears the flags a test may have left.
 void returnEverythingHome();

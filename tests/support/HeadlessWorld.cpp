@@ -1,6 +1,8 @@
 #include "tests/support/HeadlessWorld.h"
 #include "app/Application.h"
+#include "app/GameReset.h"
 #include "app/World.h"
+#include "audio/SoundTables.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 
@@ -8,6 +10,8 @@
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreResourceGroupManager.h>
+
+#include <cstdlib>
 
 namespace TestSupport {
 
@@ -99,14 +103,50 @@ void makeStandInMeshes()
 void ensureWorld()
 {
     gRoot = &headlessRoot();
-    if (gSceneManager)
-        return;
+    // A test of the game's folder may have taken either away.
     if (!gResourceCache)
         gResourceCache = new CResourceCache;
     if (!gProfileStore)
         gProfileStore = new CProfileStore;
+    if (gSceneManager)
+        return;
     makeStandInMeshes();
     buildWorld();
+}
+
+namespace {
+
+std::vector<std::string>& madeStandIns()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+} // namespace
+
+void resetWorld()
+{
+    ensureWorld();
+    resetGame();
+    // Random draws as a fresh test process makes them (the game seeds
+    // from the clock; a test process never seeds).
+    std::srand(1);
+    // A test of the sound tables may have shut the audio down, tracks too.
+    if (!gMusicTable[0])
+        createMusicTracks();
+    for (const std::string& name : madeStandIns())
+        Ogre::MaterialManager::getSingleton().remove(name, Ogre::RGN_DEFAULT);
+    madeStandIns().clear();
+}
+
+void standInMaterials(const std::vector<std::string>& names)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    for (const std::string& name : names)
+        if (!materials.resourceExists(name, Ogre::RGN_DEFAULT)) {
+            materials.create(name, Ogre::RGN_DEFAULT);
+            madeStandIns().push_back(name);
+        }
 }
 
 } // namespace TestSupport

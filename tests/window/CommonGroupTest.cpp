@@ -4,6 +4,7 @@
 // carry levels made from their pictures.
 
 #include "app/Application.h"
+#include "app/GameReset.h"
 #include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/StateFlags.h"
@@ -94,7 +95,7 @@ void buildLevel(int level)
 // A game given up: the level torn down, the title's resource set back.
 void returnToTitle()
 {
-    resetGameState();
+    resetPlay();
     gInGame = false;
     gInMenu = true;
     gResourceSetLoader->load();

@@ -4,6 +4,7 @@
 #include "app/Activity.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/GameReset.h"
 #include "app/GameStates.h"
 #include "app/GameTime.h"
 #include "app/LevelLifeCycle.h"
@@ -105,7 +106,7 @@ TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
     for (int tick = 0; tick < 21; ++tick)
         fade->update();
     EXPECT_EQ(gOverlayLayer, nullptr);
-    resetGameState();
+    resetPlay();
     gFadeOverlay->hide();
     std::string gone = screenshot("game-over-picture-gone");
     EXPECT_LT(litShare(gone, 144, 250, 512, 350), 0.01);
@@ -117,7 +118,7 @@ TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
     finale->update();
     EXPECT_TRUE(finale->finished);
     EXPECT_EQ(gOverlayLayer, nullptr) << "no GAME OVER";
-    resetGameState();
+    resetPlay();
 }
 
 // After a game over the title shows the version in its corner, and no
