@@ -302,6 +302,8 @@ TEST(LevelNumbers, StoredLevelsOutsideTheGameGiveTheFirstLevel)
 
 TEST(LevelNumbers, QueuesForEachKindOfLevel)
 {
+    // The queue lives in the reinforcement spawner, which the world makes.
+    TestSupport::resetWorld();
     buildReinforcementQueue(2);
     std::vector<int> kinds;
     for (const CReinforcementEntry& entry : gReinforcementQueue)
