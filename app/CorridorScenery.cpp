@@ -76,6 +76,7 @@ CCorridorBarrier::CCorridorBarrier(int barrierSide, float* runningZ)
     height = extent.y;
     depth = extent.z;
     entity->setMaterialName("barrier" + toString(gLevelGroup));
+    drawBeforeFloor(entity);
     if (side == BARRIER_LEFT) {
         node->setPosition(1 - 0.5f * width, 0.5f * height, *runningZ + 0.5f * depth);
     } else {

@@ -19,9 +19,11 @@
 #include "audio/SoundTables.h"
 
 #include <OgreCamera.h>
+#include <OgreEntity.h>
 #include <OgreLight.h>
 #include <OgreManualObject.h>
 #include <OgreMeshManager.h>
+#include <OgreRenderQueue.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
@@ -175,6 +177,11 @@ void loadCommonResources()
         return;
     loadMipmappedTextures("Common");
     Ogre::ResourceGroupManager::getSingleton().loadResourceGroup("Common");
+}
+
+void drawBeforeFloor(Ogre::Entity* entity)
+{
+    entity->setRenderQueueGroup(Ogre::RENDER_QUEUE_MAIN - 1);
 }
 
 void detachLevelNodes()

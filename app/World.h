@@ -6,6 +6,7 @@
 
 namespace Ogre {
 class SceneManager;
+class Entity;
 class SceneNode;
 class Camera;
 class Viewport;
@@ -58,6 +59,12 @@ void createMusicTracks(); // into an empty music table
 // teardown or return to the title loads or unloads them again. An engine
 // without a render system has nothing to load.
 void loadCommonResources();
+
+// Puts an opaque entity in the queue group drawn before the main one, so
+// that it is drawn before the floor: the renderer's depth test then skips
+// the floor's pixels it hides instead of painting them over. Only for
+// entities without transparent parts, which must blend over the floor.
+void drawBeforeFloor(Ogre::Entity* entity);
 
 // Detaches every node below gRootNode except the camera's and the main
 // light's, which belong to the world rather than to a level.

@@ -120,6 +120,7 @@ void CTheBoss1::reset()
 
     tubeEntity = gSceneManager->createEntity("missile_tubes.mesh");
     tubeEntity->setMaterialName("boss1");
+    drawBeforeFloor(tubeEntity);
     tubeNode->attachObject(tubeEntity);
     Ogre::Vector3 extent = tubeEntity->getBoundingBox().getSize();
     tubeNode->setPosition(0, 0, -extent.z / 2);

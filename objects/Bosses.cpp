@@ -104,6 +104,7 @@ void CTheBossBase::buildBody(float width, const char* mesh, const char* material
 {
     entity = gSceneManager->createEntity(mesh);
     entity->setMaterialName(material);
+    drawBeforeFloor(entity);
     node->attachObject(entity);
     Ogre::Vector3 extent = entity->getBoundingBox().getSize();
     scale = width / extent.x;
@@ -123,6 +124,7 @@ Ogre::Entity* CTheBossBase::buildPart(Ogre::SceneNode* partNode, float width, co
 {
     Ogre::Entity* part = gSceneManager->createEntity(mesh);
     part->setMaterialName(material);
+    drawBeforeFloor(part);
     partNode->attachObject(part);
     float partScale = width / part->getBoundingBox().getSize().x / scale;
     partNode->setScale(partScale, partScale, partScale);

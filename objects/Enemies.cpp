@@ -104,6 +104,7 @@ void CTheEnemyBase::buildBody(const char* mesh, const char* material)
     gunOffset = kind == KIND_FLIPPER ? 7 : 18;
     entity = gSceneManager->createEntity(mesh);
     entity->setMaterialName(material);
+    drawBeforeFloor(entity);
     node->attachObject(entity);
     Ogre::Vector3 extent = entity->getBoundingBox().getSize();
     scale = ENEMY_WIDTH / extent.x;

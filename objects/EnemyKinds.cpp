@@ -549,6 +549,7 @@ void CTheEnemy9::reset()
     buildGunNodes();
     turretEntity = gSceneManager->createEntity("enemy9_rotating_gun.mesh");
     turretEntity->setMaterialName("enemy9");
+    drawBeforeFloor(turretEntity);
     turretNode->attachObject(turretEntity);
     float s = TURRET_WIDTH / meshWidth(turretEntity) / scale;
     turretNode->setScale(2 * s, s, s);

@@ -394,6 +394,7 @@ CThePiece::CThePiece()
     float s = PIECE_WIDTH / entity->getBoundingBox().getSize().x;
     node->setScale(s, s, s);
     entity->setMaterialName("piece");
+    drawBeforeFloor(entity);
     node->yaw(Ogre::Degree(float(randomIn(0, 359))));
     node->pitch(Ogre::Degree(float(randomIn(0, 359))));
     node->roll(Ogre::Degree(float(randomIn(0, 359))));

@@ -93,6 +93,7 @@ void CTheHero::reset()
     destroyEntity(entity);
     entity = gSceneManager->createEntity("hero.mesh");
     entity->setMaterialName("hero");
+    drawBeforeFloor(entity);
     if (!node)
         node = gSceneManager->createSceneNode("hero node");
     node->attachObject(entity);

@@ -57,6 +57,7 @@ void CTheMissile::reset()
     destroyEntity(entity);
     entity = gSceneManager->createEntity("missile.mesh");
     entity->setMaterialName("missile");
+    drawBeforeFloor(entity);
     meshNode->attachObject(entity);
     Ogre::Vector3 extent = entity->getBoundingBox().getSize();
     meshNode->setPosition(0, 0, -extent.z / 2);
