@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-CDrawnPoses* gDrawnPoses = new CDrawnPoses;
+CDrawnPoses* gDrawnPoses = nullptr;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "app/StateObjects.h"
 #include "app/Awards.h"
+#include "app/DrawnPoses.h"
 #include "app/FormationGrid.h"
 #include "app/InputState.h"
 #include "app/LoaderFrameListener.h"
@@ -40,6 +41,7 @@ void createStateObjects()
     make(gAchievementsListener);
     make(gReinforcementSpawner);
     make(gCollisionBroadphase);
+    make(gDrawnPoses);
 }
 
 void destroyStateObjects()
@@ -55,4 +57,5 @@ void destroyStateObjects()
     release(gAchievementsListener);
     release(gReinforcementSpawner);
     release(gCollisionBroadphase);
+    release(gDrawnPoses);
 }
