@@ -86,7 +86,7 @@ void barrier()
         const float z = -275 + 50 * float(k);
         b.box(Vector3(17, -2, z), Vector3(16, 66, 12), 2.5f);           // buttress
         if (k < 11)
-            b.box(Vector3(12, 22, z + 25), Vector3(3, 6, 24), 1);       // lamp housing
+            b.box(Vector3(12, 22, z + 25), Vector3(3, 6, 24));          // lamp housing
     }
     b.translate(-centreOf(b));
     b.mapWith([](const CVertex& v) {
@@ -252,20 +252,20 @@ void heroShip()
             ringXY(6.2f, 4.2f, 8, 8, 0, 0, Ogre::Math::PI / 8),
             ringXY(5.4f, 3.6f, 17, 8, 0, 0, Ogre::Math::PI / 8),
             ringXY(4.2f, 2.8f, 20, 8, 0, 0, Ogre::Math::PI / 8)});
-    b.ellipsoid(Vector3(0, 3.2f, -5), Vector3(2.8f, 2.6f, 7.5f), 12, 8);   // canopy
+    b.ellipsoid(Vector3(0, 3.2f, -5), Vector3(2.8f, 2.6f, 7.5f), 8, 6);    // canopy
     b.mirrored([&] {
         // Swept wing with a bent-down tip.
         b.slab({Vector2(4, -4), Vector2(24.5f, 11), Vector2(25, 17), Vector2(20, 17.5f),
                 Vector2(4, 14)},
-               -1.6f, 0.4f, 0.35f);
+               -1.6f, 0.4f);
         // Gun pod at a quarter and a bit of the span; barrel to the nose line.
-        b.cylinder(Vector3(11.1f, -0.6f, 10), Vector3(11.1f, -0.6f, -13), 1.9f, 10);
-        b.cylinder(Vector3(11.1f, -0.6f, -13), Vector3(11.1f, -0.6f, -22.5f), 0.9f, 8);
+        b.cylinder(Vector3(11.1f, -0.6f, 10), Vector3(11.1f, -0.6f, -13), 1.9f, 6);
+        b.cylinder(Vector3(11.1f, -0.6f, -13), Vector3(11.1f, -0.6f, -22.5f), 0.9f, 5);
         // Engine nacelle.
-        b.cylinder(Vector3(7.5f, 0.6f, 5), Vector3(7.5f, 0.6f, 21), 2.9f, 12, 2.4f);
+        b.cylinder(Vector3(7.5f, 0.6f, 5), Vector3(7.5f, 0.6f, 21), 2.9f, 8, 2.4f);
         // Tail fin.
         b.setTransform(placement(Vector3(5, 3, 0), Vector3(0, 0, -80)));
-        b.slab({Vector2(0, 10), Vector2(6, 17), Vector2(6, 20), Vector2(0, 19)}, -0.5f, 0.5f, 0.2f);
+        b.slab({Vector2(0, 10), Vector2(6, 17), Vector2(6, 20), Vector2(0, 19)}, -0.5f, 0.5f);
         b.resetTransform();
     });
     centreAndMap(b);
@@ -325,13 +325,13 @@ void enemyBody()
         hull.emplace_back(13.5f * std::cos(a), 14.5f * std::sin(a));
     }
     b.slab(hull, -6, 4, 2);
-    b.ellipsoid(Vector3(0, 4, -1), Vector3(9, 6.5f, 9.5f), 14, 8);        // head dome
-    b.box(Vector3(0, -1, 14), Vector3(10, 6, 6), 1.2f);                    // rear thruster
+    b.ellipsoid(Vector3(0, 4, -1), Vector3(9, 6.5f, 9.5f), 10, 6);        // head dome
+    b.box(Vector3(0, -1, 14), Vector3(10, 6, 6));                          // rear thruster
     b.mirrored([&] {
-        b.box(Vector3(13, -1, 1), Vector3(8, 4, 10), 1);                   // arm
-        b.cylinder(Vector3(18, -1, 9), Vector3(18, -1, -11), 3.4f, 10, 3.0f); // gun pod
-        b.cylinder(Vector3(18, -1, -11), Vector3(18, -1, -17.5f), 1.4f, 8); // barrel
-        b.slab({Vector2(20, -4), Vector2(25, 3), Vector2(25, 12), Vector2(20, 9)}, -2.5f, 0.5f, 0.5f);
+        b.box(Vector3(13, -1, 1), Vector3(8, 4, 10));                      // arm
+        b.cylinder(Vector3(18, -1, 9), Vector3(18, -1, -11), 3.4f, 6, 3.0f);  // gun pod
+        b.cylinder(Vector3(18, -1, -11), Vector3(18, -1, -17.5f), 1.4f, 5); // barrel
+        b.slab({Vector2(20, -4), Vector2(25, 3), Vector2(25, 12), Vector2(20, 9)}, -2.5f, 0.5f);
     });
     centreAndMap(b);
     store(b, "enemy1.mesh", "enemy1");
@@ -340,7 +340,7 @@ void enemyBody()
 void enemyShields()
 {
     CShapeBuilder dome;
-    dome.ellipsoid(Vector3::ZERO, Vector3(40, 20, 36), 24, 12);
+    dome.ellipsoid(Vector3::ZERO, Vector3(40, 20, 36), 16, 8);
     centreAndMap(dome);
     store(dome, "shield_enemy.mesh", "shield_enemy1_1");
 
@@ -350,11 +350,11 @@ void enemyShields()
     rings.push_back({Vector3(0, 0, -56)});
     for (int i = 1; i <= 6; ++i) {
         const float t = Ogre::Math::HALF_PI * (1 - float(i) / 6);
-        rings.push_back(ringXY(35 * std::cos(t), 17.5f * std::cos(t), -56 * std::sin(t), 20));
+        rings.push_back(ringXY(35 * std::cos(t), 17.5f * std::cos(t), -56 * std::sin(t), 16));
     }
     for (int i = 6; i >= 1; --i) {
         const float t = Ogre::Math::HALF_PI * (1 - float(i) / 6);
-        rings.push_back(ringXY(32 * std::cos(t), 15 * std::cos(t), -52 * std::sin(t) + 0.5f, 20));
+        rings.push_back(ringXY(32 * std::cos(t), 15 * std::cos(t), -52 * std::sin(t) + 0.5f, 16));
     }
     rings.push_back({Vector3(0, 0, -51.5f)});
     shell.setCrease(60);
@@ -367,12 +367,12 @@ void bladeRobot()
 {
     CShapeBuilder b;
     b.setCrease(32);
-    b.ellipsoid(Vector3(0, 0, 3), Vector3(8, 6, 12), 12, 8);               // abdomen
-    b.ellipsoid(Vector3(0, 2.5f, -9), Vector3(5.5f, 4.5f, 5.5f), 12, 8);   // head
-    b.box(Vector3(0, 1, -2), Vector3(14, 5, 8), 1.5f);                     // shoulders
+    b.ellipsoid(Vector3(0, 0, 3), Vector3(8, 6, 12), 10, 6);               // abdomen
+    b.ellipsoid(Vector3(0, 2.5f, -9), Vector3(5.5f, 4.5f, 5.5f), 8, 6);    // head
+    b.box(Vector3(0, 1, -2), Vector3(14, 5, 8));                           // shoulders
     b.mirrored([&] {
         b.cylinder(Vector3(3, -3, -12), Vector3(2, -5, -16), 0.9f, 6, 0.2f); // mandible
-        b.slab({Vector2(6, 8), Vector2(14, 14), Vector2(13, 18), Vector2(5, 13)}, -0.6f, 0.6f, 0.2f);
+        b.slab({Vector2(6, 8), Vector2(14, 14), Vector2(13, 18), Vector2(5, 13)}, -0.6f, 0.6f);
     });
     CSkeletonSpec skel{"enemy7.skeleton",
                        {{"body", -1, Vector3::ZERO},
@@ -382,14 +382,14 @@ void bladeRobot()
     for (int side = 0; side < 2; ++side) {
         const float s = side == 0 ? -1.0f : 1.0f;
         b.setBone((unsigned short)(side + 1));
-        b.box(Vector3(7 * s, 2, -2), Vector3(4, 4, 4), 1);                 // joint
+        b.box(Vector3(7 * s, 2, -2), Vector3(4, 4, 4));                    // joint
         std::vector<Vector2> blade = {Vector2(6, 0), Vector2(25, -16), Vector2(24, -22),
                                       Vector2(9, -6)};
         if (s < 0)
             for (Vector2& p : blade)
                 p.x = -p.x;
         b.setTransform(placement(Vector3(0, 2, -2)));
-        b.slab(blade, -0.7f, 0.7f, 0.25f);
+        b.slab(blade, -0.7f, 0.7f);
         b.resetTransform();
     }
     b.setBone(0);
@@ -422,13 +422,13 @@ void hopper()
     b.setCrease(32);
     b.box(Vector3(0, 3, 0), Vector3(30, 14, 28), 3);                       // body
     b.box(Vector3(0, 11, 2), Vector3(20, 5, 18), 2);                        // armour top
-    b.box(Vector3(0, 4, -14.5f), Vector3(18, 6, 4), 1.2f);                  // visor
+    b.box(Vector3(0, 4, -14.5f), Vector3(18, 6, 4));                        // visor
     b.mirrored([&] {
         for (int k = 0; k < 2; ++k) {
             const float z = k == 0 ? -9.0f : 10.0f, fz = k == 0 ? -14.0f : 15.0f;
-            b.cylinder(Vector3(13, 2, z), Vector3(19, 6, z * 1.1f), 3.6f, 8, 3);    // thigh
-            b.cylinder(Vector3(19, 6, z * 1.1f), Vector3(21, -10, fz), 3, 8, 2.6f); // shin
-            b.box(Vector3(21, -11.5f, fz), Vector3(8, 3, 9), 1);                    // foot
+            b.cylinder(Vector3(13, 2, z), Vector3(19, 6, z * 1.1f), 3.6f, 6, 3);    // thigh
+            b.cylinder(Vector3(19, 6, z * 1.1f), Vector3(21, -10, fz), 3, 6, 2.6f); // shin
+            b.box(Vector3(21, -11.5f, fz), Vector3(8, 3, 9));                       // foot
         }
     });
     centreAndMap(b);
@@ -441,7 +441,7 @@ void disc()
     b.setCrease(30);
     b.lathe({Vector2(0, -7.5f), Vector2(9, -7.5f), Vector2(18, -5), Vector2(25, -1), Vector2(25, 1),
              Vector2(18, 3.5f), Vector2(10, 6), Vector2(6, 7.5f), Vector2(0, 7.5f)},
-            24);
+            16);
     gLastShift = -centreOf(b);
     b.translate(gLastShift);
     b.mapBody(0, 0, 0.75f, 1);
@@ -454,8 +454,8 @@ void disc()
     t.setTransform(placement(Vector3::ZERO, Vector3::ZERO, Vector3(0.5f, 1, 1)));
     t.box(Vector3(0, 0, 1), Vector3(20, 8, 16), 2);
     t.mirrored([&] {
-        t.cylinder(Vector3(7, 0, -4), Vector3(7, 0, -20), 1.7f, 8);
-        t.slab({Vector2(10, -6), Vector2(15, -2), Vector2(15, 8), Vector2(10, 9)}, -3, 2, 0.6f);
+        t.cylinder(Vector3(7, 0, -4), Vector3(7, 0, -20), 1.7f, 6);
+        t.slab({Vector2(10, -6), Vector2(15, -2), Vector2(15, 8), Vector2(10, 9)}, -3, 2);
     });
     t.resetTransform();
     gLastShift = -centreOf(t);
