@@ -20,11 +20,14 @@
 #include "resources/ResourceSetLoader.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
+#include <OgreBillboardSet.h>
+#include <OgreEntity.h>
 #include <OgreLogManager.h>
 #include <OgreRenderQueueListener.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
+#include <OgreSubEntity.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -283,9 +286,36 @@ void (*sceneDriver(const std::string& scene))()
     return playAsItComes;
 }
 
+bool startsWithAny(const std::string& name, const std::vector<std::string>& prefixes)
+{
+    for (const std::string& prefix : prefixes)
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+// Every entity part and billboard set of the scene in a material named by
+// one of `prefixes` is hidden; pools are full by now, so nothing drawn
+// later escapes.
+void hideMaterials(const std::vector<std::string>& prefixes)
+{
+    if (prefixes.empty())
+        return;
+    for (const auto& named : gSceneManager->getMovableObjects("Entity"))
+        for (Ogre::SubEntity* part : static_cast<Ogre::Entity*>(named.second)->getSubEntities())
+            if (startsWithAny(part->getMaterialName(), prefixes))
+                part->setVisible(false);
+    for (const auto& named : gSceneManager->getMovableObjects("BillboardSet")) {
+        auto* set = static_cast<Ogre::BillboardSet*>(named.second);
+        if (startsWithAny(set->getMaterialName(), prefixes))
+            set->setVisible(false);
+    }
+}
+
 void measureFrames(const SceneOptions& options, SceneRun& run)
 {
     void (*drive)() = sceneDriver(options.scene);
+    hideMaterials(options.hiddenMaterials);
     // Added last, so that it sees each group's end after the HUD's drawing.
     gSceneManager->addRenderQueueListener(&gQueueTimer);
     double cpuStart = cpuMs();

@@ -39,6 +39,10 @@ struct SceneOptions {
     std::string outPrefix; // <prefix>.csv, <prefix>.txt and <prefix>-Ogre.log
     std::string picture;  // a screenshot after the measured frames, when set
     int frames = 200;
+    // What is drawn in a material whose name starts with one of these is
+    // left out of the measured frames: a run beside one without them shows
+    // what those things cost a frame.
+    std::vector<std::string> hiddenMaterials;
 };
 
 // Runs one scene in this process; false for an unknown scene or a level

@@ -1,5 +1,6 @@
 // The renderer benchmark. One scene a process:
 //   zelqar_bench --scene NAME --game-dir DIR --out PREFIX [--frames N] [--picture PNG]
+//                [--hide MATERIAL-PREFIX,...]
 // the report over the runs of a new build and, optionally, a baseline:
 //   zelqar_bench --report FILE --frames-csv FILE --new DIR [--baseline DIR]
 // and the saved game that the run beside a peer starts the real game from:
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 
 int main(int argc, char** argv)
@@ -35,8 +37,13 @@ int main(int argc, char** argv)
     options.picture = args["--picture"];
     if (args.count("--frames"))
         options.frames = std::atoi(args["--frames"].c_str());
+    std::istringstream hidden(args["--hide"]);
+    for (std::string prefix; std::getline(hidden, prefix, ',');)
+        if (!prefix.empty())
+            options.hiddenMaterials.push_back(prefix);
     if (options.scene.empty() || options.gameDir.empty() || options.outPrefix.empty()) {
         std::fprintf(stderr, "usage: zelqar_bench --scene NAME --game-dir DIR --out PREFIX [--frames N] [--picture PNG]\n"
+                             "                    [--hide MATERIAL-PREFIX,...]\n"
                              "       zelqar_bench --report FILE --frames-csv FILE --new DIR [--baseline DIR]\n"
                              "       zelqar_bench --saved-game PROFILES-FILE --level N\n");
         return 2;
