@@ -287,7 +287,10 @@ void CTheParticle::start(int kind, float x, float y, float z, float size)
     }
     storePoint(position, Ogre::Vector3(x, y, z));
     place(Ogre::Vector3(x, y, z));
-    attachToRoot(gParticleNode);
+    // The set's node stands still: it needs hanging in again only after a
+    // level build took it out, not a snap for every particle started.
+    if (!gParticleNode->getParent())
+        attachToRoot(gParticleNode);
     // A new billboard may be one another particle gave back, and a particle
     // started again keeps its own: either way its old place is not this one's.
     snapDrawnPose(billboard);
