@@ -29,7 +29,8 @@ struct CAsked {
 // The game's requests on one port, from a few threads, until `asking` ends.
 class CAskers {
 public:
-    CAskers(double (*ask)(int, const std::string&), int port, const std::string& caFile, const std::atomic<bool>& asking)
+    CAskers(double (*ask)(int, const std::string&), int port, const std::string& caFile,
+            const std::atomic<bool>& asking)
     {
         for (int a = 0; a < ASKERS_PER_PORT; a++)
             threads.emplace_back([this, ask, port, &caFile, &asking] {
