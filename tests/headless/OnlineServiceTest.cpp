@@ -16,10 +16,14 @@
 #include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
 
+#include "HttpServer.h"
+#include "Service.h"
+
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -369,7 +373,10 @@ TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
 // it are closed at once, not kept waiting, and other addresses are served.
 TEST_F(OnlineServiceTest, AnAddressPastItsConnectionsIsRefusedAtOnce)
 {
-    const int share = 128;
+    // The service may open as many files as this process may.
+    rlimit descriptors = {};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    const int share = int(addressShareOf(connectionCapFor(descriptors.rlim_max)));
     struct Crowd {
         std::string base, opening, piece;
     };
