@@ -2,6 +2,7 @@
 // A request as the service's routes see it and the reply they give, and
 // the reply's bytes on the wire.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,8 @@ struct CRequest {
     std::string cookie;         // the first Cookie header, empty when none
     std::string body;
     std::string remoteAddress;  // the client's IP address
+    // By when the connection must have answered; it is cut soon after.
+    std::chrono::steady_clock::time_point deadline;
 };
 
 struct CReply {

@@ -1,0 +1,80 @@
+#pragma once
+// The connections one server holds, by what each is doing. A public
+// service meets crowds that connect and never finish a request; when such
+// a crowd fills the server, the connection that has waited longest without
+// a whole request is cut to make room, so that a newcomer with a request
+// always gets in, and one address never holds more than a small share.
+// TLS sessions, which cost far more than a socket, are counted apart and
+// made room for the same way.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CConnection;
+
+// What the table keeps of a connection; only the table touches it, under
+// its lock.
+struct CTablePlace {
+    enum class List { none, waiting, answering, lingering };
+    List list = List::none;
+    std::list<CConnection*>::iterator at;
+    bool session = false;
+    bool sessionWaiting = false;
+    std::list<CConnection*>::iterator sessionAt;
+    std::string address;
+};
+
+class CConnectionTable {
+public:
+    CConnectionTable(std::size_t cap, std::size_t addressShare, std::size_t sessionCap);
+
+    // Takes a place for a connection from `address`, cutting the one that
+    // has waited longest without a whole request when the server is full.
+    // False: refused, as its address holds its share, or every place is
+    // taken by a request being answered.
+    bool admit(CConnection& connection, const std::string& address);
+    // The whole request is in: no longer cut to make room.
+    void requestRead(CConnection& connection);
+    // Answered; the connection only waits for the client to close. False
+    // while the server stops: it closes at once instead.
+    bool answered(CConnection& connection);
+    // A TLS session for the connection, cutting the holder that has waited
+    // longest without a whole request when all are taken; false when none
+    // can be.
+    bool takeSession(CConnection& connection);
+    void giveBackSession(CConnection& connection);
+    void leave(CConnection& connection);
+
+    // For a stop: cuts every connection but those whose request is being
+    // answered, and from now on each as soon as it is answered.
+    void cutIdle();
+    void cutAll();
+    // False when connections remain after `longest`.
+    bool waitUntilEmpty(std::chrono::steady_clock::duration longest);
+    std::size_t open();
+
+private:
+    using Victims = std::vector<std::shared_ptr<CConnection>>;
+    std::list<CConnection*>& listOf(CTablePlace::List list);
+    void put(CConnection& connection, CTablePlace::List list);
+    void detach(CConnection& connection);
+    void dropSession(CTablePlace& place);
+    bool makeRoom(std::list<CConnection*>& from, Victims& victims);
+    void takeAll(std::list<CConnection*>& from, Victims& victims);
+    static void cut(Victims& victims);
+
+    std::mutex lock;
+    std::condition_variable emptied;
+    std::list<CConnection*> waiting, answering, lingering, sessionsWaiting;
+    std::unordered_map<std::string, std::size_t> perAddress;
+    std::size_t total = 0, sessions = 0;
+    bool stopping = false;
+    const std::size_t cap, addressShare, sessionCap;
+};
