@@ -27,13 +27,35 @@ void CConnectionTable::put(CConnection& connection, List list)
     place.list = list;
 }
 
-void CConnectionTable::dropSession(CTablePlace& place)
+void CConnectionTable::stopWaiting(CTablePlace& place)
 {
     if (place.sessionWaiting)
-        sessionsWaiting.erase(place.sessionAt);
-    if (place.session)
+        sessionsOf[place.address].waiting.erase(place.sessionAt);
+    place.sessionWaiting = false;
+}
+
+// Keeps the order of addresses by sessions held true as one's count
+// becomes `held`.
+void CConnectionTable::recount(const std::string& address, std::size_t held)
+{
+    AddressSessions& sessionsHere = sessionsOf[address];
+    if (sessionsHere.held > 0)
+        byHeld.erase({sessionsHere.held, address});
+    sessionsHere.held = held;
+    if (held > 0)
+        byHeld.insert({held, address});
+    else if (sessionsHere.waiting.empty())
+        sessionsOf.erase(address);
+}
+
+void CConnectionTable::dropSession(CTablePlace& place)
+{
+    stopWaiting(place);
+    if (place.session) {
         --sessions;
-    place.session = place.sessionWaiting = false;
+        recount(place.address, sessionsOf[place.address].held - 1);
+    }
+    place.session = false;
 }
 
 // The connection no longer counts: it leaves, or is about to be cut.
@@ -52,19 +74,41 @@ void CConnectionTable::detach(CConnection& connection)
         emptied.notify_all();
 }
 
-// Cuts the first of `from` (the longest there) unless it is already on
-// its way out; its place is free at once.
+// A connection whose last owner is letting go cannot be locked; it
+// closes by itself.
+void CConnectionTable::offer(CConnection& victim, Victims& victims)
+{
+    detach(victim);
+    if (std::shared_ptr<CConnection> locked = victim.weak_from_this().lock())
+        victims.push_back(std::move(locked));
+}
+
+// Cuts the first of `from` (the longest there); its place is free at
+// once.
 bool CConnectionTable::makeRoom(std::list<CConnection*>& from, Victims& victims)
 {
     if (from.empty())
         return false;
-    CConnection& oldest = *from.front();
-    detach(oldest);
-    // A connection whose last owner is letting go cannot be locked; it
-    // closes by itself.
-    if (std::shared_ptr<CConnection> victim = oldest.weak_from_this().lock())
-        victims.push_back(std::move(victim));
+    offer(*from.front(), victims);
     return true;
+}
+
+// The oldest waiting session of the address that holds the most, when it
+// holds more than the newcomer's.
+bool CConnectionTable::makeSessionRoom(const std::string& address, Victims& victims)
+{
+    auto mine = sessionsOf.find(address);
+    std::size_t heldHere = mine == sessionsOf.end() ? 0 : mine->second.held;
+    for (const auto& [held, holder] : byHeld) {
+        if (held <= heldHere)
+            return false;
+        const std::list<CConnection*>& candidates = sessionsOf[holder].waiting;
+        if (!candidates.empty()) {
+            offer(*candidates.front(), victims);
+            return true;
+        }
+    }
+    return false;
 }
 
 void CConnectionTable::takeAll(std::list<CConnection*>& from, Victims& victims)
@@ -110,9 +154,7 @@ void CConnectionTable::requestRead(CConnection& connection)
     if (place.list == List::none)
         return;
     put(connection, List::answering);
-    if (place.sessionWaiting)
-        sessionsWaiting.erase(place.sessionAt);
-    place.sessionWaiting = false;
+    stopWaiting(place);
 }
 
 bool CConnectionTable::answered(CConnection& connection)
@@ -134,19 +176,13 @@ bool CConnectionTable::takeSession(CConnection& connection)
     {
         std::lock_guard<std::mutex> guard(lock);
         CTablePlace& place = connection.tablePlace;
-        if (place.list != List::waiting)
+        if (place.list != List::waiting || (sessions >= sessionCap && !makeSessionRoom(place.address, victims)))
             return false;
-        if (sessions >= sessionCap) {
-            if (sessionsWaiting.empty())
-                return false;
-            CConnection& oldest = *sessionsWaiting.front();
-            detach(oldest);
-            if (std::shared_ptr<CConnection> victim = oldest.weak_from_this().lock())
-                victims.push_back(std::move(victim));
-        }
         ++sessions;
+        recount(place.address, sessionsOf[place.address].held + 1);
+        std::list<CConnection*>& waitingHere = sessionsOf[place.address].waiting;
+        place.sessionAt = waitingHere.insert(waitingHere.end(), &connection);
         place.session = place.sessionWaiting = true;
-        place.sessionAt = sessionsWaiting.insert(sessionsWaiting.end(), &connection);
     }
     cut(victims);
     return true;

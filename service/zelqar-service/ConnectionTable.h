@@ -4,8 +4,12 @@
 // a crowd fills the server, the connection that has waited longest without
 // a whole request is cut to make room, so that a newcomer with a request
 // always gets in, and one address never holds more than a small share.
-// TLS sessions, which cost far more than a socket, are counted apart and
-// made room for the same way.
+// TLS sessions, which cost far more than a socket, are counted apart: when
+// all are taken, the address that holds the most gives up its oldest for a
+// newcomer from an address that holds fewer, and a newcomer from such an
+// address is refused before its handshake costs anything. A crowd then
+// fills the sessions only up to an equal share each, and a player's
+// handshake always finds one.
 
 #include <chrono>
 #include <condition_variable>
@@ -13,8 +17,10 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CConnection;
@@ -45,9 +51,8 @@ public:
     // Answered; the connection only waits for the client to close. False
     // while the server stops: it closes at once instead.
     bool answered(CConnection& connection);
-    // A TLS session for the connection, cutting the holder that has waited
-    // longest without a whole request when all are taken; false when none
-    // can be.
+    // A TLS session for the connection; false when all are taken and none
+    // can be given up for it.
     bool takeSession(CConnection& connection);
     void giveBackSession(CConnection& connection);
     void leave(CConnection& connection);
@@ -62,18 +67,38 @@ public:
 
 private:
     using Victims = std::vector<std::shared_ptr<CConnection>>;
+    // The TLS sessions of one address.
+    struct AddressSessions {
+        std::size_t held = 0;
+        std::list<CConnection*> waiting;  // holders without a whole request, oldest first
+    };
+    // Addresses by how many sessions they hold, most first.
+    struct MostFirst {
+        bool operator()(const std::pair<std::size_t, std::string>& a,
+                        const std::pair<std::size_t, std::string>& b) const
+        {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        }
+    };
+
     std::list<CConnection*>& listOf(CTablePlace::List list);
     void put(CConnection& connection, CTablePlace::List list);
     void detach(CConnection& connection);
     void dropSession(CTablePlace& place);
+    void stopWaiting(CTablePlace& place);
+    void recount(const std::string& address, std::size_t held);
     bool makeRoom(std::list<CConnection*>& from, Victims& victims);
+    bool makeSessionRoom(const std::string& address, Victims& victims);
+    void offer(CConnection& victim, Victims& victims);
     void takeAll(std::list<CConnection*>& from, Victims& victims);
     static void cut(Victims& victims);
 
     std::mutex lock;
     std::condition_variable emptied;
-    std::list<CConnection*> waiting, answering, lingering, sessionsWaiting;
+    std::list<CConnection*> waiting, answering, lingering;
     std::unordered_map<std::string, std::size_t> perAddress;
+    std::unordered_map<std::string, AddressSessions> sessionsOf;
+    std::set<std::pair<std::size_t, std::string>, MostFirst> byHeld;
     std::size_t total = 0, sessions = 0;
     bool stopping = false;
     const std::size_t cap, addressShare, sessionCap;

@@ -171,10 +171,12 @@ TEST_F(ConnectionsTest, AFullServerCutsTheLongestWaitingForANewcomer)
         EXPECT_EQ(crowd[later]->closedBy(Clock::now()), 0) << "crowd " << later;
 }
 
-// Four sessions at most. Clients whose hello is still coming hold none;
-// past four whole hellos the oldest session makes room, and a player who
-// completes a handshake is served.
-TEST_F(ConnectionsTest, TlsSessionsAreMadeForWholeHellosOnlyAndAreBounded)
+// Four sessions at most. Clients whose hello is still coming hold none.
+// Once all four are taken, the address that holds the most gives up its
+// oldest for a newcomer from an address that holds fewer, so a player who
+// completes a handshake is served, and a newcomer from the address that
+// holds the most is refused.
+TEST_F(ConnectionsTest, TlsSessionsAreMadeForWholeHellosOnlyAndSharedOutWhenAllAreTaken)
 {
     serve(limitsOf(64, 4), true);
     SlowClients dripping(port(), 4, PART_OF_A_HELLO, std::string(1, '\0'), "127.0.0.2");
@@ -185,8 +187,15 @@ TEST_F(ConnectionsTest, TlsSessionsAreMadeForWholeHellosOnlyAndAreBounded)
     SlowClients second(port(), 2, tlsClientHello(), "", "127.0.0.4");
     EXPECT_EQ(first.closedBy(Clock::now() + std::chrono::seconds(1)), 2);
     EXPECT_EQ(second.closedBy(Clock::now()), 0);
-    EXPECT_EQ(dripping.closedBy(Clock::now()), 0);
     EXPECT_EQ(exchangeRaw(port(), get("/"), caFile), ANSWERED);
+    EXPECT_EQ(first.closedBy(Clock::now() + std::chrono::seconds(1)), 3);
+
+    SlowClients third(port(), 1, tlsClientHello(), "", "127.0.0.4");
+    ASSERT_TRUE(holds(4 + 1 + 2 + 1));
+    SlowClients refused(port(), 1, tlsClientHello(), "", "127.0.0.4");
+    EXPECT_EQ(refused.closedBy(Clock::now() + std::chrono::seconds(1)), 1);
+    EXPECT_EQ(first.closedBy(Clock::now()) + second.closedBy(Clock::now()) + third.closedBy(Clock::now()), 3);
+    EXPECT_EQ(dripping.closedBy(Clock::now()), 0);
 }
 
 // The route never answers in time: the client gets the late reply at the
