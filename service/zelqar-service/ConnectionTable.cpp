@@ -94,13 +94,15 @@ bool CConnectionTable::makeRoom(std::list<CConnection*>& from, Victims& victims)
 }
 
 // The oldest waiting session of the address that holds the most, when it
-// holds more than the newcomer's.
+// holds at least two more than the newcomer's: a crowd whose addresses hold
+// about as many each would otherwise take them from each other in turn,
+// each time at the cost of a handshake.
 bool CConnectionTable::makeSessionRoom(const std::string& address, Victims& victims)
 {
     auto mine = sessionsOf.find(address);
     std::size_t heldHere = mine == sessionsOf.end() ? 0 : mine->second.held;
     for (const auto& [held, holder] : byHeld) {
-        if (held <= heldHere)
+        if (held < heldHere + 2)
             return false;
         const std::list<CConnection*>& candidates = sessionsOf[holder].waiting;
         if (!candidates.empty()) {

@@ -6,10 +6,10 @@
 // always gets in, and one address never holds more than a small share.
 // TLS sessions, which cost far more than a socket, are counted apart: when
 // all are taken, the address that holds the most gives up its oldest for a
-// newcomer from an address that holds fewer, and a newcomer from such an
-// address is refused before its handshake costs anything. A crowd then
-// fills the sessions only up to an equal share each, and a player's
-// handshake always finds one.
+// newcomer from an address that holds fewer, and any other newcomer is
+// refused before its handshake costs anything. A crowd then fills the
+// sessions only up to about an equal share each, and a player's handshake
+// always finds one.
 
 #include <chrono>
 #include <condition_variable>
