@@ -17,6 +17,8 @@ namespace {
 // A descriptor that could not be accepted (the process has none left) is
 // tried again after this long rather than at once in a busy loop.
 constexpr auto ACCEPT_RETRY_DELAY = std::chrono::milliseconds(10);
+// Connections taken from the listen queue in one go.
+constexpr int ACCEPT_BATCH = 256;
 
 } // namespace
 
@@ -50,6 +52,8 @@ bool CHttpServer::listen(int port, std::string& error)
         acceptor.bind(endpoint, ec);
     if (!ec)
         acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (!ec)
+        acceptor.non_blocking(true, ec);
     if (ec) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
         return false;
@@ -89,8 +93,27 @@ void CHttpServer::accept()
         if (ec)
             return acceptLater();
         admit(std::move(socket));
-        accept();
+        acceptWaiting() ? accept() : acceptLater();
     });
+}
+
+// Takes what else waits in the listen queue at once: behind a crowd, a
+// player's connection would otherwise wait there for a turn of the
+// handlers for each connection ahead of it. False when the process has no
+// descriptor left.
+bool CHttpServer::acceptWaiting()
+{
+    for (int taken = 0; taken < ACCEPT_BATCH; taken++) {
+        tcp::socket socket(net::make_strand(io));
+        error_code ec;
+        acceptor.accept(socket, ec);
+        if (ec == net::error::would_block || ec == net::error::try_again)
+            return true;
+        if (ec)
+            return false;
+        admit(std::move(socket));
+    }
+    return true;
 }
 
 void CHttpServer::acceptLater()

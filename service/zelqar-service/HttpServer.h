@@ -47,6 +47,7 @@ public:
 
 private:
     void accept();
+    bool acceptWaiting();
     void acceptLater();
     void admit(boost::asio::ip::tcp::socket socket);
 
