@@ -147,6 +147,9 @@ CTheEnemyBase* CombatFixture::enemyAt(int enemyKind, float x, float z)
     enemy->position[1] = gPlayHeight;
     enemy->position[2] = z;
     enemy->state = STATE_DIVING;
+    // Only an activation, which this enemy never has, clears what an
+    // earlier test that shot it left: a partner is alive and untouched.
+    enemy->dead = enemy->hit = false;
     return enemy;
 }
 
