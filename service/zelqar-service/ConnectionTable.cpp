@@ -213,17 +213,15 @@ void CConnectionTable::leave(CConnection& connection)
 
 void CConnectionTable::cutIdle()
 {
-    Victims victims;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
-        takeAll(waiting, victims);
-        takeAll(lingering, victims);
-    }
-    cut(victims);
+    stopAndCut(false);
 }
 
 void CConnectionTable::cutAll()
+{
+    stopAndCut(true);
+}
+
+void CConnectionTable::stopAndCut(bool answeringToo)
 {
     Victims victims;
     {
@@ -231,7 +229,8 @@ void CConnectionTable::cutAll()
         stopping = true;
         takeAll(waiting, victims);
         takeAll(lingering, victims);
-        takeAll(answering, victims);
+        if (answeringToo)
+            takeAll(answering, victims);
     }
     cut(victims);
 }

@@ -94,6 +94,7 @@ private:
     bool makeSessionRoom(const std::string& address, Victims& victims);
     void offer(CConnection& victim, Victims& victims);
     void takeAll(std::list<CConnection*>& from, Victims& victims);
+    void stopAndCut(bool answeringToo);
     static void cut(Victims& victims);
 
     std::mutex lock;

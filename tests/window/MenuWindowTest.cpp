@@ -78,6 +78,24 @@ void openTitleMenu()
     renderTicks(2);
 }
 
+// The title as the loader builds it once the intro has ended, in a window
+// called `name` whose keyboard is read: the window's id, 0 when none came.
+unsigned long buildTitleAfterTheIntro(const std::string& name)
+{
+    startTitleInWindow(name);
+    openInputDevices();
+    const unsigned long window = waitForWindow(name, 5000);
+    if (window == 0)
+        return 0;
+    // The intro read the keyboard up to its end; a device that was never
+    // read has not yet asked the display for key events.
+    gKeyboard->capture();
+    gMenuMode = MENU_TITLE;
+    gStateSwitch.switchTo(gLoaderListener);
+    renderTicks(1);
+    return window;
+}
+
 // Pixels inside the box that are nearly white (text) and nearly the frame's
 // dark blue (the dialog's background).
 void countPixels(const Ogre::Image& image, const UiBox& box, int& light, int& frame)
@@ -372,16 +390,8 @@ TEST(MenuWindow, KeysPressedBeforeTheTitleRunsAreNotTyped)
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    startTitleInWindow("menu-early-keys");
-    openInputDevices();
-    const unsigned long window = waitForWindow("menu-early-keys", 5000);
+    const unsigned long window = buildTitleAfterTheIntro("menu-early-keys");
     ASSERT_NE(window, 0u);
-    // The intro read the keyboard up to its end; a device that was never
-    // read has not yet asked the display for key events.
-    gKeyboard->capture();
-    gMenuMode = MENU_TITLE;
-    gStateSwitch.switchTo(gLoaderListener);
-    renderTicks(1);
     ASSERT_NE(gMainMenu, nullptr) << "the loader built the title";
     for (const char* key : {"space", "space", "space", "x"})
         ASSERT_TRUE(pressKey(window, key));
@@ -404,14 +414,8 @@ TEST(MenuWindow, SpacesPressedUntilTheFormIsFirstShownAreNotTyped)
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    startTitleInWindow("menu-last-black-frames");
-    openInputDevices();
-    const unsigned long window = waitForWindow("menu-last-black-frames", 5000);
+    const unsigned long window = buildTitleAfterTheIntro("menu-last-black-frames");
     ASSERT_NE(window, 0u);
-    gKeyboard->capture();
-    gMenuMode = MENU_TITLE;
-    gStateSwitch.switchTo(gLoaderListener);
-    renderTicks(1);
     ASSERT_NE(gMainMenu, nullptr) << "the loader built the title";
 
     // The next frame is drawn black while the fade stands at full black.
