@@ -2,6 +2,7 @@
 // A request as the service's routes see it and the reply they give, and
 // the reply's bytes on the wire.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,8 @@ struct CRequest {
     std::string cookie;         // the first Cookie header, empty when none
     std::string body;
     std::string remoteAddress;  // the client's IP address
+    // The connection is cut unanswered after this; none unless the server sets one.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
 struct CReply {

@@ -82,13 +82,15 @@ bool CService::start(std::string& error)
 {
     if (!levels.load(options.levelFile, error) || !useCertificate(error))
         return false;
-    if (!hiscores.open(options.dataDir + "/hiscores.sqlite", error))
-        return false;
+    // Without its database the service still serves all that needs no
+    // write; the table says why, and tries again at each submission.
+    hiscores.open(options.dataDir + "/hiscores.sqlite",
+                  [this](const std::string& line) { note("zelqar-service: " + line); });
     std::size_t cap = connectionCapFor(raiseDescriptorLimit());
     auto logger = [this](const CRequest& request, int status) { log(request, status); };
     web = std::make_unique<CHttpServer>(
         io, nullptr, WEB_BODY_LIMIT, cap,
-        [this](const CRequest& request, const Responder& respond) { respond(webRoutes.answer(request)); }, logger);
+        [this](const CRequest& request, const Responder& respond) { webRoutes.answer(request, respond); }, logger);
     secure = std::make_unique<CHttpServer>(
         io, &tls, SECURE_BODY_LIMIT, cap,
         [this](const CRequest& request, const Responder& respond) { secureRoutes.answer(request, respond); },
@@ -131,9 +133,14 @@ void CService::stop()
 
 void CService::log(const CRequest& request, int status)
 {
-    std::string line = request.remoteAddress + " " + request.method + " " + loggedPath(request.target) + " " +
-                       std::to_string(status) + "\n";
+    note(request.remoteAddress + " " + request.method + " " + loggedPath(request.target) + " " +
+         std::to_string(status));
+}
+
+void CService::note(const std::string& line)
+{
+    std::string text = line + "\n";
     std::lock_guard<std::mutex> guard(logLock);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
