@@ -1,8 +1,9 @@
 // The game's online client against the real local service on 127.0.0.1,
 // and the service's own promises: it checks every submission, keeps what
-// it accepted across a restart, stops cleanly, and holds against clients
-// that try to wear it out (slow senders, half-open TLS handshakes, a flood
-// of new sessions).
+// it accepted across a restart, stops cleanly, holds against clients that
+// try to wear it out (slow senders, half-open TLS handshakes, a flood of
+// new sessions), and serves on while its database cannot be read or
+// written.
 
 #include "app/Application.h"
 #include "app/ReinforcementSequences.h"
@@ -12,18 +13,23 @@
 #include "online/LevelGroupDownload.h"
 #include "resources/Md5.h"
 #include "resources/ProfileStore.h"
+#include "ServiceLimits.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WalReadLocks.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -142,6 +148,69 @@ private:
     std::mutex lock;
     std::condition_variable wake;
     bool done = false;
+};
+
+// One request sent at once on each of `count` connections, and the
+// replies as they come: the service closes each connection after its
+// reply.
+class ParallelRequests {
+public:
+    ParallelRequests(int port, const std::string& request, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            sockets.push_back(startConnecting(port, "127.0.0.1"));
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+        for (int sock : sockets)
+            if (finishConnecting(sock, deadline))
+                ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+        received.resize(sockets.size());
+        closed.resize(sockets.size(), false);
+    }
+
+    ~ParallelRequests()
+    {
+        for (int sock : sockets)
+            ::close(sock);
+    }
+
+    // Reads until `count` replies are complete (all when it is 0) or
+    // `deadline` passes; the complete ones.
+    std::vector<std::string> repliesBy(Clock::time_point deadline, std::size_t count = 0)
+    {
+        if (count == 0)
+            count = sockets.size();
+        while (done() < count && Clock::now() < deadline) {
+            std::vector<pollfd> entries;
+            for (int sock : sockets)
+                entries.push_back({sock, POLLIN, 0});
+            ::poll(entries.data(), entries.size(), 50);
+            for (std::size_t i = 0; i < sockets.size(); ++i)
+                if (!closed[i] && (entries[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    readFrom(i);
+        }
+        std::vector<std::string> replies;
+        for (std::size_t i = 0; i < sockets.size(); ++i)
+            if (closed[i])
+                replies.push_back(received[i]);
+        return replies;
+    }
+
+private:
+    std::size_t done() const { return std::size_t(std::count(closed.begin(), closed.end(), true)); }
+
+    void readFrom(std::size_t i)
+    {
+        char chunk[4096];
+        ssize_t n = ::recv(sockets[i], chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0)
+            received[i].append(chunk, std::size_t(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            closed[i] = true;
+    }
+
+    std::vector<int> sockets;
+    std::vector<std::string> received;
+    std::vector<bool> closed;
 };
 
 long long millisecondsOf(const std::function<void()>& request)
@@ -401,4 +470,84 @@ TEST_F(OnlineServiceTest, AFloodOfNewSessionsEvictsOnlyTheFloodsOwn)
     std::string answer = CMd5().md5Hex(challenge + SUFFIX);
     EXPECT_TRUE(player.post(gHiscoreSubmitUrl, hiscoreBody("Ann", 4321, "", answer)));
     EXPECT_EQ(logLines("127.0.0.1 POST /comms/ghs/4 200"), 1);
+}
+
+// While another process holds the database's read locks (SQLite then waits
+// some ten seconds inside each read), the page reads wait on the hiscore
+// table's own reader, not on the servers' threads: the pages past its
+// queue are told at once that the hiscores are unavailable, and the
+// version check and a level group are answered meanwhile. Once the locks
+// are gone every page is answered.
+TEST_F(OnlineServiceTest, StalledPageReadsHoldNoServerThread)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    WalReadLocks locks(dir + "service/hiscores.sqlite");
+    ASSERT_TRUE(locks.hold());
+
+    const std::size_t pages = MAX_WAITING_PAGE_READS + 10;
+    const std::string unavailable = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 20\r\n"
+                                    "Content-Type: text/plain\r\n\r\nhiscores unavailable";
+    ParallelRequests waiting(portOf(service.webBase()),
+                             "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                             int(pages));
+    Clock::time_point cutoff = Clock::now() + REQUEST_TIME_LIMIT;
+    // The reader holds one read besides those its queue holds.
+    std::vector<std::string> atOnce = waiting.repliesBy(cutoff, pages - MAX_WAITING_PAGE_READS - 1);
+    EXPECT_GE(atOnce.size(), pages - MAX_WAITING_PAGE_READS - 1);
+    for (const std::string& reply : atOnce)
+        EXPECT_EQ(reply, unavailable);
+    int timeLimit = int(std::chrono::milliseconds(REQUEST_TIME_LIMIT).count());
+    ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\n\r\n", "", "127.0.0.1",
+                          timeLimit),
+              "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\nContent-Type: text/plain\r\n\r\n1.0");
+    EXPECT_FALSE(fetchReinforcementSequences(2));
+    EXPECT_TRUE(gReinforcementSequences[11]);
+
+    ASSERT_TRUE(locks.release());
+    std::vector<std::string> replies = waiting.repliesBy(Clock::now() + std::chrono::seconds(20));
+    EXPECT_EQ(replies.size(), pages);
+    for (const std::string& reply : replies)
+        EXPECT_TRUE(reply == unavailable || reply.find("<td>Ann</td><td>4321</td>") != std::string::npos) << reply;
+}
+
+// A service started on a full disk (here: its files can grow no further)
+// serves what needs no write, answers submissions that they are not
+// stored, says why once, and stores them once there is space again.
+TEST_F(OnlineServiceTest, AServiceStartedOnAFullDiskStoresOnceSpaceReturns)
+{
+    playAs("Ann", 1000);
+    ASSERT_TRUE(submitHiscore());
+    ASSERT_TRUE(service.stop());
+    {
+        // Room for the log and the ready file; none for the shared memory
+        // that the database needs beside it.
+        FileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
+    }
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
+    EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
+    EXPECT_FALSE(fetchReinforcementSequences(3));
+    EXPECT_TRUE(gReinforcementSequences[21]);
+    std::string page = hiscorePage();
+    EXPECT_NE(page.find("<table>"), std::string::npos);
+    EXPECT_EQ(page.find("<td>Ann</td>"), std::string::npos) << "no database to read";
+    playAs("Bo", 2000);
+    EXPECT_FALSE(submitHiscore());
+    EXPECT_EQ(logLines("POST /comms/ghs/4 500"), 1);
+
+    rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(service.processId(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+    playAs("Cy", 3000);
+    EXPECT_TRUE(submitHiscore());
+    EXPECT_EQ(logLines("zelqar-service: cannot set up the hiscore table in " + dir + "service/"), 1)
+        << service.logText();
+
+    ASSERT_TRUE(service.stop());
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
+    page = hiscorePage();
+    EXPECT_NE(page.find("<td>Cy</td><td>3000</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>Ann</td><td>1000</td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
 }
