@@ -152,3 +152,9 @@ void setUnitAlpha(Ogre::TextureUnitState* unit, float alpha)
 {
     unit->setAlphaOperation(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_TEXTURE, alpha);
 }
+
+bool fadeHidesScreen()
+{
+    return gFadeOverlay && gFadeOverlay->isVisible() && gFadeUnit &&
+           gFadeUnit->getAlphaBlendMode().alphaArg1 >= 1;
+}

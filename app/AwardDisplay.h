@@ -28,3 +28,7 @@ void createAchievementDisplay();
 
 // Fades a texture unit: its alpha becomes `alpha` times the texture's alpha.
 void setUnitAlpha(Ogre::TextureUnitState* unit, float alpha);
+
+// Whether the fade overlay is up at full black, so that nothing drawn under
+// it shows.
+bool fadeHidesScreen();

@@ -31,6 +31,8 @@ public:
     void startSide(CGameState* side);
     void stopSide(CGameState* side);
     bool sideRunning(CGameState* side) const { return sides.count(side) != 0; }
+    // The state now current; none from a `leave` to the next switch.
+    CGameState* current() const { return currentState; }
 
     // Exits the current state and every side state: none runs, as before
     // the first switch.

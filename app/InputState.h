@@ -73,8 +73,6 @@ bool joyRight();
 // stays), so that nothing pressed in one state leaks into the next.
 void clearInputState();
 
-// Drops the key events the keyboard holds for its next capture, unheard.
-// Keys pressed while no state read the keyboard (the title being built and
-// warmed up under the black screen the intro ended with) were meant for
-// the screen before, not for a form that was not yet up.
+// Drops the key events the keyboard holds for its next capture, unheard:
+// the menu state reads keys so until the player has seen the menu.
 void discardBufferedKeys();

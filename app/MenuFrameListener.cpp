@@ -1,6 +1,7 @@
 #include "app/MenuFrameListener.h"
 #include "app/Application.h"
 #include "app/GameTime.h"
+#include "app/InputState.h"
 #include "app/ObjectList.h"
 #include "app/StateFlags.h"
 #include "menu/MainMenu.h"
@@ -33,6 +34,7 @@ bool menuStillCurrent()
 void CMenuFrameListener::enter()
 {
     clock.restart();
+    menuSeen = false;
 }
 
 bool CMenuFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
@@ -40,8 +42,21 @@ bool CMenuFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
     gFrameTicks = spikeLimited(ticksFor(event.timeSinceLastFrame), gFrameTicks, MENU_SPIKE_LIMIT);
     if (gMouse)
         gMouse->capture();
-    if (gKeyboard)
-        gKeyboard->capture();
+    readKeyboard();
     runTicks(clock, gFrameTicks, step, menuStillCurrent);
     return true;
+}
+
+// Keys pressed before the menu could be seen were meant for the screens
+// before it (the Spaces that skip the start-up screens), not for a form
+// still under black: they are dropped until a frame that showed the menu
+// has been drawn. This frame's picture is not yet on screen as its keys are
+// read, so the frame that first shows the menu drops them too.
+void CMenuFrameListener::readKeyboard()
+{
+    if (!menuSeen)
+        discardBufferedKeys();
+    else if (gKeyboard)
+        gKeyboard->capture();
+    menuSeen = gMainMenu && gMainMenu->shownOnScreen();
 }

@@ -10,7 +10,10 @@ public:
     bool frameRenderingQueued(const Ogre::FrameEvent& event) override;
 
 private:
+    void readKeyboard();
+
     CTickClock clock;
+    bool menuSeen = false; // a frame before this one showed the menu
 };
 
 extern CMenuFrameListener* gMenuListener;

@@ -99,7 +99,6 @@ void CSteadySpeedFactorFrameListener::handOver()
         }
         registerPlayState();
     } else if (gInMenu) {
-        discardBufferedKeys();
         gStateSwitch.switchTo(gMenuListener);
     }
 }

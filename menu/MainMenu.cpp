@@ -1,6 +1,7 @@
 #include "menu/MainMenu.h"
 #include "app/Activity.h"
 #include "app/ActivityState.h"
+#include "app/AwardDisplay.h"
 #include "app/Application.h"
 #include "app/GameReset.h"
 #include "app/LevelLifeCycle.h"
@@ -583,6 +584,7 @@ void CMainMenu::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String&
     gRocketContext->update();
     prepareUiRenderState();
     gRocketContext->render();
+    drawnInSight = drawnInSight || !fadeHidesScreen();
 }
 
 void CMainMenu::makeOrthoProjection(Ogre::Matrix4& projection)

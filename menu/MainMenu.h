@@ -51,6 +51,9 @@ public:
     // shows overlays starts.
     void renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String& invocation,
                             bool& skipThisInvocation) override;
+    // Whether a frame has drawn the documents where they show, not under
+    // the black of a fade.
+    bool shownOnScreen() const { return drawnInSight; }
     // A "submit" of an armed form: disarms it and does what the pressed
     // button stands for.
     void ProcessEvent(UiEvent& event) override;
@@ -171,6 +174,7 @@ private:
     // The main menu asked for while the update offer is up; it comes after
     // the offer is declined.
     bool mainMenuDeferred = false;
+    bool drawnInSight = false;
 };
 
 // The current menu, null before the first.

@@ -12,8 +12,8 @@ struct CRequest {
     std::string cookie;         // the first Cookie header, empty when none
     std::string body;
     std::string remoteAddress;  // the client's IP address
-    // The connection is cut unanswered after this; none unless the server sets one.
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    // By when the connection must have answered; it is cut soon after.
+    std::chrono::steady_clock::time_point deadline;
 };
 
 struct CReply {

@@ -1,11 +1,13 @@
 #pragma once
-// One HTTP or HTTPS server of the service on 127.0.0.1, on Boost.Beast over
-// Asio: every connection is a chain of asynchronous steps on a few shared
-// threads, so a slow or idle client holds a socket and a small buffer and
-// never a thread. Each connection serves one request within the limits of
-// ServiceLimits.h and closes.
+// One HTTP or HTTPS server of the service on 127.0.0.1, on Asio: every
+// connection (Connection.h) is a chain of steps on a few shared threads,
+// so a slow or idle client holds a socket and never a thread. Each
+// connection serves one request within the limits of ServiceLimits.h and
+// closes.
 
-#include "HttpMessages.h"
+#include "Connection.h"
+#include "ConnectionTable.h"
+#include "ServiceLimits.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,29 +18,32 @@
 #include <memory>
 #include <string>
 
-// Answers a request through the responder, from any thread.
-using RequestHandler = std::function<void(const CRequest&, Responder)>;
-// Told of every reply sent.
-using ReplyLogger = std::function<void(const CRequest&, int status)>;
+// What one server takes at most.
+struct CServerLimits {
+    std::size_t bodyBytes = 0;
+    std::size_t connections = MAX_CONNECTIONS;
+    std::size_t sessions = MAX_TLS_SESSIONS;
+    std::chrono::steady_clock::duration requestTime = REQUEST_TIME_LIMIT;
+};
 
 class CHttpServer {
 public:
-    // Speaks TLS with `tls` when it is given, plain HTTP otherwise; takes
-    // request bodies up to `bodyLimit` bytes and at most `connectionCap`
-    // connections at once.
-    CHttpServer(boost::asio::io_context& io, boost::asio::ssl::context* tls, std::size_t bodyLimit,
-                std::size_t connectionCap, RequestHandler handler, ReplyLogger logger);
-    ~CHttpServer();
+    // Speaks TLS with `tls` when it is given, plain HTTP otherwise.
+    CHttpServer(boost::asio::io_context& io, boost::asio::ssl::context* tls, const CServerLimits& limits,
+                RequestHandler handler, ReplyLogger logger, LateReply lateReply);
     // Binds 127.0.0.1:`port` (0: any free port); false with `error` set.
     bool listen(int port, std::string& error);
     int port() const { return boundPort; }
-    // Accepts connections until stop().
+    // Accepts connections until stopAccepting().
     void start();
-    // Takes no new connection; waits until the open ones end (each within
-    // its time limit). Call from a thread that does not run `io`.
-    void stop();
-
-    struct Settings;
+    // For a stop, in this order, from a thread that does not run `io`:
+    // take no new connection; cut the idle ones, and from then on each as
+    // soon as it is answered; let those whose request is being answered
+    // finish until `until`, then cut the rest.
+    void stopAccepting();
+    void cutIdle() { table->cutIdle(); }
+    void closeConnections(std::chrono::steady_clock::time_point until);
+    std::size_t openConnections() { return table->open(); }
 
 private:
     void accept();
@@ -48,6 +53,11 @@ private:
     boost::asio::io_context& io;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer retry;
-    std::shared_ptr<Settings> settings;
+    std::shared_ptr<const CServerSettings> settings;
+    std::shared_ptr<CConnectionTable> table;
+    std::chrono::steady_clock::duration requestTime;
     int boundPort = 0;
 };
+
+// How many connections one address may hold on a server of `cap`.
+std::size_t addressShareOf(std::size_t cap);

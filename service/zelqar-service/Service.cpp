@@ -3,6 +3,7 @@
 
 #include <boost/system/system_error.hpp>
 
+#include <malloc.h>
 #include <openssl/ssl.h>
 #include <sys/resource.h>
 
@@ -12,9 +13,13 @@
 
 namespace {
 
-// Descriptors kept apart from the servers' connections: the listening
-// sockets, the database and its logs, the log file, the certificates.
-constexpr std::size_t RESERVED_DESCRIPTORS = 64;
+// Memory that a crowd's connections leave behind stays with the allocator
+// unless it is handed back; it is, once this many fewer connections are
+// open than at the most since the last time.
+constexpr std::size_t TRIM_AFTER_LEAVING = 512;
+constexpr auto TIDY_INTERVAL = std::chrono::seconds(1);
+
+const std::string SUBMIT_PATH = "/comms/ghs/4";
 
 // Paths are logged without the game-data token they may carry.
 std::string loggedPath(const std::string& path)
@@ -46,7 +51,7 @@ std::size_t connectionCapFor(std::size_t descriptors)
 }
 
 CService::CService(const CServiceOptions& options)
-    : options(options), tls(boost::asio::ssl::context::tls_server),
+    : options(options), tls(boost::asio::ssl::context::tls_server), tidy(io),
       webRoutes(hiscores, options.version),
       secureRoutes(sessions, levels, hiscores, options.version, options.challengeSuffix)
 {
@@ -62,8 +67,10 @@ bool CService::useCertificate(std::string& error)
     try {
         tls.set_options(boost::asio::ssl::context::default_workarounds | boost::asio::ssl::context::no_compression);
         SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
-        // An idle or half-done handshake keeps no record buffers.
-        SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+        // An idle or half-done handshake keeps no record buffers, and a
+        // reply the socket took in part is sent on from where it stopped.
+        SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |
+                                                  SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         // One ticket is all a game's client resumes with (its second request
         // of an operation); the second that TLS 1.3 sends by default would
         // cost every handshake for nothing.
@@ -78,23 +85,45 @@ bool CService::useCertificate(std::string& error)
     return false;
 }
 
+// A request still unanswered at its deadline waits on the disk: a
+// hiscore that was not committed by then is not stored, and a page was not
+// read.
+CReply lateReplyTo(const CRequest& request)
+{
+    if (request.method == "POST" && decodedPath(request.target) == SUBMIT_PATH)
+        return textReply(503, "not stored");
+    return textReply(503, "hiscores unavailable");
+}
+
 bool CService::start(std::string& error)
 {
+    std::size_t descriptors = raiseDescriptorLimit();
+    std::size_t cap = connectionCapFor(descriptors);
+    if (cap < MIN_CONNECTIONS) {
+        error = "the process may open only " + std::to_string(descriptors) +
+                " files (ulimit -n); the service needs at least " +
+                std::to_string(RESERVED_DESCRIPTORS + 2 * MIN_CONNECTIONS);
+        return false;
+    }
     if (!levels.load(options.levelFile, error) || !useCertificate(error))
         return false;
     // Without its database the service still serves all that needs no
     // write; the table says why, and tries again at each submission.
     hiscores.open(options.dataDir + "/hiscores.sqlite",
                   [this](const std::string& line) { note("zelqar-service: " + line); });
-    std::size_t cap = connectionCapFor(raiseDescriptorLimit());
     auto logger = [this](const CRequest& request, int status) { log(request, status); };
+    CServerLimits webLimits, secureLimits;
+    webLimits.bodyBytes = WEB_BODY_LIMIT;
+    secureLimits.bodyBytes = SECURE_BODY_LIMIT;
+    webLimits.connections = secureLimits.connections = cap;
     web = std::make_unique<CHttpServer>(
-        io, nullptr, WEB_BODY_LIMIT, cap,
-        [this](const CRequest& request, const Responder& respond) { webRoutes.answer(request, respond); }, logger);
+        io, nullptr, webLimits,
+        [this](const CRequest& request, const Responder& respond) { webRoutes.answer(request, respond); }, logger,
+        lateReplyTo);
     secure = std::make_unique<CHttpServer>(
-        io, &tls, SECURE_BODY_LIMIT, cap,
+        io, &tls, secureLimits,
         [this](const CRequest& request, const Responder& respond) { secureRoutes.answer(request, respond); },
-        logger);
+        logger, lateReplyTo);
     return web->listen(options.httpPort, error) && secure->listen(options.httpsPort, error);
 }
 
@@ -102,6 +131,7 @@ void CService::run()
 {
     web->start();
     secure->start();
+    tidyLater();
     unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_SERVER_THREADS);
     for (unsigned i = 0; i < count; i++)
         threads.emplace_back([this] { io.run(); });
@@ -117,18 +147,41 @@ void CService::announceReady()
     std::rename(temporary.c_str(), options.readyFile.c_str());
 }
 
+// Both servers stop taking connections at once and drop the idle ones;
+// the requests being answered have a moment to finish.
 void CService::stop()
 {
     if (threads.empty())
         return;
-    web->stop();
-    secure->stop();
-    // The submissions' connections have ended with their commits.
+    auto until = std::chrono::steady_clock::now() + STOP_GRACE;
+    web->stopAccepting();
+    secure->stopAccepting();
+    web->cutIdle();
+    secure->cutIdle();
+    web->closeConnections(until);
+    secure->closeConnections(until);
+    tidy.cancel();
     hiscores.close();
     io.stop();
     for (std::thread& thread : threads)
         thread.join();
     threads.clear();
+}
+
+void CService::tidyLater()
+{
+    tidy.expires_after(TIDY_INTERVAL);
+    tidy.async_wait([this](const boost::system::error_code& ec) {
+        if (ec)
+            return;
+        std::size_t open = web->openConnections() + secure->openConnections();
+        mostOpen = std::max(mostOpen, open);
+        if (mostOpen - open >= TRIM_AFTER_LEAVING) {
+            malloc_trim(0);
+            mostOpen = open;
+        }
+        tidyLater();
+    });
 }
 
 void CService::log(const CRequest& request, int status)

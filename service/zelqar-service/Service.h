@@ -12,6 +12,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <memory>
 #include <mutex>
@@ -43,14 +44,16 @@ public:
     void run();
     // Writes the bound ports to the ready file, when one was asked for.
     void announceReady();
-    // Takes no new connection, lets the open ones finish, then commits
-    // what waits and closes the table.
+    // Takes no new connection, cuts the idle ones, lets the requests being
+    // answered finish for a moment, then commits what waits and closes the
+    // table.
     void stop();
     int webPort() const { return web ? web->port() : 0; }
     int securePort() const { return secure ? secure->port() : 0; }
 
 private:
     bool useCertificate(std::string& error);
+    void tidyLater();
     void log(const CRequest& request, int status);
     // One line of the request log (standard output).
     void note(const std::string& line);
@@ -58,6 +61,8 @@ private:
     CServiceOptions options;
     boost::asio::io_context io;
     boost::asio::ssl::context tls;
+    boost::asio::steady_timer tidy;
+    std::size_t mostOpen = 0;
     CHiscoreTable hiscores;
     CLevelTable levels;
     CSessions sessions;

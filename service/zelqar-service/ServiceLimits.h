@@ -12,6 +12,12 @@
 // handshake included. The game's requests take milliseconds; a client that
 // drips a byte every few seconds is cut here however steadily it sends.
 constexpr auto REQUEST_TIME_LIMIT = std::chrono::seconds(5);
+// A request still being answered at its deadline (a hiscore waiting on a
+// stalled disk) is told it was not served, and that reply may take this
+// much longer to go out.
+constexpr auto LATE_REPLY_TIME = std::chrono::seconds(1);
+// How long a stopping service lets the requests being answered finish.
+constexpr auto STOP_GRACE = std::chrono::seconds(1);
 
 // The request line and header fields together. The game sends about 200
 // bytes and a browser asking for a page under 2 KiB.
@@ -25,13 +31,25 @@ constexpr std::size_t MAX_HEADER_FIELDS = 64;
 constexpr std::size_t WEB_BODY_LIMIT = 1024;
 constexpr std::size_t SECURE_BODY_LIMIT = 4096;
 
-// Connections open at once on each server, in all and from one client
-// address. A full server closes a new connection at once instead of
-// queueing it. One address may hold several players behind a shared
-// gateway, each with one short connection at a time; beyond this many it is
-// a flood that must not fill the server for everyone else.
+// Connections open at once on each server. A full server makes room by
+// cutting the connection that has waited longest without a whole request.
 constexpr std::size_t MAX_CONNECTIONS = 8192;
-constexpr std::size_t MAX_CONNECTIONS_PER_ADDRESS = 128;
+// One address may hold several players behind a shared gateway, each with
+// one short connection at a time, but never more than this part of a
+// server: a crowd needs many addresses to fill it.
+constexpr std::size_t ADDRESS_SHARE_PARTS = 128;
+constexpr std::size_t MIN_ADDRESS_SHARE = 4;
+// TLS sessions at once on the secure server. OpenSSL's state for one is
+// about 45 KiB while its handshake is under way and 15 KiB after it; a
+// game's request holds one for milliseconds.
+constexpr std::size_t MAX_TLS_SESSIONS = 1024;
+
+// Descriptors kept apart from the servers' connections: the listening
+// sockets, the database and its logs, the log file, the certificates.
+constexpr std::size_t RESERVED_DESCRIPTORS = 64;
+// Below this many connections a server is no use; the service would
+// rather not start.
+constexpr std::size_t MIN_CONNECTIONS = 32;
 
 // Threads that run the servers' handlers, one a core up to this many: the
 // work of a request is a TLS handshake and a few hundred bytes, so a few

@@ -17,8 +17,12 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/SlowClients.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WalReadLocks.h"
+
+#include "HttpServer.h"
+#include "Service.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -49,120 +53,29 @@ int portOf(const std::string& base)
     return std::stoi(base.substr(base.rfind(':') + 1));
 }
 
-// Starts a connection from the loopback address `from` to 127.0.0.1:port
-// without waiting for it.
-int startConnecting(int port, const std::string& from)
-{
-    int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    ::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    return sock;
-}
-
-bool finishConnecting(int sock, Clock::time_point deadline)
-{
-    pollfd entry = {sock, POLLOUT, 0};
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    int error = 0;
-    socklen_t length = sizeof error;
-    return ::poll(&entry, 1, int(std::max<long long>(left, 0))) == 1 &&
-           ::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-}
-
-// Connections that send an opening, then one more small piece every two
-// seconds for as long as they live: never too slow for a read, never done.
-class SlowClients {
-public:
-    // They all come at once, as a crowd does, from `from`.
-    SlowClients(int port, int count, const std::string& opening, const std::string& piece,
-                const std::string& from = "127.0.0.2")
-        : piece(piece)
-    {
-        std::vector<int> started;
-        for (int i = 0; i < count; ++i)
-            started.push_back(startConnecting(port, from));
-        Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-        for (int sock : started) {
-            if (finishConnecting(sock, deadline)) {
-                ::send(sock, opening.data(), opening.size(), MSG_NOSIGNAL);
-                sockets.push_back(sock);
-            } else {
-                ::close(sock);
-            }
-        }
-        feeder = std::thread([this] { feed(); });
-    }
-
-    ~SlowClients()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            done = true;
-        }
-        wake.notify_all();
-        feeder.join();
-        for (int sock : sockets)
-            ::close(sock);
-    }
-
-    int connected() const { return int(sockets.size()); }
-
-    // How many of them the server has closed by `deadline`.
-    int closedBy(Clock::time_point deadline) const
-    {
-        std::vector<bool> closed(sockets.size(), false);
-        int count = 0;
-        while (count < connected() && Clock::now() < deadline) {
-            for (size_t i = 0; i < sockets.size(); ++i) {
-                pollfd entry = {sockets[i], POLLIN, 0};
-                char reply[4096]; // a refusal may come before the end
-                if (closed[i] || ::poll(&entry, 1, 0) <= 0 || ::recv(sockets[i], reply, sizeof reply, MSG_DONTWAIT) > 0)
-                    continue;
-                closed[i] = true;
-                ++count;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return count;
-    }
-
-private:
-    void feed()
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        while (!wake.wait_for(guard, std::chrono::seconds(2), [this] { return done; }))
-            for (int sock : sockets)
-                ::send(sock, piece.data(), piece.size(), MSG_NOSIGNAL);
-    }
-
-    std::string piece;
-    std::vector<int> sockets;
-    std::thread feeder;
-    std::mutex lock;
-    std::condition_variable wake;
-    bool done = false;
-};
-
 // One request sent at once on each of `count` connections, and the
 // replies as they come: the service closes each connection after its
-// reply.
+// reply. They come from as many loopback addresses from 127.0.1.1 on as
+// keep each within its share of the server.
 class ParallelRequests {
 public:
     ParallelRequests(int port, const std::string& request, int count)
     {
-        for (int i = 0; i < count; ++i)
-            sockets.push_back(startConnecting(port, "127.0.0.1"));
-        Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-        for (int sock : sockets)
-            if (finishConnecting(sock, deadline))
+        const int perAddress = 16;
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < count; ++i) {
+            int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in local = {};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 0x100 + 1 + uint32_t(i / perAddress));
+            if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
                 ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+            sockets.push_back(sock);
+        }
         received.resize(sockets.size());
         closed.resize(sockets.size(), false);
     }
@@ -438,7 +351,10 @@ TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
 // it are closed at once, not kept waiting, and other addresses are served.
 TEST_F(OnlineServiceTest, AnAddressPastItsConnectionsIsRefusedAtOnce)
 {
-    const int share = 128;
+    // The service may open as many files as this process may.
+    rlimit descriptors = {};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    const int share = int(addressShareOf(connectionCapFor(descriptors.rlim_max)));
     struct Crowd {
         std::string base, opening, piece;
     };
@@ -452,6 +368,48 @@ TEST_F(OnlineServiceTest, AnAddressPastItsConnectionsIsRefusedAtOnce)
         EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
         EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u);
     }
+}
+
+// A stop signal under a crowd: both ports stop taking connections
+// together, the waiting crowd is dropped at once, and the service ends
+// long before the crowd's deadline.
+TEST_F(OnlineServiceTest, AStopUnderACrowdClosesBothPortsAtOnceAndEndsWithoutWaitingForIt)
+{
+    SlowClients headers(portOf(service.webBase()), 100, SLOW_HEADER, SLOW_HEADER_LINE, "127.0.0.2");
+    SlowClients handshakes(portOf(service.secureBase()), 50, SLOW_HANDSHAKE, std::string(1, '\0'), "127.0.0.3");
+    SlowClients hellos(portOf(service.secureBase()), 50, tlsClientHello(), "", "127.0.0.4");
+    ASSERT_TRUE(acceptsConnections(portOf(service.secureBase())));
+
+    Clock::time_point signalled = Clock::now();
+    service.signalStop();
+    // Waiting the crowd out would take until its deadline, five seconds
+    // after it came; the web port is the first to stop.
+    while (acceptsConnections(portOf(service.secureBase())) && Clock::now() < signalled + std::chrono::seconds(1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(acceptsConnections(portOf(service.secureBase()))) << "the secure port still takes connections";
+    EXPECT_FALSE(acceptsConnections(portOf(service.webBase())));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(signalled + std::chrono::seconds(3) -
+                                                                      Clock::now());
+    EXPECT_TRUE(service.stoppedWithin(int(std::max<long long>(left.count(), 0))))
+        << "SIGTERM ends the service with status 0, not waiting for the crowd";
+    EXPECT_EQ(headers.closedBy(Clock::now()) + handshakes.closedBy(Clock::now()) + hellos.closedBy(Clock::now()),
+              200);
+}
+
+// With fewer descriptors than a working server needs the service does not
+// start, and says why.
+TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
+{
+    std::string dir = makeScratchDir("ServiceStartDescriptors");
+    ASSERT_TRUE(makeCertificates(dir + "certs"));
+    std::string said;
+    // A service that started after all would serve until its time-out.
+    int status = runProgram({"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX, "prlimit", "--nofile=64:64",
+                             ZELQAR_SERVICE_PROGRAM, "--data-dir", dir, "--cert", dir + "certs/server.pem", "--key",
+                             dir + "certs/server.key"},
+                            &said, true);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("may open only 64 files (ulimit -n)"), std::string::npos) << said;
 }
 
 // A flood of new sessions, more than the service keeps, from another

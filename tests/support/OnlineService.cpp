@@ -141,9 +141,19 @@ bool LocalService::stop()
 {
     if (!process.running())
         return false;
+    signalStop();
+    return stoppedWithin(10000);
+}
+
+void LocalService::signalStop()
+{
     ::kill(process.processId(), SIGTERM);
+}
+
+bool LocalService::stoppedWithin(int timeoutMs)
+{
     int status = -1;
-    if (!process.waitForExit(10000, &status)) {
+    if (!process.waitForExit(timeoutMs, &status)) {
         process.kill();
         return false;
     }

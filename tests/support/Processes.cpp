@@ -22,7 +22,7 @@ std::vector<char*> toArgv(const std::vector<std::string>& argv)
 
 } // namespace
 
-int runProgram(const std::vector<std::string>& argv, std::string* output)
+int runProgram(const std::vector<std::string>& argv, std::string* output, bool errorsToo)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -32,6 +32,8 @@ int runProgram(const std::vector<std::string>& argv, std::string* output)
         return -1;
     if (child == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
+        if (errorsToo)
+            dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
         std::vector<char*> args = toArgv(argv);

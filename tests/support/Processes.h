@@ -12,8 +12,9 @@
 namespace TestSupport {
 
 // Runs a program to its end; returns its exit status (-1 when it could not
-// run) and, when `output` is given, what it wrote to standard output.
-int runProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+// run) and, when `output` is given, what it wrote to standard output (and
+// to standard error too, with `errorsToo`).
+int runProgram(const std::vector<std::string>& argv, std::string* output = nullptr, bool errorsToo = false);
 
 // A child process started in a working folder with extra environment values.
 class ChildProcess {

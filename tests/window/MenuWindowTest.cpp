@@ -393,6 +393,54 @@ TEST(MenuWindow, KeysPressedBeforeTheTitleRunsAreNotTyped)
     EXPECT_EQ(field->attribute("value"), "Zed");
 }
 
+// The title's fade from black holds the screen black for its first ticks in
+// the menu state, which reads the keyboard from its first frame. A player
+// who presses Space on from the start-up screens until the title shows
+// presses it before each of those frames too, and once more just before the
+// frame that first shows the new-profile form: none of those presses is
+// typed, and what is typed once the form is up is.
+TEST(MenuWindow, SpacesPressedUntilTheFormIsFirstShownAreNotTyped)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    startTitleInWindow("menu-last-black-frames");
+    openInputDevices();
+    const unsigned long window = waitForWindow("menu-last-black-frames", 5000);
+    ASSERT_NE(window, 0u);
+    gKeyboard->capture();
+    gMenuMode = MENU_TITLE;
+    gStateSwitch.switchTo(gLoaderListener);
+    renderTicks(1);
+    ASSERT_NE(gMainMenu, nullptr) << "the loader built the title";
+
+    // The next frame is drawn black while the fade stands at full black.
+    auto nextFrameBlack = [] {
+        CActivity* fade = runningActivity(ACT_FADE_IN);
+        return gFadeOverlay->isVisible() && fade && fade->alpha >= 1;
+    };
+    auto pressSpace = [window] {
+        ASSERT_TRUE(pressKey(window, "space"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // delivered before the frame reads it
+    };
+    int blackMenuFrames = 0;
+    for (int frame = 0; frame < 120 && nextFrameBlack(); ++frame) {
+        ASSERT_NO_FATAL_FAILURE(pressSpace());
+        if (gStateSwitch.current() == gMenuListener)
+            ++blackMenuFrames;
+        renderTicks(1);
+    }
+    ASSERT_FALSE(nextFrameBlack()) << "the title's fade never began";
+    EXPECT_GT(blackMenuFrames, 0) << "the menu state read no black frame";
+    ASSERT_NO_FATAL_FAILURE(pressSpace());
+    renderTicks(1); // the form's first frame
+    renderTicks(3);
+    UiElement* field = gMainMenu->newProfileDocument->elementById("profilename");
+    EXPECT_EQ(field->attribute("value"), "") << "after " << blackMenuFrames << " black frames of the menu state";
+    typeText(window, "Zed");
+    EXPECT_EQ(field->attribute("value"), "Zed");
+}
+
 // Glyph sheets are textures the menu makes; they are named by a counter
 // that runs through the whole run, and leave the engine with their handle.
 TEST(MenuWindow, GeneratedTexturesAreNumberedAndLeaveWithTheirHandle)

@@ -162,7 +162,7 @@ private:
         SSL_SESSION_free(stored.session);
         if (stored.status != 200 || stored.body != "stored")
             return failed(stored);
-        figures.acknowledged.push_back(name);
+        figures.acknowledged.push_back({name, posted});
         figures.submission.push_back(millisecondsSince(started));
         figures.post.push_back(millisecondsSince(posted));
     }
@@ -193,21 +193,30 @@ void append(std::vector<T>& to, const std::vector<T>& from)
 
 } // namespace
 
+double askVersion(int webPort, const std::string& caFile)
+{
+    return timedGet("http://127.0.0.1:" + std::to_string(webPort) + "/comms/version/4", caFile,
+                    [](const std::string& reply) { return reply == "1.0"; });
+}
+
+double askChallenge(int securePort, const std::string& caFile)
+{
+    return timedGet("https://127.0.0.1:" + std::to_string(securePort) + "/comms/announce", caFile,
+                    [](const std::string& reply) { return reply.size() == 32; });
+}
+
 CProbeFigures runProbe(int webPort, int securePort, const std::string& caFile, LoadClock::time_point end)
 {
     CProbeFigures figures;
-    std::string version = "http://127.0.0.1:" + std::to_string(webPort) + "/comms/version/4";
-    std::string challenge = "https://127.0.0.1:" + std::to_string(securePort) + "/comms/announce";
-    auto record = [&figures](double taken, std::vector<double>& samples) {
+    auto record = [](double taken, std::vector<double>& samples, int& failed) {
         if (taken < 0)
-            figures.failed++;
+            failed++;
         else
             samples.push_back(taken);
     };
     while (LoadClock::now() < end) {
-        record(timedGet(version, caFile, [](const std::string& reply) { return reply == "1.0"; }), figures.version);
-        record(timedGet(challenge, caFile, [](const std::string& reply) { return reply.size() == 32; }),
-               figures.challenge);
+        record(askVersion(webPort, caFile), figures.version, figures.versionFailed);
+        record(askChallenge(securePort, caFile), figures.challenge, figures.challengeFailed);
         std::this_thread::sleep_for(PROBE_INTERVAL);
     }
     return figures;
@@ -241,13 +250,15 @@ CSubmitFigures runSubmitterThreads(const CSubmitSettings& settings, int first, i
     return figures;
 }
 
-// A process's figures as lines: "A name", "S ms", "P ms", "E count",
-// "T count".
+// A process's figures as lines: "A name nanoseconds", "S ms", "P ms",
+// "E count", "T count". The steady clock is the system's, the same in
+// every process.
 std::string linesOf(const CSubmitFigures& figures)
 {
     std::string text;
-    for (const std::string& name : figures.acknowledged)
-        text += "A " + name + "\n";
+    for (const CAcknowledged& acknowledged : figures.acknowledged)
+        text += "A " + acknowledged.name + " " +
+                std::to_string(std::chrono::nanoseconds(acknowledged.posted.time_since_epoch()).count()) + "\n";
     for (double ms : figures.submission)
         text += "S " + std::to_string(ms) + "\n";
     for (double ms : figures.post)
@@ -258,9 +269,12 @@ std::string linesOf(const CSubmitFigures& figures)
 void addLines(const std::string& text, CSubmitFigures& figures)
 {
     std::istringstream lines(text);
+    long long posted = 0;
     for (std::string kind, value; lines >> kind >> value;) {
-        if (kind == "A")
-            figures.acknowledged.push_back(value);
+        if (kind == "A" && lines >> posted)
+            figures.acknowledged.push_back(
+                {value, LoadClock::time_point(std::chrono::duration_cast<LoadClock::duration>(
+                            std::chrono::nanoseconds(posted)))});
         else if (kind == "S")
             figures.submission.push_back(std::stod(value));
         else if (kind == "P")

@@ -15,11 +15,17 @@
 struct CProbeFigures {
     std::vector<double> version;    // milliseconds of each answered request
     std::vector<double> challenge;
-    int failed = 0;
+    int versionFailed = 0;
+    int challengeFailed = 0;
 };
 
 // Probes from 127.0.0.1 until `end`.
 CProbeFigures runProbe(int webPort, int securePort, const std::string& caFile, LoadClock::time_point end);
+
+// One version request or challenge from 127.0.0.1 on a new client; the
+// milliseconds it took, or -1 when it was not answered as the game expects.
+double askVersion(int webPort, const std::string& caFile);
+double askChallenge(int securePort, const std::string& caFile);
 
 struct CSubmitSettings {
     int securePort = 0;
@@ -29,8 +35,13 @@ struct CSubmitSettings {
     double seconds = 60;
 };
 
+struct CAcknowledged {
+    std::string name;  // of a submission answered "stored"
+    LoadClock::time_point posted;
+};
+
 struct CSubmitFigures {
-    std::vector<std::string> acknowledged;  // names whose submission was answered "stored"
+    std::vector<CAcknowledged> acknowledged;
     std::vector<double> submission;         // milliseconds, challenge and post
     std::vector<double> post;               // milliseconds of the post alone
     int errors = 0;                         // any other answer or failure

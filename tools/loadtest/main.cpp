@@ -1,34 +1,57 @@
 // zelqar_loadtest: loads the local service on loopback addresses and prints
-// one line per figure. scripts/loadtest starts the service and runs it.
+// one line per figure. scripts/loadtest starts the service and runs it. A
+// SERVICE is three arguments: WEB_PORT SECURE_PORT PID.
 //
-//   zelqar_loadtest crowd WEB_PORT SECURE_PORT CA_FILE SERVICE_PID [SECONDS]
+//   zelqar_loadtest crowd SERVICE CA_FILE [SECONDS]
 //       5,000 slow clients from 50 addresses, 10 endless bodies and 10
 //       endless headers, while the game's version request and challenge are
 //       timed from 127.0.0.1 and the service's memory is watched.
+//   zelqar_loadtest hello SERVICE CA_FILE [SECONDS]
+//       10,000 TLS clients from 70 addresses that send a whole ClientHello
+//       and then nothing; the service's memory before, at its most and 5 s
+//       after they have gone, and the game's requests timed.
+//   zelqar_loadtest drip SERVICE CA_FILE [SECONDS]
+//       the same with clients that finish the handshake and then send a
+//       request a byte every two seconds, each byte a TLS record.
+//   zelqar_loadtest full SERVICE CA_FILE [SECONDS]
+//       the same with 9,000 slow web clients from 75 addresses and 5,000
+//       ClientHellos then silence from 50, more than the service holds.
+//   zelqar_loadtest mixed SERVICE SECOND_SERVICE CA_FILE [SECONDS]
+//       5,000 slow clients on each port at the second service while the
+//       first is timed (the control), then at the first; and the CPU time
+//       each service took.
+//   zelqar_loadtest sigterm SERVICE CA_FILE
+//       5,000 slow clients on both ports and the game's requests, then
+//       SIGTERM: the time to the exit, the last new connection each port
+//       answered, and what became of the requests in flight.
 //   zelqar_loadtest submit SECURE_PORT CA_FILE ACKNOWLEDGED_FILE [SECONDS [CLIENTS]]
 //       200 honest submitters (secret from ZELQAR_CHALLENGE_SUFFIX); the
 //       names of the acknowledged submissions go to the file.
+//   zelqar_loadtest remove SECURE_PORT CA_FILE ACKNOWLEDGED_FILE DATABASE delete|replace [SECONDS]
+//       the submitters, with the database's files deleted half-way or
+//       replaced by a copy taken at the start; each name in the file says
+//       whether it was posted before or after that.
 //   zelqar_loadtest check DATABASE ACKNOWLEDGED_FILE
 //       the table's rows, and acknowledged names missing from it.
 
-#include "HonestClients.h"
-#include "HostileCrowd.h"
-#include "LoadFigures.h"
+#include "CrowdRounds.h"
+#include "StopRound.h"
+#include "StoreRounds.h"
 
 #include <curl/curl.h>
-#include <sqlite3.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <thread>
-#include <unordered_set>
+#include <cstring>
 
 namespace {
 
-const auto MEMORY_SAMPLE_INTERVAL = std::chrono::milliseconds(100);
+constexpr int HELLO_CLIENTS = 10000;
+constexpr int HELLO_ADDRESSES = 70;
+constexpr int FULL_WEB_CLIENTS = 9000;
+constexpr int FULL_WEB_ADDRESSES = 75;
+constexpr int FULL_HELLO_CLIENTS = 5000;
 
 int usage()
 {
@@ -41,107 +64,29 @@ double argumentOr(int argc, char** argv, int index, double fallback)
     return argc > index ? std::atof(argv[index]) : fallback;
 }
 
-int crowd(int argc, char** argv)
+CServiceTarget serviceAt(char** argv, int index)
 {
-    if (argc < 6)
-        return usage();
-    CCrowdSettings settings;
-    settings.webPort = std::atoi(argv[2]);
-    settings.securePort = std::atoi(argv[3]);
-    settings.caFile = argv[4];
-    pid_t service = pid_t(std::atoi(argv[5]));
-    settings.seconds = argumentOr(argc, argv, 6, 20);
-
-    std::atomic<bool> loading{true};
-    double peakMiB = 0;
-    std::thread memory([&] {
-        while (loading) {
-            peakMiB = std::max(peakMiB, residentMiB(service));
-            std::this_thread::sleep_for(MEMORY_SAMPLE_INTERVAL);
-        }
-    });
-    CProbeFigures probe;
-    std::thread prober([&] {
-        // The crowd gathers for a few seconds before the probe times it.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        probe = runProbe(settings.webPort, settings.securePort, settings.caFile,
-                         LoadClock::now() + std::chrono::duration_cast<LoadClock::duration>(
-                                                std::chrono::duration<double>(settings.seconds - 4)));
-    });
-    CCrowdFigures figures = runHostileCrowd(settings);
-    prober.join();
-    loading = false;
-    memory.join();
-
-    printFigure("slow connections made", figures.opened, "");
-    printFigure("slow connections open at once, most", figures.heldAtOnce, "");
-    printFigure("slow connections cut", figures.cut, "");
-    printFigure("longest a slow connection was held", figures.longestHeld, "s");
-    printFigure("slow connections held over 6 s", figures.heldOverSixSeconds, "");
-    printFigure("endless streams stopped", figures.streamsCut, "");
-    printFigure("longest an endless stream was taken", figures.longestStream, "s");
-    printFigure("most one endless stream got in", figures.mostStreamed, "KiB");
-    printFigure("version requests answered", double(probe.version.size()), "");
-    printFigure("version request p99", percentile(probe.version, 0.99), "ms");
-    printFigure("challenges answered", double(probe.challenge.size()), "");
-    printFigure("challenge p99", percentile(probe.challenge, 0.99), "ms");
-    printFigure("probe requests failed", probe.failed, "");
-    printFigure("service resident memory, most", peakMiB, "MiB");
-    return 0;
+    return {std::atoi(argv[index]), std::atoi(argv[index + 1]), pid_t(std::atoi(argv[index + 2]))};
 }
 
-int submit(int argc, char** argv)
+std::vector<CSlowGroup> memoryCrowd(const std::string& mode)
 {
-    if (argc < 5 || !std::getenv("ZELQAR_CHALLENGE_SUFFIX"))
-        return usage();
+    if (mode == "hello")
+        return {{ESlowClient::HELLO_THEN_SILENCE, HELLO_CLIENTS, HELLO_ADDRESSES}};
+    if (mode == "drip")
+        return {{ESlowClient::REQUEST_DRIP, HELLO_CLIENTS, HELLO_ADDRESSES}};
+    return {{ESlowClient::HEADER_DRIP, FULL_WEB_CLIENTS, FULL_WEB_ADDRESSES},
+            {ESlowClient::HELLO_THEN_SILENCE, FULL_HELLO_CLIENTS, CROWD_ADDRESSES}};
+}
+
+CSubmitSettings submitSettings(char** argv, double seconds)
+{
     CSubmitSettings settings;
     settings.securePort = std::atoi(argv[2]);
     settings.caFile = argv[3];
     settings.suffix = std::getenv("ZELQAR_CHALLENGE_SUFFIX");
-    settings.seconds = argumentOr(argc, argv, 5, 60);
-    settings.clients = int(argumentOr(argc, argv, 6, 200));
-    CSubmitFigures figures = runSubmitters(settings);
-    std::ofstream names(argv[4]);
-    for (const std::string& name : figures.acknowledged)
-        names << name << '\n';
-
-    printFigure("submissions acknowledged", double(figures.acknowledged.size()), "");
-    printFigure("acknowledged per second", double(figures.acknowledged.size()) / settings.seconds, "");
-    printFigure("submission errors", figures.errors, "");
-    printFigure("submission time-outs", figures.timeouts, "");
-    printFigure("submission p99 (challenge and post)", percentile(figures.submission, 0.99), "ms");
-    printFigure("post p99", percentile(figures.post, 0.99), "ms");
-    printFigure("post p50", percentile(figures.post, 0.5), "ms");
-    return 0;
-}
-
-int check(int argc, char** argv)
-{
-    if (argc < 4)
-        return usage();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return usage();
-    sqlite3_stmt* rows = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM hiscores", -1, &rows, nullptr);
-    sqlite3_step(rows);
-    printFigure("rows in the table", double(sqlite3_column_int64(rows, 0)), "");
-    sqlite3_finalize(rows);
-
-    std::unordered_set<std::string> stored;
-    sqlite3_stmt* names = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM hiscores", -1, &names, nullptr);
-    while (sqlite3_step(names) == SQLITE_ROW)
-        stored.insert(reinterpret_cast<const char*>(sqlite3_column_text(names, 0)));
-    sqlite3_finalize(names);
-    sqlite3_close(db);
-    std::ifstream acknowledgedNames(argv[3]);
-    int acknowledged = 0, missing = 0;
-    for (std::string name; std::getline(acknowledgedNames, name); acknowledged++)
-        missing += stored.count(name) == 0;
-    printFigure("acknowledged submissions checked", acknowledged, "");
-    printFigure("acknowledged submissions missing", missing, "");
-    return 0;
+    settings.seconds = seconds;
+    return settings;
 }
 
 } // namespace
@@ -154,11 +99,29 @@ int main(int argc, char** argv)
     // A cut connection shows as a failed write, not as the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
     std::string mode = argv[1];
-    if (mode == "crowd")
-        return crowd(argc, argv);
-    if (mode == "submit")
-        return submit(argc, argv);
-    if (mode == "check")
-        return check(argc, argv);
-    return usage();
+    bool suffixSet = std::getenv("ZELQAR_CHALLENGE_SUFFIX") != nullptr;
+    if (mode == "crowd" && argc >= 6)
+        crowdRound(serviceAt(argv, 2), argv[5], argumentOr(argc, argv, 6, 20));
+    else if ((mode == "hello" || mode == "drip" || mode == "full") && argc >= 6)
+        memoryRound(serviceAt(argv, 2), argv[5], memoryCrowd(mode), argumentOr(argc, argv, 6, 20));
+    else if (mode == "mixed" && argc >= 9)
+        mixedRound(serviceAt(argv, 2), serviceAt(argv, 5), argv[8], argumentOr(argc, argv, 9, 20));
+    else if (mode == "sigterm" && argc >= 6)
+        stopRound(serviceAt(argv, 2), argv[5]);
+    else if (mode == "submit" && argc >= 5 && suffixSet) {
+        CSubmitSettings settings = submitSettings(argv, argumentOr(argc, argv, 5, 60));
+        settings.clients = int(argumentOr(argc, argv, 6, 200));
+        submitRound(settings, argv[4]);
+    } else if (mode == "remove" && argc >= 7 && suffixSet &&
+               (std::strcmp(argv[6], "delete") == 0 || std::strcmp(argv[6], "replace") == 0))
+        removeRound(submitSettings(argv, argumentOr(argc, argv, 7, 20)), argv[5], std::strcmp(argv[6], "replace") == 0,
+                    argv[4]);
+    else if (mode == "check" && argc >= 4) {
+        if (!checkRound(argv[2], argv[3])) {
+            std::fprintf(stderr, "zelqar_loadtest: cannot read %s\n", argv[2]);
+            return 1;
+        }
+    } else
+        return usage();
+    return 0;
 }

@@ -1,0 +1,416 @@
+#include "Connection.h"
+#include "ServiceLimits.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/http/error.hpp>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+namespace {
+
+const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// What a refused client may still send before its connection is closed
+// regardless.
+constexpr std::size_t DRAIN_LIMIT = 64 * 1024;
+
+// Read from the socket at most this much at a time, on the stack.
+constexpr std::size_t READ_PIECE = 4096;
+
+// A client that sends many small records at once is served that many
+// steps in a row, then lets the thread serve others.
+constexpr int STEPS_BEFORE_YIELD = 64;
+
+bool isParseError(const beast::error_code& ec)
+{
+    return ec.category() == beast::error_code(http::error::bad_method).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+bool wouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+} // namespace
+
+CConnection::CConnection(tcp::socket socket, std::shared_ptr<const CServerSettings> settings,
+                         std::shared_ptr<CConnectionTable> table, Clock::time_point deadline)
+    : socket(std::move(socket)), timer(this->socket.get_executor()), settings(std::move(settings)),
+      table(std::move(table)), deadline(deadline),
+      parser(MAX_HEADER_BYTES, MAX_HEADER_FIELDS, this->settings->bodyLimit)
+{
+}
+
+CConnection::~CConnection()
+{
+    table->leave(*this);
+}
+
+void CConnection::start(const std::string& address)
+{
+    parser.request().remoteAddress = address;
+    parser.request().deadline = deadline;
+    net::post(socket.get_executor(), [self = shared_from_this()] { self->begin(); });
+}
+
+void CConnection::cutSoon()
+{
+    net::post(socket.get_executor(), [self = shared_from_this()] { self->cut(); });
+}
+
+void CConnection::begin()
+{
+    if (phase == Phase::cut)
+        return;
+    timer.expires_at(deadline);
+    timer.async_wait([self = shared_from_this()](const beast::error_code& ec) {
+        if (!ec)
+            self->expired();
+    });
+    if (settings->tls) {
+        greet();
+    } else {
+        phase = Phase::reading;
+        receive();
+    }
+}
+
+// A request being answered gets the late reply and a moment to send it;
+// anything else is cut.
+void CConnection::expired()
+{
+    if (phase == Phase::answering)
+        answerLate();
+    else
+        cut();
+}
+
+void CConnection::cut()
+{
+    if (phase == Phase::cut)
+        return;
+    phase = Phase::cut;
+    beast::error_code ignored;
+    timer.cancel();
+    socket.close(ignored);
+    session.reset();
+    table->leave(*this);
+}
+
+// --- Waiting for the socket ---
+
+// Each wait is for the socket's next change: the reactor reports one only
+// once, so a change that came before the wait began is looked for here
+// and wakes the wait at once.
+void CConnection::awaitBytes(std::size_t bytes, Step next)
+{
+    setLowWater(bytes);
+    socket.async_wait(tcp::socket::wait_read, [self = shared_from_this(), next](const beast::error_code&) {
+        if (self->phase != Phase::cut)
+            ((*self).*next)();
+    });
+    pollfd state = {socket.native_handle(), POLLIN | POLLRDHUP, 0};
+    if (::poll(&state, 1, 0) != 0)
+        socket.cancel();
+}
+
+void CConnection::awaitRecord(Step next)
+{
+    awaitBytes(bytesForWholeRecord(socket.native_handle()), next);
+}
+
+void CConnection::awaitWritable(Step next)
+{
+    socket.async_wait(tcp::socket::wait_write, [self = shared_from_this(), next](const beast::error_code&) {
+        if (self->phase != Phase::cut)
+            ((*self).*next)();
+    });
+    pollfd state = {socket.native_handle(), POLLOUT, 0};
+    if (::poll(&state, 1, 0) != 0)
+        socket.cancel();
+}
+
+// The socket reports itself readable only once this many bytes are there
+// (or the client has closed).
+void CConnection::setLowWater(std::size_t bytes)
+{
+    if (bytes == lowWater)
+        return;
+    int value = int(bytes);
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &value, sizeof value);
+    lowWater = bytes;
+}
+
+std::size_t CConnection::bytesWaiting()
+{
+    int waiting = 0;
+    ::ioctl(socket.native_handle(), FIONREAD, &waiting);
+    return std::size_t(waiting);
+}
+
+bool CConnection::clientGone()
+{
+    pollfd state = {socket.native_handle(), POLLRDHUP, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+// --- The TLS handshake ---
+
+// Before the client's first record is there whole, the connection is a
+// socket and nothing more.
+void CConnection::greet()
+{
+    std::size_t needed = bytesForWholeRecord(socket.native_handle());
+    if (bytesWaiting() < needed)
+        return clientGone() ? cut() : awaitBytes(needed, &CConnection::greet);
+    if (!table->takeSession(*this))
+        return cut();
+    session = std::make_unique<CTlsSession>(settings->tls, socket.native_handle());
+    if (!session->made())
+        return cut();
+    phase = Phase::handshake;
+    handshake();
+}
+
+void CConnection::handshake()
+{
+    for (int step = 0; step < STEPS_BEFORE_YIELD; step++) {
+        switch (session->handshake()) {
+        case CTlsSession::Outcome::done:
+            phase = Phase::reading;
+            return receive();
+        case CTlsSession::Outcome::wantRead:
+            if (bytesWaiting() >= bytesForWholeRecord(socket.native_handle()))
+                continue;
+            return clientGone() ? cut() : awaitRecord(&CConnection::handshake);
+        case CTlsSession::Outcome::wantWrite:
+            return awaitWritable(&CConnection::handshake);
+        default:
+            return cut();
+        }
+    }
+    net::post(socket.get_executor(), [self = shared_from_this()] { self->handshake(); });
+}
+
+// --- The request ---
+
+void CConnection::receive()
+{
+    for (int step = 0; step < STEPS_BEFORE_YIELD; step++) {
+        switch (readSome()) {
+        case Input::got:
+            if (!parse())
+                return;
+            continue;
+        case Input::wantRead:
+            if (!session)
+                return awaitBytes(1, &CConnection::receive);
+            if (bytesWaiting() >= bytesForWholeRecord(socket.native_handle()))
+                continue;
+            return clientGone() ? cut() : awaitRecord(&CConnection::receive);
+        case Input::wantWrite:
+            return awaitWritable(&CConnection::receive);
+        default:
+            // A client that ends before its request is whole is only
+            // closed.
+            return cut();
+        }
+    }
+    net::post(socket.get_executor(), [self = shared_from_this()] { self->receive(); });
+}
+
+// The header is read no further than its limit, so that the parser sees
+// where it ends or that it is too long; a body is read a piece at a time
+// and the parser keeps only what the routes read.
+CConnection::Input CConnection::readSome()
+{
+    std::size_t room = parser.is_header_done() ? READ_PIECE : MAX_HEADER_BYTES - pending.size();
+    if (session) {
+        switch (session->read(pending, room)) {
+        case CTlsSession::Outcome::done: return Input::got;
+        case CTlsSession::Outcome::wantRead: return Input::wantRead;
+        case CTlsSession::Outcome::wantWrite: return Input::wantWrite;
+        case CTlsSession::Outcome::closed: return Input::ended;
+        default: return Input::lost;
+        }
+    }
+    char piece[READ_PIECE];
+    ssize_t got = ::recv(socket.native_handle(), piece, std::min(room, sizeof piece), MSG_DONTWAIT);
+    if (got > 0) {
+        pending.append(piece, std::size_t(got));
+        return Input::got;
+    }
+    if (got == 0)
+        return Input::ended;
+    return wouldBlock() ? Input::wantRead : Input::lost;
+}
+
+// Feeds what was read to the parser; true while more of the request is
+// wanted.
+bool CConnection::parse()
+{
+    for (;;) {
+        beast::error_code ec;
+        std::size_t used = parser.put(net::buffer(pending), ec);
+        pending.erase(0, used);
+        if (ec == http::error::need_more)
+            return true;
+        if (ec) {
+            refuse(ec);
+            return false;
+        }
+        if (!headerChecked && parser.is_header_done()) {
+            headerChecked = true;
+            if (!acceptHeader())
+                return false;
+        }
+        if (parser.is_done()) {
+            handle();
+            return false;
+        }
+        if (used == 0 || pending.empty())
+            return true;
+    }
+}
+
+// False when the header has been answered already: a malformed request,
+// or one whose client waits for leave to send its body.
+bool CConnection::acceptHeader()
+{
+    const CRequest& request = parser.request();
+    if (!isKnownMethod(request.method) || (parser.version() != 10 && parser.version() != 11)) {
+        answer(emptyReply(400));
+        return false;
+    }
+    if (parser.is_done() || !parser.expectsContinue() || parser.version() != 11)
+        return true;
+    send(CONTINUE, &CConnection::readBody);
+    return false;
+}
+
+// A client may send its body without waiting for leave: what came with
+// the header is parsed first.
+void CConnection::readBody()
+{
+    if (parse())
+        receive();
+}
+
+// A request the parser stopped is answered with the reason.
+void CConnection::refuse(const beast::error_code& ec)
+{
+    if (ec == http::error::header_limit) {
+        // The parser takes the request line before it looks for the
+        // header's end.
+        bool requestLineRead = !parser.request().method.empty();
+        return answer(emptyReply(requestLineRead ? 431 : 414));
+    }
+    if (ec == http::error::body_limit)
+        return answer(emptyReply(413));
+    if (isParseError(ec))
+        return answer(emptyReply(400));
+    cut();
+}
+
+void CConnection::handle()
+{
+    phase = Phase::answering;
+    table->requestRead(*this);
+    auto self = shared_from_this();
+    settings->handler(parser.request(), [self](const CReply& reply) {
+        net::post(self->socket.get_executor(), [self, reply] {
+            if (self->phase == Phase::answering)
+                self->answer(reply);
+        });
+    });
+}
+
+// --- The reply ---
+
+void CConnection::answer(const CReply& reply)
+{
+    phase = Phase::replying;
+    const CRequest& request = parser.request();
+    settings->logger(request, reply.status);
+    send(replyBytes(reply, request.method == "HEAD"), &CConnection::closeAfterReply);
+}
+
+void CConnection::answerLate()
+{
+    timer.expires_after(LATE_REPLY_TIME);
+    timer.async_wait([self = shared_from_this()](const beast::error_code& ec) {
+        if (!ec)
+            self->cut();
+    });
+    answer(settings->lateReply(parser.request()));
+}
+
+void CConnection::send(std::string bytes, Step then)
+{
+    outgoing = std::move(bytes);
+    sent = 0;
+    afterSend = then;
+    flush();
+}
+
+void CConnection::flush()
+{
+    if (session) {
+        switch (session->write(outgoing, sent)) {
+        case CTlsSession::Outcome::done: break;
+        case CTlsSession::Outcome::wantWrite: return awaitWritable(&CConnection::flush);
+        case CTlsSession::Outcome::wantRead: return awaitRecord(&CConnection::flush);
+        default: return cut();
+        }
+    }
+    while (sent < outgoing.size()) {
+        ssize_t wrote = ::send(socket.native_handle(), outgoing.data() + sent, outgoing.size() - sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (wrote < 0)
+            return wouldBlock() ? awaitWritable(&CConnection::flush) : cut();
+        sent += std::size_t(wrote);
+    }
+    std::string().swap(outgoing);
+    (this->*afterSend)();
+}
+
+// The TLS session ends with its alert; what the client still sends is
+// read and dropped until it closes: closed with unread bytes, the
+// connection would be reset, and the reset could destroy the reply
+// before the client reads it.
+void CConnection::closeAfterReply()
+{
+    if (!table->answered(*this))
+        return cut();
+    if (session) {
+        session->close();
+        session.reset();
+        table->giveBackSession(*this);
+    }
+    phase = Phase::closing;
+    ::shutdown(socket.native_handle(), SHUT_WR);
+    drain();
+}
+
+void CConnection::drain()
+{
+    char piece[READ_PIECE];
+    for (;;) {
+        ssize_t got = ::recv(socket.native_handle(), piece, sizeof piece, MSG_DONTWAIT);
+        if (got < 0 && wouldBlock())
+            return awaitBytes(1, &CConnection::drain);
+        drained += got > 0 ? std::size_t(got) : 0;
+        if (got <= 0 || drained >= DRAIN_LIMIT)
+            return cut();
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Hostile clients of a server on 127.0.0.1, for the online tests: crowds
+// that connect from a loopback address of their own and never finish a
+// request, and the bytes of a real TLS ClientHello for clients that begin
+// a handshake and go silent.
+
+#include <chrono>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace TestSupport {
+
+// Connections that send an opening, then one more small piece every two
+// seconds for as long as they live (none, when `piece` is empty): never
+// too slow for a read, never done.
+class SlowClients {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // They all come at once, as a crowd does, from `from`.
+    SlowClients(int port, int count, const std::string& opening, const std::string& piece,
+                const std::string& from = "127.0.0.2");
+    ~SlowClients();
+    SlowClients(const SlowClients&) = delete;
+    SlowClients& operator=(const SlowClients&) = delete;
+
+    int connected() const { return int(sockets.size()); }
+    // How many of them the server has closed by `deadline`.
+    int closedBy(Clock::time_point deadline);
+    // Whether the `index`th of them (in the order they connected) is closed.
+    bool isClosed(int index);
+
+private:
+    void feed();
+    bool poll(std::size_t index);
+
+    std::string piece;
+    std::vector<int> sockets;
+    std::vector<bool> closed;
+    std::thread feeder;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool done = false;
+};
+
+// A ClientHello for 127.0.0.1 as OpenSSL's client sends it: a server that
+// gets it makes its TLS session and answers.
+std::string tlsClientHello();
+
+// Whether a new connection to 127.0.0.1:`port` is taken (connected and not
+// closed at once) within a moment.
+bool acceptsConnections(int port);
+
+} // namespace TestSupport
