@@ -431,12 +431,14 @@ TEST_F(OnlineServiceTest, AFloodOfNewSessionsEvictsOnlyTheFloodsOwn)
 }
 
 // While another process holds the database's read locks (SQLite then waits
-// some ten seconds inside each read), the page reads wait on the hiscore
-// table's own reader, not on the servers' threads: the pages past its
-// queue are told at once that the hiscores are unavailable, and the
-// version check and a level group are answered meanwhile. Once the locks
-// are gone every page is answered.
-TEST_F(OnlineServiceTest, StalledPageReadsHoldNoServerThread)
+// some ten seconds inside each read and each commit), the pages and the
+// submission wait on the hiscore table's own threads, not on the servers':
+// the pages past the reader's queue are told at once that the hiscores are
+// unavailable, the version check and a level group are answered
+// meanwhile, every page and the submission are answered by their
+// deadline, and the submission, not stored, is not committed once the
+// locks are gone.
+TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirDeadline)
 {
     playAs("Ann", 4321);
     ASSERT_TRUE(submitHiscore());
@@ -449,10 +451,13 @@ TEST_F(OnlineServiceTest, StalledPageReadsHoldNoServerThread)
     ParallelRequests waiting(portOf(service.webBase()),
                              "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
                              int(pages));
-    Clock::time_point cutoff = Clock::now() + REQUEST_TIME_LIMIT;
-    // The reader holds one read besides those its queue holds.
-    std::vector<std::string> atOnce = waiting.repliesBy(cutoff, pages - MAX_WAITING_PAGE_READS - 1);
-    EXPECT_GE(atOnce.size(), pages - MAX_WAITING_PAGE_READS - 1);
+    Clock::time_point deadline = Clock::now() + REQUEST_TIME_LIMIT;
+    // The reader holds one read besides those its queue holds; those are
+    // answered only at their deadline.
+    std::size_t pastQueue = pages - MAX_WAITING_PAGE_READS - 1;
+    std::vector<std::string> atOnce = waiting.repliesBy(deadline, pastQueue);
+    EXPECT_GE(atOnce.size(), pastQueue);
+    EXPECT_LE(atOnce.size(), pastQueue + 1);
     for (const std::string& reply : atOnce)
         EXPECT_EQ(reply, unavailable);
     int timeLimit = int(std::chrono::milliseconds(REQUEST_TIME_LIMIT).count());
@@ -461,12 +466,22 @@ TEST_F(OnlineServiceTest, StalledPageReadsHoldNoServerThread)
               "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\nContent-Type: text/plain\r\n\r\n1.0");
     EXPECT_FALSE(fetchReinforcementSequences(2));
     EXPECT_TRUE(gReinforcementSequences[11]);
+    playAs("Bo", 2000);
+    EXPECT_FALSE(submitHiscore());
 
-    ASSERT_TRUE(locks.release());
-    std::vector<std::string> replies = waiting.repliesBy(Clock::now() + std::chrono::seconds(20));
+    std::vector<std::string> replies = waiting.repliesBy(deadline + LATE_REPLY_TIME);
     EXPECT_EQ(replies.size(), pages);
     for (const std::string& reply : replies)
-        EXPECT_TRUE(reply == unavailable || reply.find("<td>Ann</td><td>4321</td>") != std::string::npos) << reply;
+        EXPECT_EQ(reply, unavailable);
+    EXPECT_EQ(logLines("POST /comms/ghs/4 503"), 1);
+
+    ASSERT_TRUE(locks.release());
+    playAs("Cy", 3000);
+    EXPECT_TRUE(submitHiscore());
+    std::string page = hiscorePage();
+    EXPECT_NE(page.find("<td>Cy</td><td>3000</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>Ann</td><td>4321</td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
 }
 
 // A service started on a full disk (here: its files can grow no further)
