@@ -121,7 +121,8 @@ void CHiscoreTable::store(std::vector<Pending>& batch)
         return;
     bool stored = (database.isOpen() || openDatabase(lastDeadline(batch))) && commit(batch);
     if (stored && !database.isAtPath()) {
-        report(path + " was deleted or replaced: the submissions just committed to it are lost, and it is opened again");
+        report(path +
+               " was deleted or replaced: the submissions just committed to it are lost, and it is opened again");
         database.close();
         openDatabase(Clock::now() + OPENING_LOCK_WAIT);
         stored = false;
