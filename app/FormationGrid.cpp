@@ -3,6 +3,7 @@
 #include "app/LevelState.h"
 #include "app/ObjectList.h"
 #include "app/ReinforcementSequences.h"
+#include "app/UnknownEnemyKind.h"
 #include "objects/Enemies.h"
 
 #include <algorithm>
@@ -30,14 +31,20 @@ const std::vector<int>* enemySequenceOf(int level)
 
 bool enemyKindReady(int kind)
 {
-    switch (kind) {
-    case KIND_PLAIN: case KIND_SHIELDED: case KIND_LAUNCHER:
-    case KIND_AIMER: case KIND_BEAMER: case KIND_DEFLECTOR: return true;
-    case KIND_BLADE: return gLevel > 20;
-    case KIND_HOPPER: return gLevel > 30;
-    case KIND_FLIPPER: return gLevel > 40;
-    default: return false;
+    if (kind == 0)
+        return false;
+    if (kind > 0 && kind <= ENEMY_KIND_COUNT) {
+        // No default: the compiler names a kind left out of the switch.
+        switch (EnemyKind(kind)) {
+        case KIND_PLAIN: case KIND_SHIELDED: case KIND_LAUNCHER:
+        case KIND_AIMER: case KIND_BEAMER: case KIND_DEFLECTOR: return true;
+        case KIND_BLADE: return gLevel > 20;
+        case KIND_HOPPER: return gLevel > 30;
+        case KIND_FLIPPER: return gLevel > 40;
+        }
     }
+    reportUnknownEnemyKind(kind);
+    return false;
 }
 
 void CReinforcementSpawner::clear()

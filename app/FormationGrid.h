@@ -17,7 +17,7 @@ constexpr int FORMATION_CELLS = FORMATION_ROWS * FORMATION_COLUMNS;
 extern CTheEnemyBase* gFormationGrid[FORMATION_CELLS];
 
 struct CReinforcementEntry {
-    int kind; // enemy kind 1 to 9; 0 takes the next kind of the level's downloaded sequence
+    int kind; // enemy kind 1 to ENEMY_KIND_COUNT; 0 takes the next kind of the level's downloaded sequence
 };
 
 // Entries leave from the front: every enqueue starts the next take at the
@@ -51,7 +51,10 @@ extern CReinforcementSpawner* gReinforcementSpawner;
 int levelBeingFilled();
 
 // Whether enemies of the kind can come into play on this level: the pools
-// of kinds 7, 8 and 9 are only made ready above levels 20, 30 and 40.
+// of kinds 7, 8 and 9 are only made ready above levels 20, 30 and 40. Kind 0
+// (nothing to bring) is not ready; a number outside 0 to ENEMY_KIND_COUNT,
+// or a kind left out of its table, is not ready and is reported
+// (`reportUnknownEnemyKind`).
 bool enemyKindReady(int kind);
 
 // The downloaded enemy sequence of a level, or null (also for numbers

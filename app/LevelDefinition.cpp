@@ -1,6 +1,7 @@
 #include "app/LevelDefinition.h"
 #include "app/GameTime.h"
 #include "app/LevelState.h"
+#include "objects/EnemyKind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,6 +44,10 @@ struct LevelTable {
     const char* drops;
     int firstCursor, stride, maximum;
 };
+
+// A cell and an extra kind are one digit each: a kind above 9 needs wider
+// cells, and `kindAt` and `readDigits` to read them, before it can be placed.
+static_assert(ENEMY_KIND_COUNT <= 9, "the level table writes an enemy kind as one digit");
 
 const LevelTable LEVELS[] = {
     {1, {"1.... ....1", "11... ...11", "11... ...11", ".1... ...1."}, "00 10 20 11 21 31 18 28 38 09 19 29", "", "1 2 3 4 0", 1, 7, 5},

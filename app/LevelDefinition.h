@@ -6,7 +6,7 @@
 #include <vector>
 
 struct CFormationEntry {
-    int kind;   // enemy kind 1 to 9
+    int kind;   // enemy kind 1 to ENEMY_KIND_COUNT
     int row;    // 0 to 3; row 3 is nearest the ship
     int column; // 0 to 9
 };

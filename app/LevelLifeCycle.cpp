@@ -169,7 +169,7 @@ void resetPools()
         resetNonCollideablePool(listId);
     resetCollideablePool(LIST_POWERUPS);
     gBosses[std::clamp((gLevel - 1) / 10, 0, BOSS_COUNT - 1)]->reset();
-    for (int kind = 1; kind <= 9; ++kind)
+    for (int kind = 1; kind <= ENEMY_KIND_COUNT; ++kind)
         if (enemyKindReady(kind))
             resetCollideablePool(LIST_ENEMY1 + kind - 1);
     resetCollideablePool(LIST_LASERS);

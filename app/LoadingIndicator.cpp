@@ -4,8 +4,8 @@
 #include "app/StateFlags.h"
 #include "app/World.h"
 #include "hud/Layer.h"
+#include "hud/LayerContainer.h"
 #include "hud/Rectangle.h"
-#include "hud/Screen.h"
 
 #include <Overlay/OgreOverlay.h>
 

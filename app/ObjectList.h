@@ -3,6 +3,8 @@
 // active lists. Every object has exactly one node, made with it and kept for
 // the whole run; the node records the object's pool and the list it is in.
 
+#include "objects/EnemyKind.h"
+
 class CCollideableObject;
 class CNonCollideableObject;
 
@@ -10,7 +12,7 @@ enum ListId {
     LIST_ACTIVE_COLLIDEABLE = 1,
     LIST_ACTIVE_NONCOLLIDEABLE = 2,
     LIST_HERO = 3,
-    LIST_ENEMY1 = 4, // LIST_ENEMY1 + kind - 1 for enemy kinds 1 to 9
+    LIST_ENEMY1 = 4, // LIST_ENEMY1 + kind - 1 for enemy kinds 1 to ENEMY_KIND_COUNT
     LIST_ENEMY9 = 12,
     LIST_BOSSES = 14,
     LIST_LASERS = 17,
@@ -26,6 +28,10 @@ enum ListId {
 };
 
 constexpr int LIST_COUNT = 28;
+
+// List 13 is free for a tenth kind's pool; kinds past it need the lists from
+// LIST_BOSSES on moved up.
+static_assert(LIST_ENEMY1 + ENEMY_KIND_COUNT <= LIST_BOSSES, "an enemy kind's pool list is taken");
 
 class CObjectNode {
 public:

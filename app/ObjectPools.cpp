@@ -68,17 +68,13 @@ void fillBossPool()
     addBoss<CTheBoss5>(pool, 4);
 }
 
+// CTheEnemyN fills the pool of kind N, so the classes come in kind order.
+template <class... Enemy>
 void fillEnemyPools()
 {
-    fillPool<CTheEnemy1>(LIST_ENEMY1 + 0, ENEMY_POOL[0]);
-    fillPool<CTheEnemy2>(LIST_ENEMY1 + 1, ENEMY_POOL[1]);
-    fillPool<CTheEnemy3>(LIST_ENEMY1 + 2, ENEMY_POOL[2]);
-    fillPool<CTheEnemy4>(LIST_ENEMY1 + 3, ENEMY_POOL[3]);
-    fillPool<CTheEnemy5>(LIST_ENEMY1 + 4, ENEMY_POOL[4]);
-    fillPool<CTheEnemy6>(LIST_ENEMY1 + 5, ENEMY_POOL[5]);
-    fillPool<CTheEnemy7>(LIST_ENEMY1 + 6, ENEMY_POOL[6]);
-    fillPool<CTheEnemy8>(LIST_ENEMY1 + 7, ENEMY_POOL[7]);
-    fillPool<CTheEnemy9>(LIST_ENEMY1 + 8, ENEMY_POOL[8]);
+    static_assert(sizeof...(Enemy) == ENEMY_KIND_COUNT, "a class for every enemy kind");
+    int index = 0;
+    ((fillPool<Enemy>(LIST_ENEMY1 + index, ENEMY_POOL[index]), ++index), ...);
 }
 
 } // namespace
@@ -100,7 +96,8 @@ void createObjectPools()
     fillEmitterPool();
     fillPool<CThePowerup>(LIST_POWERUPS, POWERUP_POOL);
     fillBossPool();
-    fillEnemyPools();
+    fillEnemyPools<CTheEnemy1, CTheEnemy2, CTheEnemy3, CTheEnemy4, CTheEnemy5, CTheEnemy6, CTheEnemy7,
+                   CTheEnemy8, CTheEnemy9>();
     fillPool<CTheLaser>(LIST_LASERS, LASER_POOL);
     fillPool<CTheMissile>(LIST_MISSILES, MISSILE_POOL);
     fillPool<CActivity>(LIST_ACTIVITIES, ACTIVITY_POOL);

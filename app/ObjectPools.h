@@ -1,6 +1,10 @@
 #pragma once
 // The fixed pools of every object class, made once at world set-up.
 
+#include "objects/EnemyKind.h"
+
+#include <iterator>
+
 class CObjectNode;
 class CTheHero;
 class CTheShield;
@@ -26,7 +30,8 @@ constexpr int POWERUP_POOL = 20;
 constexpr int LASER_POOL = 200;
 constexpr int MISSILE_POOL = 3;
 constexpr int ACTIVITY_POOL = 100;
-constexpr int ENEMY_POOL[9] = {30, 14, 10, 10, 10, 14, 10, 10, 10}; // kinds 1 to 9
+constexpr int ENEMY_POOL[] = {30, 14, 10, 10, 10, 14, 10, 10, 10}; // kinds 1 to ENEMY_KIND_COUNT
+static_assert(std::size(ENEMY_POOL) == ENEMY_KIND_COUNT, "a pool size for every enemy kind");
 
 // Builds every list and pool; called once.
 void createObjectPools();

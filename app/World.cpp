@@ -47,7 +47,7 @@ float gLightAttenuationLinear = 0;
 float gLightAttenuationQuadratic = 0;
 
 Hud::Manager* gHudManager = nullptr;
-Hud::Screen* gHudScreen = nullptr;
+Hud::LayerContainer* gHudScreen = nullptr;
 Hud::Layer* gHudLayer = nullptr;
 Hud::Layer* gOverlayLayer = nullptr;
 Hud::Caption* gScoreCaption = nullptr;

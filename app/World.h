@@ -15,7 +15,7 @@ class Light;
 
 namespace Hud {
 class Manager;
-class Screen;
+class LayerContainer;
 class Layer;
 class Caption;
 } // namespace Hud
@@ -35,7 +35,10 @@ extern float gLightAttenuationLinear;    // of the main light, the flash and shi
 extern float gLightAttenuationQuadratic;
 
 extern Hud::Manager* gHudManager;
-extern Hud::Screen* gHudScreen;
+// The HUD's screen over gViewport. The game only makes and takes down
+// layers on it, so a container that is no screen can stand in for it where
+// there is no viewport.
+extern Hud::LayerContainer* gHudScreen;
 extern Hud::Layer* gHudLayer;
 extern Hud::Layer* gOverlayLayer; // the game-over picture's layer while it is shown
 extern Hud::Caption* gScoreCaption;

@@ -406,11 +406,11 @@ void CTheBoss3::dropRobot()
     }
     if (dropPending) {
         dropPending = false;
-        droppedNode = gObjectLists[LIST_ENEMY1 + 6]->takeNext();
+        droppedNode = gObjectLists[LIST_ENEMY1 + KIND_BLADE - 1]->takeNext();
         float x = position[0];
         if (x >= 300 && x <= 500) {
             dropTimer = 0;
-        } else if (droppedNode && enemyKindReady(7)) {
+        } else if (droppedNode && enemyKindReady(KIND_BLADE)) {
             int column = x > 500 ? std::rand() % 3 : 7 + std::rand() % 3;
             CTheEnemyBase* robot = static_cast<CTheEnemyBase*>(droppedNode->collideable());
             robot->activate(3, column, false, true);
@@ -599,7 +599,7 @@ void CTheBoss5::walkAndDrop()
     }
     if (dropPending) {
         dropPending = false;
-        takenNode = gObjectLists[LIST_ENEMY1 + 6]->takeNext();
+        takenNode = gObjectLists[LIST_ENEMY1 + KIND_BLADE - 1]->takeNext();
         if (position[0] >= 300 && position[0] <= 500)
             dropTimer = 0;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The two abstract bases of every object of play, and the codes they carry.
 
+#include "objects/EnemyKind.h"
+
 #include <OgreVector.h>
 
 #include <cstdint>
@@ -20,19 +22,6 @@ enum EnemyState {
     STATE_DIVING = 11,
     STATE_AWAY = 12, // a boss off the field
     STATE_DYING = 13,
-};
-
-// The nine enemy kinds by what sets each apart; CTheEnemyN is kind N.
-enum EnemyKind {
-    KIND_PLAIN = 1,
-    KIND_SHIELDED = 2, // a shield that only other enemies get through
-    KIND_LAUNCHER = 3, // missiles
-    KIND_AIMER = 4,    // turns its body to aim
-    KIND_BEAMER = 5,   // a charged power beam
-    KIND_DEFLECTOR = 6, // its shield sends the ship's shots back
-    KIND_BLADE = 7,
-    KIND_HOPPER = 8,
-    KIND_FLIPPER = 9, // a turret; flies in and stands facing away from the ship
 };
 
 // The kind of bosses 1 to 4; such objects collide at any height.

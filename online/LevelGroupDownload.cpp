@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/LevelState.h"
 #include "app/TextConversion.h"
+#include "objects/EnemyKind.h"
 #include "online/Endpoints.h"
 #include "online/HttpClient.h"
 #include "online/InstallationId.h"
@@ -31,13 +32,13 @@ bool isDigits(const std::string& text)
     return true;
 }
 
-// One enemy kind, 1 to 9; anything else spoils the reply.
+// One enemy kind, 1 to ENEMY_KIND_COUNT; anything else spoils the reply.
 bool parseKind(const std::string& text, int& kind)
 {
     if (!isDigits(text))
         return false;
     kind = parseInt(text);
-    return kind >= 1 && kind <= 9;
+    return kind >= 1 && kind <= ENEMY_KIND_COUNT;
 }
 
 // `text` cut at every `separator`, empty pieces included: "1,,2" gives

@@ -27,8 +27,8 @@ int firstDownloadedLevel(int group);
 // Parses a whole reply for `group` into `out` (levels first .. 10 x group;
 // levels beyond are dropped). False, with `out` unspecified, unless the
 // reply is exactly a non-negative length no larger than the payload, a
-// middle field and a payload whose counted part holds only kinds 1 to 9
-// with no empty value.
+// middle field and a payload whose counted part holds only kinds 1 to
+// ENEMY_KIND_COUNT with no empty value.
 bool parseLevelGroupReply(const std::string& reply, int group, CLevelSequences& out);
 
 // A game-data token that may stand as one segment of a URL path.

@@ -149,6 +149,15 @@ bool CConnectionTable::admit(CConnection& connection, const std::string& address
     return true;
 }
 
+bool CConnectionTable::wouldAdmit(const std::string& address)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto held = perAddress.find(address);
+    if (stopping || (held != perAddress.end() && held->second >= addressShare))
+        return false;
+    return total < cap || !lingering.empty() || !waiting.empty();
+}
+
 void CConnectionTable::requestRead(CConnection& connection)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -46,6 +46,9 @@ public:
     // False: refused, as its address holds its share, or every place is
     // taken by a request being answered.
     bool admit(CConnection& connection, const std::string& address);
+    // Whether admit() would take one from `address` now: a refusal costs
+    // no more than this.
+    bool wouldAdmit(const std::string& address);
     // The whole request is in: no longer cut to make room.
     void requestRead(CConnection& connection);
     // Answered; the connection only waits for the client to close. False

@@ -4,7 +4,14 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <future>
 
 namespace net = boost::asio;
@@ -17,6 +24,15 @@ namespace {
 // A descriptor that could not be accepted (the process has none left) is
 // tried again after this long rather than at once in a busy loop.
 constexpr auto ACCEPT_RETRY_DELAY = std::chrono::milliseconds(10);
+// Connections taken from the listen queue in one go.
+constexpr int ACCEPT_BATCH = 256;
+
+std::string addressOf(const sockaddr_in& peer)
+{
+    char text[INET_ADDRSTRLEN] = "";
+    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    return text;
+}
 
 } // namespace
 
@@ -50,6 +66,8 @@ bool CHttpServer::listen(int port, std::string& error)
         acceptor.bind(endpoint, ec);
     if (!ec)
         acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (!ec)
+        acceptor.non_blocking(true, ec);
     if (ec) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
         return false;
@@ -81,16 +99,40 @@ void CHttpServer::closeConnections(Clock::time_point until)
     table->cutAll();
 }
 
+// Waits for the listen queue to hold a connection; one that came before
+// the wait began is looked for at once, as the reactor reports a change
+// only once.
 void CHttpServer::accept()
 {
-    acceptor.async_accept(net::make_strand(io), [this](const error_code& ec, tcp::socket socket) {
-        if (!acceptor.is_open())
-            return;
-        if (ec)
-            return acceptLater();
-        admit(std::move(socket));
-        accept();
+    acceptor.async_wait(tcp::acceptor::wait_read, [this](const error_code&) {
+        if (acceptor.is_open())
+            acceptWaiting() ? accept() : acceptLater();
     });
+    pollfd state = {acceptor.native_handle(), POLLIN, 0};
+    if (::poll(&state, 1, 0) > 0)
+        acceptor.cancel();
+}
+
+// Takes what waits in the listen queue in one go: behind a crowd, a
+// player's connection would otherwise wait there for a turn of the
+// handlers for each connection ahead of it. False when the process has no
+// descriptor left.
+bool CHttpServer::acceptWaiting()
+{
+    for (int taken = 0; taken < ACCEPT_BATCH; taken++) {
+        sockaddr_in peer = {};
+        socklen_t length = sizeof peer;
+        int accepted = ::accept4(acceptor.native_handle(), reinterpret_cast<sockaddr*>(&peer), &length,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (accepted >= 0)
+            admit(accepted, addressOf(peer));
+        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return true;
+        else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            return false;
+        // Anything else is a connection that went away before it was taken.
+    }
+    return true;
 }
 
 void CHttpServer::acceptLater()
@@ -102,15 +144,22 @@ void CHttpServer::acceptLater()
     });
 }
 
-// A connection the table refuses is closed at once: queued, it would only
-// wait for a place that a slow client holds.
-void CHttpServer::admit(tcp::socket socket)
+// A connection the table refuses is closed at once, before it costs more
+// than its descriptor: queued, it would only wait for a place that a slow
+// client holds.
+void CHttpServer::admit(int accepted, const std::string& address)
 {
-    error_code ec;
-    tcp::endpoint remote = socket.remote_endpoint(ec);
-    if (ec)
+    if (!table->wouldAdmit(address)) {
+        ::close(accepted);
         return;
-    std::string address = remote.address().to_string();
+    }
+    tcp::socket socket(net::make_strand(io));
+    error_code ec;
+    socket.assign(tcp::v4(), accepted, ec);
+    if (ec) {
+        ::close(accepted);
+        return;
+    }
     // A reply goes out in more than one write (after the TLS handshake's
     // tickets, or in records): none may wait for the client's delayed
     // acknowledgement of the one before.

@@ -47,8 +47,9 @@ public:
 
 private:
     void accept();
+    bool acceptWaiting();
     void acceptLater();
-    void admit(boost::asio::ip::tcp::socket socket);
+    void admit(int accepted, const std::string& address);
 
     boost::asio::io_context& io;
     boost::asio::ip::tcp::acceptor acceptor;

@@ -9,13 +9,18 @@ namespace {
 constexpr int FIRST_LEVEL = 3;
 constexpr int LAST_LEVEL = 50;
 
+// A kind is read and written as one digit: a kind above 9 needs
+// `parseKinds` and `reply` to take more.
+static_assert(CLevelTable::KIND_COUNT <= 9, "a level line's kinds are one digit each");
+
 bool parseKinds(const std::string& text, std::vector<int>& kinds)
 {
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
         std::size_t first = item.find_first_not_of(' '), last = item.find_last_not_of(' ');
-        if (first == std::string::npos || last != first || item[first] < '1' || item[first] > '9')
+        if (first == std::string::npos || last != first || item[first] < '1' ||
+            item[first] > '0' + CLevelTable::KIND_COUNT)
             return false;
         kinds.push_back(item[first] - '0');
     }

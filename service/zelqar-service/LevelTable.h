@@ -8,8 +8,13 @@
 
 class CLevelTable {
 public:
+    // The game's ENEMY_KIND_COUNT (objects/EnemyKind.h), kept here since the
+    // service includes no game header; the tests hold the two equal.
+    static constexpr int KIND_COUNT = 9;
+
     // Reads "level: kind,kind,..." lines ('#' starts a comment). False, with
-    // `error` set, unless every level 3 to 50 is there once with kinds 1 to 9.
+    // `error` set, unless every level 3 to 50 is there once with kinds 1 to
+    // KIND_COUNT.
     bool load(const std::string& path, std::string& error);
     // "length|group|payload" for group 1 to 5.
     std::string reply(int group) const;

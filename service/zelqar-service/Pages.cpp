@@ -16,8 +16,8 @@ std::string hiscorePage(const std::vector<CHiscoreRow>& rows, const std::string&
 {
     std::string html = pageStart("Zelqar hiscores");
     if (!player.empty())
-        html += "<p>Game over for " + htmlEscape(player) + " with " + std::to_string(score) +
-                " points.</p>\n";
+        html += "<p>Game over for " + htmlEscape(visibleText(player)) + " with " +
+                std::to_string(score) + " points.</p>\n";
     html += "<table>\n<tr><th>Rank</th><th>Player</th><th>Score</th><th>Awards</th></tr>\n";
     int rank = 0;
     for (const CHiscoreRow& row : rows) {

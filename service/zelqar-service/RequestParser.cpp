@@ -31,6 +31,10 @@ void CRequestParser::on_field_impl(field name, string_view, string_view value, e
         cookieSeen = true;
     } else if (name == field::expect) {
         expectContinue = boost::beast::iequals(value, "100-continue");
+    } else if (name == field::transfer_encoding && !boost::beast::iequals(value, "chunked")) {
+        // Beast would take a body it cannot decode as it stands, or none;
+        // no client of ours sends any coding but chunked.
+        ec = http::error::bad_transfer_encoding;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A request parser that keeps only what the routes read (method, target,
-// the Cookie header, the body) and refuses a header of too many fields,
-// over the header and body limits of Boost.Beast's parser.
+// the Cookie header, the body) and refuses a header of too many fields and
+// any transfer coding but chunked, over the header and body limits of
+// Boost.Beast's parser.
 
 #include "HttpMessages.h"
 

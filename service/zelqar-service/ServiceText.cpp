@@ -27,6 +27,46 @@ bool isUnreserved(char c)
            c == '-' || c == '.' || c == '_' || c == '~';
 }
 
+const char REPLACEMENT[] = "\xEF\xBF\xBD";
+
+// The bytes of a UTF-8 character that starts with `lead`; 0 when none
+// does (a continuation byte, the start of an overlong form of ASCII, or
+// of a code point past U+10FFFF).
+std::size_t utf8Length(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xC2)
+        return 0;
+    if (lead < 0xE0)
+        return 2;
+    if (lead < 0xF0)
+        return 3;
+    return lead < 0xF5 ? 4 : 0;
+}
+
+// The bytes of the UTF-8 character at `at` (`whole`), or else of the
+// longest start of one there, at least one byte. The range of a lead
+// byte's second byte shuts out the other overlong forms, surrogates and
+// code points past U+10FFFF.
+std::size_t utf8Sequence(const std::string& text, std::size_t at, bool& whole)
+{
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = utf8Length(lead);
+    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    std::size_t taken = 1;
+    for (; taken < length && at + taken < text.size(); taken++) {
+        unsigned char next = static_cast<unsigned char>(text[at + taken]);
+        if (next < low || next > high)
+            break;
+        low = 0x80;
+        high = 0xBF;
+    }
+    whole = length > 0 && taken == length;
+    return taken;
+}
+
 } // namespace
 
 int hexValue(char c)
@@ -94,6 +134,20 @@ std::string htmlEscape(const std::string& text)
         case '"': out += "&quot;"; break;
         default: out += c;
         }
+    }
+    return out;
+}
+
+std::string visibleText(const std::string& text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        bool whole = false;
+        std::size_t length = utf8Sequence(text, at, whole);
+        unsigned char lead = static_cast<unsigned char>(text[at]);
+        bool control = length == 1 && (lead < 0x20 || lead == 0x7F);
+        out += whole && !control ? text.substr(at, length) : REPLACEMENT;
+        at += length;
     }
     return out;
 }

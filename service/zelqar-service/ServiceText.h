@@ -22,6 +22,12 @@ bool percentDecode(const std::string& text, std::string& out);
 // Escapes & < > " for HTML text and attribute values.
 std::string htmlEscape(const std::string& text);
 
+// The text as UTF-8 that a reader can see: each byte sequence that is no
+// character (the longest start of one counts once) and each control
+// character (C0 and DEL) becomes U+FFFD, so that what was there still
+// shows.
+std::string visibleText(const std::string& text);
+
 // True for 1 to `maxDigits` decimal digits without a leading zero ("0" is
 // fine).
 bool isCanonicalNumber(const std::string& text, int maxDigits);

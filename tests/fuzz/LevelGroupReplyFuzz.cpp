@@ -1,8 +1,9 @@
 // A hostile or broken level-group reply of the secure server. The first
 // byte picks the group ('1' to '5' name it, other bytes count on from
 // there), the rest is the reply as it arrived. A reply that
-// is taken fills only the group's own levels, and only with kinds 1 to 9.
+// is taken fills only the group's own levels, and only with enemy kinds.
 
+#include "objects/EnemyKind.h"
 #include "online/LevelGroupDownload.h"
 #include "tests/fuzz/FuzzInput.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(level >= firstDownloadedLevel(group) && level <= LEVELS_PER_GROUP * group);
         require(!kinds.empty());
         for (int kind : kinds)
-            require(kind >= 1 && kind <= 9);
+            require(kind >= 1 && kind <= ENEMY_KIND_COUNT);
     }
     return 0;
 }

@@ -1,8 +1,8 @@
 // A hostile address below the web server's hiscore pages. An address that
 // is taken names a player and a score, and the page that shows them (the
 // player's name also standing as a row's awards) carries no markup of its
-// own: every '<', '>' and '"' on it is the page's, and every '&' starts one
-// of the escapes.
+// own: every '<', '>' and '"' on it is the page's, every '&' starts one of
+// the escapes, and the name shows in characters a reader can see.
 
 #include "Pages.h"
 #include "ServiceText.h"
@@ -46,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : {'<', '>', '"'})
         require(countOf(page, c) == countOf(plain, c));
     require(ampersandsAreEscapes(page));
-    require(page.find(htmlEscape(player)) != std::string::npos);
+    // The name shows as text a reader can see, whatever bytes its address
+    // carried.
+    std::string gameOver = "Game over for " + htmlEscape(visibleText(player)) + " with ";
+    require(page.find(gameOver) != std::string::npos);
+    require(visibleText(gameOver) == gameOver);
     return 0;
 }

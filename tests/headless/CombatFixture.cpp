@@ -147,6 +147,8 @@ CTheEnemyBase* CombatFixture::enemyAt(int enemyKind, float x, float z)
     enemy->position[1] = gPlayHeight;
     enemy->position[2] = z;
     enemy->state = STATE_DIVING;
+    // As an activation leaves it: a test before may have shot it down.
+    enemy->smoking = enemy->dead = enemy->hit = false;
     return enemy;
 }
 

@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
+        TestSupport::resetWorld();
         startLevelWithoutFormation(41); // every enemy kind has its body here
         gPaused = false;
         gSpeedFactor = 1;

@@ -1,7 +1,7 @@
 // Frames that fall between two ticks draw the ship, the camera, enemies,
-// shots and particles between their poses at those ticks; play itself never
-// sees a drawn pose, and a shot or a particle taken from its pool again
-// starts where it is fired or started.
+// shots and particles between their poses at those ticks, turned the
+// shorter way round; play itself never sees a drawn pose, and a shot or a
+// particle taken from its pool again starts where it is fired or started.
 
 #include "tests/headless/EnemyFixture.h"
 #include "app/Activity.h"
@@ -12,6 +12,7 @@
 #include "app/PlayFrameListener.h"
 #include "app/PoolStart.h"
 #include "app/World.h"
+#include "objects/Bosses.h"
 #include "objects/Enemies.h"
 #include "objects/Explosion.h"
 #include "objects/Hero.h"
@@ -21,6 +22,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace EnemyTest;
@@ -64,6 +66,13 @@ protected:
             TestSupport::stepFrame(frameTicks, [this] { drawn.push_back(points()); });
             held.push_back(points());
         }
+    }
+
+    // Degrees of turn from one orientation to the other, the shorter way.
+    static float turnBetween(const Ogre::Quaternion& a, const Ogre::Quaternion& b)
+    {
+        float cosine = std::min(1.0f, std::fabs(a.Dot(b)));
+        return 2 * Ogre::Radian(std::acos(cosine)).valueDegrees();
     }
 
     CTheEnemyBase* enemy = nullptr;
@@ -225,4 +234,35 @@ TEST_F(DrawnMotion, AParticleStartedAgainIsNotDrawnBetweenItsOldAndNewPlace)
         }
     }
     EXPECT_TRUE(startedAgain) << "the piece took the smoke";
+}
+
+// Boss 4's turret, aimed at a ship off to its side, turns on up through a
+// whole turn; the aim after that brings its angle back within one. The pose play
+// left it in and the pose of the next tick are then a whole turn apart as
+// angles but five degrees apart as turns, on opposite sides of the
+// orientations' sphere: every frame draws it within those five degrees.
+TEST_F(DrawnMotion, ATurretTurningOnPastAWholeTurnIsDrawnTheShorterWayRound)
+{
+    gHero->invulnerable = true;
+    CTheBossBase* boss = bringBoss(4);
+    TestSupport::stepFrames(241); // its entry
+    const float heading = Ogre::Degree(10).valueRadians();
+    moveShip(boss->position[0] - 300 * std::cos(heading), boss->position[2] + 300 * std::sin(heading));
+    boss->turretAngle = 350;
+    boss->turretTurning = false;
+    boss->turretNode->setOrientation(Ogre::Quaternion(Ogre::Degree(350 + 180), Ogre::Vector3::UNIT_Y));
+
+    bool wrapped = false;
+    Ogre::Quaternion held = boss->turretNode->getOrientation();
+    for (int frame = 0; frame < 100; ++frame) { // four frames a tick: a quarter, half, three quarters
+        const float angleBefore = boss->turretAngle;
+        Ogre::Quaternion drawn;
+        TestSupport::stepFrame(0.25f, [&] { drawn = boss->turretNode->getOrientation(); });
+        wrapped = wrapped || boss->turretAngle < angleBefore - 180;
+        const Ogre::Quaternion before = held;
+        held = boss->turretNode->getOrientation();
+        EXPECT_LE(turnBetween(drawn, held), 5.01f) << "frame " << frame;
+        EXPECT_LE(turnBetween(drawn, before), 5.01f) << "frame " << frame;
+    }
+    EXPECT_TRUE(wrapped) << "the turret's angle came back within a turn";
 }

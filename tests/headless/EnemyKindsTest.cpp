@@ -57,11 +57,11 @@ protected:
 
 TEST_F(EnemyKinds, EveryBodyIsFiftyWideAndTheShieldsEncloseIt)
 {
-    for (int kind = 1; kind <= 9; ++kind) {
+    for (int kind = 1; kind <= ENEMY_KIND_COUNT; ++kind) {
         CTheEnemyBase* enemy = place(kind, 1, kind);
         EXPECT_NEAR(enemy->size[0], 50, 1e-3f) << kind;
         EXPECT_NEAR(enemy->halfSize[0], 25, 1e-3f) << kind;
-        EXPECT_FLOAT_EQ(enemy->gunOffset, kind == 9 ? 7.0f : 18.0f) << kind;
+        EXPECT_FLOAT_EQ(enemy->gunOffset, kind == KIND_FLIPPER ? 7.0f : 18.0f) << kind;
     }
     for (int kind : {2, 6}) {
         CShieldedEnemy* enemy = static_cast<CShieldedEnemy*>(place(kind, 2, kind));

@@ -1,5 +1,6 @@
 // Explosions: the emitter's light, debris and flashes, each particle
-// kind's life, the debris pieces and the random tables behind them.
+// kind's life, the debris pieces and the random tables behind them; the one
+// set that draws the particles, and the atlas pictures it shows.
 
 #include "tests/headless/CombatFixture.h"
 #include "app/ObjectList.h"
@@ -9,10 +10,22 @@
 
 #include "app/LevelLifeCycle.h"
 #include "app/World.h"
+#include "objects/ParticleSet.h"
+#include "tests/support/PlainArchives.h"
+#include "tests/support/TestPaths.h"
 
+#include <OgreArchiveManager.h>
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
+#include <OgreCamera.h>
+#include <OgreImage.h>
+#include <OgreRenderQueue.h>
+#include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 using namespace CombatTest;
 
@@ -37,6 +50,18 @@ protected:
         }
         return -1;
     }
+
+    // Notes what a frame would draw but keeps it out of the queue: without
+    // a render system no technique could draw it.
+    struct CQueueWatch : Ogre::RenderQueue::RenderableListener {
+        bool renderableQueued(Ogre::Renderable* renderable, Ogre::uint8, Ogre::ushort, Ogre::Technique**,
+                              Ogre::RenderQueue*) override
+        {
+            queued.push_back(renderable);
+            return false;
+        }
+        std::vector<Ogre::Renderable*> queued;
+    };
 
     static void takeAll(int listId)
     {
@@ -187,6 +212,40 @@ TEST_F(ExplosionEffects, EveryParticleIsABillboardOfOneSet)
     EXPECT_EQ(gParticleSet->getNumBillboards(), 0u) << "every billboard goes back with its particle";
 }
 
+// Smoke covers what lies behind it, so the one set draws its billboards
+// from the farthest from the eye to the nearest, as the scene orders
+// separate objects. A puff off to the side lies nearer along the view than
+// the one straight ahead, yet farther from the eye.
+TEST_F(ExplosionEffects, TheSetDrawsItsParticlesFromTheFarthestToTheNearest)
+{
+    const Ogre::Vector3 eye = gCamera->getDerivedPosition();
+    const Ogre::Vector3 ahead = gCamera->getDerivedDirection(), right = gCamera->getDerivedRight();
+    struct Place {
+        float along, across; // the view
+    };
+    const Place places[] = {{300, 0}, {100, 0}, {280, 400}, {200, -150}, {500, 0}};
+    for (const Place& place : places) {
+        const Ogre::Vector3 at = eye + place.along * ahead + place.across * right;
+        particle(PARTICLE_TRAIL_SMOKE)->billboard->setPosition(at);
+    }
+    // As the scene hands the set to a frame it draws.
+    Ogre::RenderQueue queue;
+    CQueueWatch watch;
+    queue.setRenderableListener(&watch);
+    queue.processVisibleObject(gParticleSet, gCamera, false, nullptr);
+    ASSERT_EQ(watch.queued, std::vector<Ogre::Renderable*>{gParticleSet}) << "one batch";
+
+    std::vector<float> distances, alongView;
+    const Ogre::Affine3& toWorld = gParticleNode->_getFullTransform();
+    for (int i = 0; i < gParticleSet->getNumBillboards(); ++i) {
+        const Ogre::Vector3 at = toWorld * gParticleSet->getBillboard(unsigned(i))->getPosition();
+        distances.push_back(eye.distance(at));
+        alongView.push_back((at - eye).dotProduct(ahead));
+    }
+    EXPECT_TRUE(std::is_sorted(distances.rbegin(), distances.rend())) << "back to front";
+    EXPECT_FALSE(std::is_sorted(alongView.rbegin(), alongView.rend())) << "not by depth along the view";
+}
+
 TEST_F(ExplosionEffects, PiecesFlyAwayFromTheNearerWallAndTrailSmoke)
 {
     struct Case {
@@ -242,6 +301,107 @@ TEST_F(ExplosionEffects, RandomTablesKeepTheirShapes)
         EXPECT_GE(gTrailDrifts[i], 0.29f);
         EXPECT_LE(gTrailDrifts[i], 0.91f);
     }
+}
+
+// The effects atlas as the asset tool paints it into the game's archive.
+Ogre::Image paintedAtlas()
+{
+    const std::string zip = TestSupport::makeScratchDir("effect-atlas") + "common.zip";
+    EXPECT_TRUE(TestSupport::unscrambleArchive(TestSupport::gameDir() + "/res/common.oz", zip));
+    Ogre::Archive* archive = Ogre::ArchiveManager::getSingleton().load(zip, "Zip", true);
+    Ogre::Image atlas;
+    atlas.load(archive->open("effects.png"), "png");
+    Ogre::ArchiveManager::getSingleton().unload(archive);
+    return atlas;
+}
+
+// What a rectangle of the atlas shows. Its colours are premultiplied, and
+// a flame keeps no alpha: a pixel's cover is its strongest channel.
+struct CPictureSeen {
+    float cover = 0;       // summed over the rectangle
+    Ogre::Vector2 centre;  // of the cover, in texture coordinates
+    float alphaShare = 0;  // of the cover: none for a flame, all for smoke
+    Ogre::ColourValue tint; // mean colour under the cover
+    float edgeCover = 0;   // the most of any pixel along the rectangle's edge
+};
+
+CPictureSeen seen(const Ogre::Image& atlas, const Ogre::FloatRect& rect)
+{
+    const float width = float(atlas.getWidth()), height = float(atlas.getHeight());
+    const int left = int(std::lround(rect.left * width)), right = int(std::lround(rect.right * width));
+    const int top = int(std::lround(rect.top * height)), bottom = int(std::lround(rect.bottom * height));
+    CPictureSeen picture;
+    Ogre::Vector2 moment = Ogre::Vector2::ZERO;
+    float alpha = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const Ogre::ColourValue pixel = atlas.getColourAt(size_t(x), size_t(y), 0);
+            const float cover = std::max({pixel.r, pixel.g, pixel.b, pixel.a});
+            picture.cover += cover;
+            moment += cover * Ogre::Vector2((float(x) + 0.5f) / width, (float(y) + 0.5f) / height);
+            alpha += pixel.a;
+            picture.tint += Ogre::ColourValue(pixel.r, pixel.g, pixel.b, 0);
+            if (x == left || x == right - 1 || y == top || y == bottom - 1)
+                picture.edgeCover = std::max(picture.edgeCover, cover);
+        }
+    if (picture.cover > 0) {
+        picture.centre = moment / picture.cover;
+        picture.alphaShare = alpha / picture.cover;
+        picture.tint /= picture.cover;
+    }
+    return picture;
+}
+
+using EffectAtlas = TestSupport::HeadlessTest;
+
+// Each picture's rectangle holds that picture whole, centred, and nothing
+// of another: the cells are told apart by what the tool paints in them.
+TEST_F(EffectAtlas, EachPictureShowsItsOwnCellOfThePaintedAtlas)
+{
+    const Ogre::Image atlas = paintedAtlas();
+    ASSERT_GT(atlas.getWidth(), 0u);
+    enum Kind { FLAME, DARK_SMOKE, LIGHT_SMOKE };
+    struct Case {
+        EffectPicture picture;
+        Kind kind;
+    };
+    const Case cases[] = {{PICTURE_ORANGE, FLAME},     {PICTURE_YELLOW, FLAME},      {PICTURE_DARK_1, DARK_SMOKE},
+                          {PICTURE_DARK_2, DARK_SMOKE}, {PICTURE_LIGHT_1, LIGHT_SMOKE}, {PICTURE_LIGHT_2, LIGHT_SMOKE}};
+    std::vector<CPictureSeen> pictures(std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE("picture " + std::to_string(c.picture));
+        const Ogre::FloatRect rect = pictureRect(c.picture);
+        ASSERT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= 1 && rect.bottom <= 1) << "within the atlas";
+        const CPictureSeen picture = pictures[c.picture] = seen(atlas, rect);
+        ASSERT_GT(picture.cover, 0) << "a picture is there";
+        // A lumpy puff's cover lies a pixel or two off its middle.
+        const Ogre::Vector2 pixel(1.0f / float(atlas.getWidth()), 1.0f / float(atlas.getHeight()));
+        EXPECT_NEAR(picture.centre.x, (rect.left + rect.right) / 2, 4 * pixel.x) << "centred";
+        EXPECT_NEAR(picture.centre.y, (rect.top + rect.bottom) / 2, 4 * pixel.y) << "centred";
+        EXPECT_LT(picture.edgeCover, 0.1f) << "whole, faded out before the edge";
+        const float lightness = (picture.tint.r + picture.tint.g + picture.tint.b) / 3;
+        switch (c.kind) {
+        case FLAME:
+            EXPECT_LT(picture.alphaShare, 0.01f) << "a flame adds its light";
+            break;
+        case DARK_SMOKE:
+            EXPECT_GT(picture.alphaShare, 0.99f) << "smoke covers";
+            EXPECT_LT(lightness, 0.3f);
+            break;
+        case LIGHT_SMOKE:
+            EXPECT_GT(picture.alphaShare, 0.99f) << "smoke covers";
+            EXPECT_GT(lightness, 0.5f);
+            break;
+        }
+    }
+    // The two pictures of each kind, told apart.
+    auto blueness = [&](EffectPicture picture) { return pictures[picture].tint.b - pictures[picture].tint.r; };
+    auto lightness = [&](EffectPicture picture) {
+        return pictures[picture].tint.r + pictures[picture].tint.g + pictures[picture].tint.b;
+    };
+    EXPECT_GT(blueness(PICTURE_YELLOW), blueness(PICTURE_ORANGE)) << "the yellow flame is the paler";
+    EXPECT_LT(lightness(PICTURE_DARK_2), lightness(PICTURE_DARK_1)) << "the second dark smoke is darker";
+    EXPECT_GT(blueness(PICTURE_LIGHT_2), blueness(PICTURE_LIGHT_1)) << "the second light smoke is bluer";
 }
 
 } // namespace

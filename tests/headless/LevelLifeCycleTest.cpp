@@ -17,6 +17,7 @@
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
 #include "objects/Hero.h"
+#include "online/Endpoints.h"
 
 #include "app/ReinforcementSequences.h"
 #include "app/Application.h"
@@ -369,6 +370,7 @@ TEST_F(LevelLifeCycle, AFailedDownloadTurnsIntoTheConnectionErrorNotice)
     stopPlaying();
     for (auto& sequence : gReinforcementSequences)
         sequence.reset();
+    prepareOnline(); // the identifier is loaded once a run: the one put back is that one
     const std::string installation = gInstallationId;
     gInstallationId.clear(); // no request can go out
     gProfileStore->current.level = 5;

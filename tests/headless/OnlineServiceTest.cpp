@@ -5,8 +5,10 @@
 // new sessions), and serves on while its database cannot be read or
 // written.
 
+#include "LevelTable.h"
 #include "app/Application.h"
 #include "app/ReinforcementSequences.h"
+#include "objects/EnemyKind.h"
 #include "online/Endpoints.h"
 #include "online/HiscoreSubmission.h"
 #include "online/HttpClient.h"
@@ -231,6 +233,9 @@ protected:
 };
 
 } // namespace
+
+// The service cannot include the game's headers, so it keeps its own count.
+static_assert(CLevelTable::KIND_COUNT == ENEMY_KIND_COUNT, "the service hands out the game's enemy kinds");
 
 TEST_F(OnlineServiceTest, EveryLevelGroupDownloadsPlayableSequences)
 {

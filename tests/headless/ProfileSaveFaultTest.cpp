@@ -126,6 +126,13 @@ protected:
         }
     }
 
+    // A failed write takes its replacement away at once: a start clears
+    // one, but a game that goes on playing would keep it until the next.
+    static void expectNoReplacementLeft()
+    {
+        EXPECT_FALSE(std::filesystem::exists(replacementPath(gProfilesPath))) << "beside the file";
+    }
+
     // What the next start finds after a stop at the step: only the
     // folder's flush comes after the rename.
     const Content& afterStopAt(ReplaceStep step) const
@@ -178,6 +185,7 @@ TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWas)
                 FileSizeLimit full(byte);
                 EXPECT_FALSE(write.run(store));
             }
+            expectNoReplacementLeft();
             expectStartFinds(before);
         },
         [&](const Write& write, ReplaceStep step) {
@@ -186,6 +194,7 @@ TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWas)
             gReplaceStepHook = [step](ReplaceStep now) { return now != step; };
             EXPECT_FALSE(write.run(store));
             gReplaceStepHook = nullptr;
+            expectNoReplacementLeft();
             expectStartFinds(afterStopAt(step));
         });
 }
@@ -216,4 +225,27 @@ TEST_F(ProfileSaveFault, AWriteKilledAtAnyByteOrStepLeavesTheOldFileOrTheNew)
             ASSERT_EQ(ended, 128 + SIGKILL);
             expectStartFinds(afterStopAt(step));
         });
+}
+
+// A second copy of the game killed while it wrote leaves its replacement
+// beside the file of a game still running, which cleared that name only at
+// its start: its next write goes through over it and takes it away.
+TEST_F(ProfileSaveFault, AWriteGoesThroughOverTheReplacementOfACrashedCopy)
+{
+    const std::string leftover = replacementPath(gProfilesPath);
+    for (const Write& write : WRITES) {
+        SCOPED_TRACE(write.what);
+        takeAfter(write);
+        CProfileStore store;
+        store.open();
+        int ended = inChildProcess([&] {
+            endProcessPast(after.bytes.size() / 2);
+            runInChild(write);
+        });
+        ASSERT_EQ(ended, 128 + SIGXFSZ);
+        ASSERT_TRUE(std::filesystem::exists(leftover));
+        EXPECT_TRUE(write.run(store));
+        EXPECT_FALSE(std::filesystem::exists(leftover));
+        expectStartFinds(after);
+    }
 }

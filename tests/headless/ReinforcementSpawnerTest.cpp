@@ -8,6 +8,7 @@
 #include "app/ReinforcementSequences.h"
 #include "app/World.h"
 #include "objects/Enemies.h"
+#include "tests/support/UnknownEnemyKinds.h"
 
 #include <OgreSceneNode.h>
 
@@ -91,19 +92,22 @@ TEST_F(ReinforcementSpawner, PlaceholdersTakeTheDownloadedSequenceInOrder)
     EXPECT_EQ(spawnedKind(0, 2), 1);
 }
 
-// Downloaded values are not trusted: a kind out of range, or one whose pool
-// was not made ready for the level, and placeholders past the end of a
-// short sequence are dropped without holding their cell or column.
+// Downloaded values are not trusted: a kind out of range (reported as
+// unknown), or one whose pool was not made ready for the level, and
+// placeholders past the end of a short sequence are dropped without holding
+// their cell or column.
 TEST_F(ReinforcementSpawner, BadOrShortSequencesNeitherCrashNorLockCells)
 {
     giveSequence(4, {0, 12, -3, 7, 9, 2});
     buildLevel(4);
+    TestSupport::UnknownKindsExpected unknown;
     for (int column = 0; column < 5; ++column) {
         EXPECT_TRUE(gReinforcementSpawner->spawnInto(0, column));
         EXPECT_FALSE(gReinforcementSpawner->broughtEnemy) << column;
         EXPECT_FALSE(gCellReserved[cell(0, column)]) << column;
         EXPECT_FALSE(gColumnReserved[column]) << column;
     }
+    EXPECT_EQ(unknown.kinds(), (std::vector<int>{12, -3}));
     EXPECT_EQ(gReinforcementQueue.size(), 24u) << "dropped, not queued again";
     gReinforcementSpawner->spawnInto(0, 5);
     EXPECT_EQ(spawnedKind(0, 5), 2);

@@ -10,6 +10,7 @@
 #include "resources/ProfileStore.h"
 #include "resources/ResourceSetLoader.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/UnknownEnemyKinds.h"
 
 #include <Bites/OgreWindowEventUtilities.h>
 #include <OgreCamera.h>
@@ -30,6 +31,7 @@ void startGameInWindow(const std::string& name)
     start.profilesFile = makeScratchDir(name) + "profiles.dat";
     start.windowTitle = name;
     startEngine(start);
+    failOnUnknownEnemyKinds();
 }
 
 void startTitleInWindow(const std::string& name)

@@ -1,5 +1,6 @@
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/UnknownEnemyKinds.h"
 
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreFrameListener.h>
@@ -11,6 +12,14 @@
 #include <cstdlib>
 
 namespace TestSupport {
+
+namespace {
+
+// Set as the program starts, so that it holds for a test that never starts
+// the engine too.
+const bool gUnknownKindsFail = (failOnUnknownEnemyKinds(), true);
+
+} // namespace
 
 Ogre::Root& headlessRoot()
 {
