@@ -245,29 +245,30 @@ TEST(HiscoreTable, PageReadsPastTheQueueOrTheirDeadlineAreAnsweredUnread)
             ++told;
             answered.notify_all();
         });
-    // The reader has taken the first off the queue, or is about to: the
-    // queue holds the next ones, and nothing it holds is answered yet.
-    int atOnce = 0;
+    // The reader takes one off the queue at some point among these calls
+    // and waits with it: the queue holds the first ones and one more at
+    // most, and nothing it holds is answered yet.
+    std::vector<bool> atOnce(reads);
     {
         std::lock_guard<std::mutex> guard(lock);
-        atOnce = told;
+        EXPECT_GE(told, reads - int(MAX_WAITING_PAGE_READS) - 1);
+        EXPECT_LE(told, reads - int(MAX_WAITING_PAGE_READS));
         for (int i = 0; i < reads; i++) {
-            EXPECT_EQ(outcomes[i].told, i >= reads - atOnce) << i;
+            atOnce[i] = outcomes[i].told;
+            EXPECT_FALSE(atOnce[i] && i < int(MAX_WAITING_PAGE_READS)) << i;
             EXPECT_FALSE(outcomes[i].read) << i;
         }
     }
-    EXPECT_GE(atOnce, reads - int(MAX_WAITING_PAGE_READS) - 1);
-    EXPECT_LE(atOnce, reads - int(MAX_WAITING_PAGE_READS));
 
     std::this_thread::sleep_until(soon);
     ASSERT_TRUE(locks.release());
     {
         std::unique_lock<std::mutex> guard(lock);
         answered.wait_for(guard, std::chrono::seconds(20), [&] { return told == reads; });
-        for (int i = 0; i < reads - atOnce; i++) {
+        for (int i = 0; i < reads; i++) {
             EXPECT_TRUE(outcomes[i].told) << i;
-            EXPECT_EQ(outcomes[i].read, i >= hurried) << i;
-            EXPECT_EQ(outcomes[i].rows, i >= hurried ? 1u : 0u) << i;
+            EXPECT_EQ(outcomes[i].read, !atOnce[i] && i >= hurried) << i;
+            EXPECT_EQ(outcomes[i].rows, outcomes[i].read ? 1u : 0u) << i;
         }
     }
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"Ann"});
