@@ -1,45 +1,18 @@
 #include "HiscoreTable.h"
 #include "ServiceLimits.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <ctime>
 #include <iterator>
 
 namespace {
 
-// The writer waits this long for a lock that another process holds (a
-// backup, an operator's query) before a commit fails.
-constexpr int BUSY_TIMEOUT_MS = 5000;
+using Clock = std::chrono::steady_clock;
 
-// Write-ahead logging lets pages read while a commit syncs. A full sync at
-// each commit makes a "stored" reply mean that the row survives the
-// machine losing power, not only the service being killed; the group
-// commit shares that one sync among every submission that waited for it.
-const char* const SCHEMA =
-    "PRAGMA journal_mode = WAL;"
-    "PRAGMA synchronous = FULL;"
-    "CREATE TABLE IF NOT EXISTS hiscores ("
-    " id INTEGER PRIMARY KEY,"
-    " name TEXT NOT NULL,"
-    " score INTEGER NOT NULL,"
-    " awards TEXT NOT NULL,"
-    " installation TEXT NOT NULL,"
-    " submitted INTEGER NOT NULL);"
-    // The page reads the best hundred of a table that only grows.
-    "CREATE INDEX IF NOT EXISTS hiscores_rank ON hiscores (score DESC, id);";
+// How long an opening of the database waits for a lock that another
+// process holds (a backup, an operator's query) before it gives up.
+constexpr auto OPENING_LOCK_WAIT = std::chrono::seconds(5);
 
-bool run(sqlite3* db, const char* sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-void closeDb(sqlite3*& db)
-{
-    sqlite3_close(db);
-    db = nullptr;
-}
+const std::vector<CHiscoreRow> NO_ROWS;
 
 } // namespace
 
@@ -48,42 +21,15 @@ CHiscoreTable::~CHiscoreTable()
     close();
 }
 
-bool CHiscoreTable::open(const std::string& path, std::string& error)
+void CHiscoreTable::open(const std::string& databasePath, Log lineLog)
 {
-    if (!openWriter(path, error))
-        return false;
-    if (sqlite3_open_v2(path.c_str(), &readerDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        error = "cannot read " + path + ": " + sqlite3_errmsg(readerDb);
-        closeDb(readerDb);
-        sqlite3_finalize(insert);
-        closeDb(writerDb);
-        return false;
-    }
+    path = databasePath;
+    log = std::move(lineLog);
+    reported.clear();
+    openDatabase(Clock::now() + OPENING_LOCK_WAIT);
     closing = false;
     writer = std::thread([this] { writeLoop(); });
-    return true;
-}
-
-bool CHiscoreTable::openWriter(const std::string& path, std::string& error)
-{
-    if (sqlite3_open(path.c_str(), &writerDb) != SQLITE_OK) {
-        error = "cannot open " + path + ": " + sqlite3_errmsg(writerDb);
-        closeDb(writerDb);
-        return false;
-    }
-    sqlite3_busy_timeout(writerDb, BUSY_TIMEOUT_MS);
-    char* message = nullptr;
-    if (sqlite3_exec(writerDb, SCHEMA, nullptr, nullptr, &message) != SQLITE_OK ||
-        sqlite3_prepare_v2(writerDb,
-                           "INSERT INTO hiscores (name, score, awards, installation, submitted)"
-                           " VALUES (?, ?, ?, ?, ?)",
-                           -1, &insert, nullptr) != SQLITE_OK) {
-        error = std::string("cannot set up the hiscore table: ") + (message ? message : sqlite3_errmsg(writerDb));
-        sqlite3_free(message);
-        closeDb(writerDb);
-        return false;
-    }
-    return true;
+    reader = std::thread([this] { readLoop(); });
 }
 
 void CHiscoreTable::close()
@@ -93,26 +39,57 @@ void CHiscoreTable::close()
         closing = true;
     }
     queued.notify_all();
+    readQueued.notify_all();
     if (writer.joinable())
         writer.join();
-    sqlite3_finalize(insert);
-    insert = nullptr;
-    closeDb(writerDb);
-    std::lock_guard<std::mutex> guard(readLock);
-    closeDb(readerDb);
+    if (reader.joinable())
+        reader.join();
+    database.close();
 }
 
-void CHiscoreTable::add(const CHiscoreRow& row, const std::string& installationId, Stored stored)
+void CHiscoreTable::add(const CHiscoreRow& row, const std::string& installationId, TimePoint deadline,
+                        Stored stored)
 {
     {
         std::lock_guard<std::mutex> guard(queueLock);
         if (!closing) {
-            waiting.push_back({row, installationId, std::move(stored)});
+            waiting.push_back({row, installationId, deadline, std::move(stored)});
             queued.notify_one();
             return;
         }
     }
     stored(false);
+}
+
+void CHiscoreTable::best(int count, TimePoint deadline, Rows rows)
+{
+    {
+        std::lock_guard<std::mutex> guard(queueLock);
+        if (!closing && reads.size() < MAX_WAITING_PAGE_READS) {
+            reads.push_back({count, deadline, std::move(rows)});
+            readQueued.notify_one();
+            return;
+        }
+    }
+    rows(false, NO_ROWS);
+}
+
+void CHiscoreTable::refuseLate(std::vector<Pending>& batch)
+{
+    TimePoint now = Clock::now();
+    auto late = std::stable_partition(batch.begin(), batch.end(),
+                                      [now](const Pending& pending) { return now < pending.deadline; });
+    for (auto pending = late; pending != batch.end(); ++pending)
+        pending->stored(false);
+    batch.erase(late, batch.end());
+}
+
+CHiscoreTable::TimePoint CHiscoreTable::lastDeadline(const std::vector<Pending>& batch)
+{
+    TimePoint last = TimePoint::min();
+    for (const Pending& pending : batch)
+        last = std::max(last, pending.deadline);
+    return last;
 }
 
 // Takes whatever has arrived since the last commit, up to one batch, and
@@ -129,55 +106,86 @@ void CHiscoreTable::writeLoop()
                                    std::make_move_iterator(waiting.begin() + std::ptrdiff_t(count)));
         waiting.erase(waiting.begin(), waiting.begin() + std::ptrdiff_t(count));
         guard.unlock();
-        bool stored = commit(batch);
-        for (const Pending& pending : batch)
-            pending.stored(stored);
+        store(batch);
         guard.lock();
     }
 }
 
-bool CHiscoreTable::commit(const std::vector<Pending>& batch)
+// A batch committed to a database that is no longer at its path (deleted,
+// or another file renamed over it) is gone with it: it is not stored, and
+// the database there now is opened, or made, for the rows after it.
+void CHiscoreTable::store(std::vector<Pending>& batch)
 {
-    if (!run(writerDb, "BEGIN IMMEDIATE"))
+    refuseLate(batch);
+    if (batch.empty())
+        return;
+    bool stored = (database.isOpen() || openDatabase(lastDeadline(batch))) && commit(batch);
+    if (stored && !database.isAtPath()) {
+        report(path +
+               " was deleted or replaced: the submissions just committed to it are lost, and it is opened again");
+        database.close();
+        openDatabase(Clock::now() + OPENING_LOCK_WAIT);
+        stored = false;
+    }
+    for (const Pending& pending : batch)
+        pending.stored(stored);
+}
+
+bool CHiscoreTable::commit(std::vector<Pending>& batch)
+{
+    if (!database.begin(lastDeadline(batch)))
         return false;
-    auto now = sqlite3_int64(std::time(nullptr));
+    // The lock may have come after some of their deadlines.
+    refuseLate(batch);
     for (const Pending& pending : batch) {
-        sqlite3_bind_text(insert, 1, pending.row.name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 2, pending.row.score);
-        sqlite3_bind_text(insert, 3, pending.row.awards.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 4, pending.installationId.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 5, now);
-        bool inserted = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-        if (!inserted) {
-            run(writerDb, "ROLLBACK");
+        if (!database.insert(pending.row, pending.installationId)) {
+            database.rollback();
             return false;
         }
     }
-    if (run(writerDb, "COMMIT"))
+    return database.commit();
+}
+
+// Reads for one page at a time. What waits when the table closes is
+// answered unread.
+void CHiscoreTable::readLoop()
+{
+    std::unique_lock<std::mutex> guard(queueLock);
+    for (;;) {
+        readQueued.wait(guard, [this] { return closing || !reads.empty(); });
+        if (closing)
+            break;
+        PageRead read = std::move(reads.front());
+        reads.pop_front();
+        guard.unlock();
+        std::vector<CHiscoreRow> rows;
+        bool done = Clock::now() < read.deadline && database.best(read.count, read.deadline, rows) &&
+                    Clock::now() < read.deadline;
+        read.rows(done, done ? rows : NO_ROWS);
+        guard.lock();
+    }
+    std::deque<PageRead> left;
+    left.swap(reads);
+    guard.unlock();
+    for (const PageRead& read : left)
+        read.rows(false, NO_ROWS);
+}
+
+bool CHiscoreTable::openDatabase(TimePoint waitUntil)
+{
+    std::string problem;
+    if (database.open(path, waitUntil, problem)) {
+        reported.clear();
         return true;
-    run(writerDb, "ROLLBACK");
+    }
+    report(problem + "; submissions are not stored until it opens");
     return false;
 }
 
-std::vector<CHiscoreRow> CHiscoreTable::best(int count)
+void CHiscoreTable::report(const std::string& problem)
 {
-    std::lock_guard<std::mutex> guard(readLock);
-    std::vector<CHiscoreRow> rows;
-    sqlite3_stmt* statement = nullptr;
-    if (!readerDb || sqlite3_prepare_v2(readerDb,
-                                        "SELECT name, score, awards FROM hiscores"
-                                        " ORDER BY score DESC, id ASC LIMIT ?",
-                                        -1, &statement, nullptr) != SQLITE_OK)
-        return rows;
-    sqlite3_bind_int(statement, 1, count);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        CHiscoreRow row;
-        row.name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        row.score = sqlite3_column_int64(statement, 1);
-        row.awards = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
-        rows.push_back(row);
-    }
-    sqlite3_finalize(statement);
-    return rows;
+    if (problem == reported)
+        return;
+    reported = problem;
+    log(problem);
 }

@@ -1,9 +1,16 @@
 #pragma once
 // Accepted hiscores, kept in an SQLite database so that they survive the
-// service being stopped, killed or the machine losing power. One writer
+// service being stopped, killed or the machine losing power, and the
+// pages' reads of them. No server thread ever waits on the disk: a writer
 // thread commits the submissions that arrive together in one transaction
-// (one sync of the log for all of them), and tells each that it is stored
-// only after that transaction committed; pages read beside it.
+// (one sync of the log for all of them), and a reader thread reads for the
+// pages from a short queue. A submission is told that it is stored only
+// once that transaction committed to the database that is still at its
+// path. A table whose database cannot be opened serves without it:
+// submissions are not stored, pages show no rows, and each later commit
+// tries to open it again.
+
+#include "HiscoreDatabase.h"
 
 #include <condition_variable>
 #include <deque>
@@ -13,47 +20,63 @@
 #include <thread>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
-struct CHiscoreRow {
-    std::string name;
-    long long score = 0;
-    std::string awards;
-};
-
 class CHiscoreTable {
 public:
-    // Told, on the writer thread, whether the row is committed.
+    using TimePoint = CHiscoreDatabase::TimePoint;
+    // Told, on the writer thread or at once, whether the row is committed.
     using Stored = std::function<void(bool)>;
+    // Told, on the reader thread or at once, the best rows; `read` is false
+    // when they could not be read by the deadline.
+    using Rows = std::function<void(bool read, const std::vector<CHiscoreRow>& rows)>;
+    // Takes what the operator is told about the database, a line at a time.
+    using Log = std::function<void(const std::string& line)>;
 
     ~CHiscoreTable();
-    bool open(const std::string& path, std::string& error);
+    // Opens or makes the database at `path`, logging why when it cannot,
+    // and starts the writer and the reader.
+    void open(const std::string& path, Log log);
     // Commits what is waiting, then closes.
     void close();
-    // Queues one accepted submission for the next commit.
-    void add(const CHiscoreRow& row, const std::string& installationId, Stored stored);
-    // The best `count` entries, highest score first (earlier first on a tie).
-    std::vector<CHiscoreRow> best(int count);
+    // Queues one accepted submission for the next commit. A row whose
+    // `deadline` passes before its commit begins is never committed.
+    void add(const CHiscoreRow& row, const std::string& installationId, TimePoint deadline, Stored stored);
+    // Queues a read of the best `count` entries, highest score first
+    // (earlier first on a tie): told at once that it is not read when the
+    // queue is full, and not read either when its `deadline` passes first.
+    void best(int count, TimePoint deadline, Rows rows);
 
 private:
     struct Pending {
         CHiscoreRow row;
         std::string installationId;
+        TimePoint deadline;
         Stored stored;
     };
-    bool openWriter(const std::string& path, std::string& error);
+    struct PageRead {
+        int count;
+        TimePoint deadline;
+        Rows rows;
+    };
+    static void refuseLate(std::vector<Pending>& batch);
+    static TimePoint lastDeadline(const std::vector<Pending>& batch);
     void writeLoop();
-    bool commit(const std::vector<Pending>& batch);
+    void store(std::vector<Pending>& batch);
+    bool commit(std::vector<Pending>& batch);
+    void readLoop();
+    bool openDatabase(TimePoint waitUntil);
+    void report(const std::string& problem);
+
+    std::string path;
+    Log log;
+    // The last problem logged, until the database opens again: a problem
+    // is logged once, not at every commit that meets it.
+    std::string reported;
+    CHiscoreDatabase database;
 
     std::mutex queueLock;
-    std::condition_variable queued;
+    std::condition_variable queued, readQueued;
     std::deque<Pending> waiting;
+    std::deque<PageRead> reads;
     bool closing = false;
-    std::thread writer;
-
-    sqlite3* writerDb = nullptr;
-    sqlite3_stmt* insert = nullptr;
-    std::mutex readLock;
-    sqlite3* readerDb = nullptr;
+    std::thread writer, reader;
 };

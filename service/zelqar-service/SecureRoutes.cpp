@@ -68,7 +68,7 @@ void CSecureRoutes::submit(const CRequest& request, const Responder& respond)
         !digestMatches(submission, challenge, challengeSuffix))
         return respond(textReply(403, "refused"));
     CHiscoreRow row{submission.name, std::stoll(submission.score), submission.awards};
-    hiscores.add(row, submission.installationId, [respond](bool stored) {
+    hiscores.add(row, submission.installationId, request.deadline, [respond](bool stored) {
         respond(stored ? textReply(200, "stored") : textReply(500, "not stored"));
     });
 }

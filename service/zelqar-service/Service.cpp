@@ -107,8 +107,10 @@ bool CService::start(std::string& error)
     }
     if (!levels.load(options.levelFile, error) || !useCertificate(error))
         return false;
-    if (!hiscores.open(options.dataDir + "/hiscores.sqlite", error))
-        return false;
+    // Without its database the service still serves all that needs no
+    // write; the table says why, and tries again at each submission.
+    hiscores.open(options.dataDir + "/hiscores.sqlite",
+                  [this](const std::string& line) { note("zelqar-service: " + line); });
     auto logger = [this](const CRequest& request, int status) { log(request, status); };
     CServerLimits webLimits, secureLimits;
     webLimits.bodyBytes = WEB_BODY_LIMIT;
@@ -116,7 +118,7 @@ bool CService::start(std::string& error)
     webLimits.connections = secureLimits.connections = cap;
     web = std::make_unique<CHttpServer>(
         io, nullptr, webLimits,
-        [this](const CRequest& request, const Responder& respond) { respond(webRoutes.answer(request)); }, logger,
+        [this](const CRequest& request, const Responder& respond) { webRoutes.answer(request, respond); }, logger,
         lateReplyTo);
     secure = std::make_unique<CHttpServer>(
         io, &tls, secureLimits,
@@ -184,9 +186,14 @@ void CService::tidyLater()
 
 void CService::log(const CRequest& request, int status)
 {
-    std::string line = request.remoteAddress + " " + request.method + " " + loggedPath(request.target) + " " +
-                       std::to_string(status) + "\n";
+    note(request.remoteAddress + " " + request.method + " " + loggedPath(request.target) + " " +
+         std::to_string(status));
+}
+
+void CService::note(const std::string& line)
+{
+    std::string text = line + "\n";
     std::lock_guard<std::mutex> guard(logLock);
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

@@ -36,8 +36,9 @@ class CService {
 public:
     explicit CService(const CServiceOptions& options);
     ~CService();
-    // Opens the store and the table and binds both ports; false with
-    // `error` set when anything is missing.
+    // Loads the level table and the certificate, opens the hiscore table
+    // (which serves without its database when that cannot be opened) and
+    // binds both ports; false with `error` set when anything is missing.
     bool start(std::string& error);
     // Serves on threads of its own until stop().
     void run();
@@ -54,6 +55,8 @@ private:
     bool useCertificate(std::string& error);
     void tidyLater();
     void log(const CRequest& request, int status);
+    // One line of the request log (standard output).
+    void note(const std::string& line);
 
     CServiceOptions options;
     boost::asio::io_context io;

@@ -60,3 +60,10 @@ constexpr unsigned MAX_SERVER_THREADS = 8;
 // Accepted hiscores are committed together, at most this many in one
 // transaction, so that one commit of a burst does not hold the rest long.
 constexpr std::size_t MAX_ROWS_PER_COMMIT = 1000;
+
+// Page reads wait for the hiscore table's one reader in a queue of at most
+// this many. A read takes well under a millisecond, so an honest crowd
+// never fills it; while the disk stalls, a page past it is answered at
+// once that the hiscores are unavailable instead of holding its
+// connection for nothing.
+constexpr std::size_t MAX_WAITING_PAGE_READS = 64;

@@ -6,6 +6,9 @@ namespace {
 const std::string PLAYERS_PATH = "/games/windows/shooters/zelqar/players/";
 constexpr int HISCORE_ROWS = 100;
 const char* const HTML = "text/html; charset=utf-8";
+// What a page gets that the table could not read in time (a full queue, a
+// stalled disk).
+const char* const UNAVAILABLE = "hiscores unavailable";
 
 bool isUnderPlayers(const std::string& path)
 {
@@ -21,32 +24,36 @@ CWebRoutes::CWebRoutes(CHiscoreTable& hiscores, const std::string& version)
 {
 }
 
-CReply CWebRoutes::answer(const CRequest& request)
+void CWebRoutes::answer(const CRequest& request, const Responder& respond)
 {
     if (request.method != "GET" && request.method != "HEAD")
-        return emptyReply(404);
+        return respond(emptyReply(404));
     std::string path = decodedPath(request.target);
     if (path == "/comms/version/4")
-        return textReply(200, version);
+        return respond(textReply(200, version));
     if (path == "/games/windows/updates/zelqar")
-        return textReply(200, updatesPage(version), HTML);
+        return respond(textReply(200, updatesPage(version), HTML));
     if (isUnderPlayers(path))
-        return playersPage(request.target);
-    return emptyReply(404);
+        return playersPage(request, respond);
+    respond(emptyReply(404));
 }
 
 // The page's player and score come from the address as sent: the name in
 // it is percent-encoded, and a '/' within a name stays apart from the one
 // before the score.
-CReply CWebRoutes::playersPage(const std::string& target)
+void CWebRoutes::playersPage(const CRequest& request, const Responder& respond)
 {
-    std::string address = target.substr(0, target.find('?'));
+    std::string address = request.target.substr(0, request.target.find('?'));
     if (address.compare(0, PLAYERS_PATH.size(), PLAYERS_PATH) != 0)
-        return textReply(404, "no such page");
+        return respond(textReply(404, "no such page"));
     std::string rest = address.substr(PLAYERS_PATH.size());
     std::string player;
     long long score = 0;
     if (!rest.empty() && !parsePlayerPage(rest, player, score))
-        return textReply(404, "no such page");
-    return textReply(200, hiscorePage(hiscores.best(HISCORE_ROWS), player, score), HTML);
+        return respond(textReply(404, "no such page"));
+    hiscores.best(HISCORE_ROWS, request.deadline,
+                  [respond, player, score](bool read, const std::vector<CHiscoreRow>& rows) {
+                      respond(read ? textReply(200, hiscorePage(rows, player, score), HTML)
+                                   : textReply(503, UNAVAILABLE));
+                  });
 }

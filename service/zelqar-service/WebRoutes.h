@@ -9,10 +9,12 @@
 class CWebRoutes {
 public:
     CWebRoutes(CHiscoreTable& hiscores, const std::string& version);
-    CReply answer(const CRequest& request);
+    // A hiscore page is answered once the table's reader has read it (or
+    // could not); every other request at once.
+    void answer(const CRequest& request, const Responder& respond);
 
 private:
-    CReply playersPage(const std::string& target);
+    void playersPage(const CRequest& request, const Responder& respond);
 
     CHiscoreTable& hiscores;
     std::string version;

@@ -1,8 +1,9 @@
 // The game's online client against the real local service on 127.0.0.1,
 // and the service's own promises: it checks every submission, keeps what
-// it accepted across a restart, stops cleanly, and holds against clients
-// that try to wear it out (slow senders, half-open TLS handshakes, a flood
-// of new sessions).
+// it accepted across a restart, stops cleanly, holds against clients that
+// try to wear it out (slow senders, half-open TLS handshakes, a flood of
+// new sessions), and serves on while its database cannot be read or
+// written.
 
 #include "LevelTable.h"
 #include "app/Application.h"
@@ -14,10 +15,13 @@
 #include "online/LevelGroupDownload.h"
 #include "resources/Md5.h"
 #include "resources/ProfileStore.h"
+#include "ServiceLimits.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/SlowClients.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/WalReadLocks.h"
 
 #include "HttpServer.h"
 #include "Service.h"
@@ -31,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -49,6 +54,79 @@ int portOf(const std::string& base)
 {
     return std::stoi(base.substr(base.rfind(':') + 1));
 }
+
+// One request sent at once on each of `count` connections, and the
+// replies as they come: the service closes each connection after its
+// reply. They come from as many loopback addresses from 127.0.1.1 on as
+// keep each within its share of the server.
+class ParallelRequests {
+public:
+    ParallelRequests(int port, const std::string& request, int count)
+    {
+        const int perAddress = 16;
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < count; ++i) {
+            int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in local = {};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 0x100 + 1 + uint32_t(i / perAddress));
+            if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+            sockets.push_back(sock);
+        }
+        received.resize(sockets.size());
+        closed.resize(sockets.size(), false);
+    }
+
+    ~ParallelRequests()
+    {
+        for (int sock : sockets)
+            ::close(sock);
+    }
+
+    // Reads until `count` replies are complete (all when it is 0) or
+    // `deadline` passes; the complete ones.
+    std::vector<std::string> repliesBy(Clock::time_point deadline, std::size_t count = 0)
+    {
+        if (count == 0)
+            count = sockets.size();
+        while (done() < count && Clock::now() < deadline) {
+            std::vector<pollfd> entries;
+            for (int sock : sockets)
+                entries.push_back({sock, POLLIN, 0});
+            ::poll(entries.data(), entries.size(), 50);
+            for (std::size_t i = 0; i < sockets.size(); ++i)
+                if (!closed[i] && (entries[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    readFrom(i);
+        }
+        std::vector<std::string> replies;
+        for (std::size_t i = 0; i < sockets.size(); ++i)
+            if (closed[i])
+                replies.push_back(received[i]);
+        return replies;
+    }
+
+private:
+    std::size_t done() const { return std::size_t(std::count(closed.begin(), closed.end(), true)); }
+
+    void readFrom(std::size_t i)
+    {
+        char chunk[4096];
+        ssize_t n = ::recv(sockets[i], chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0)
+            received[i].append(chunk, std::size_t(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            closed[i] = true;
+    }
+
+    std::vector<int> sockets;
+    std::vector<std::string> received;
+    std::vector<bool> closed;
+};
 
 long long millisecondsOf(const std::function<void()>& request)
 {
@@ -355,4 +433,99 @@ TEST_F(OnlineServiceTest, AFloodOfNewSessionsEvictsOnlyTheFloodsOwn)
     std::string answer = CMd5().md5Hex(challenge + SUFFIX);
     EXPECT_TRUE(player.post(gHiscoreSubmitUrl, hiscoreBody("Ann", 4321, "", answer)));
     EXPECT_EQ(logLines("127.0.0.1 POST /comms/ghs/4 200"), 1);
+}
+
+// While another process holds the database's read locks (SQLite then waits
+// some ten seconds inside each read and each commit), the pages and the
+// submission wait on the hiscore table's own threads, not on the servers':
+// the pages past the reader's queue are told at once that the hiscores are
+// unavailable, the version check and a level group are answered
+// meanwhile, every page and the submission are answered by their
+// deadline, and the submission, not stored, is not committed once the
+// locks are gone.
+TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirDeadline)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    WalReadLocks locks(dir + "service/hiscores.sqlite");
+    ASSERT_TRUE(locks.hold());
+
+    const std::size_t pages = MAX_WAITING_PAGE_READS + 10;
+    const std::string unavailable = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 20\r\n"
+                                    "Content-Type: text/plain\r\n\r\nhiscores unavailable";
+    ParallelRequests waiting(portOf(service.webBase()),
+                             "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                             int(pages));
+    Clock::time_point deadline = Clock::now() + REQUEST_TIME_LIMIT;
+    // The reader holds one read besides those its queue holds; those are
+    // answered only at their deadline.
+    std::size_t pastQueue = pages - MAX_WAITING_PAGE_READS - 1;
+    std::vector<std::string> atOnce = waiting.repliesBy(deadline, pastQueue);
+    EXPECT_GE(atOnce.size(), pastQueue);
+    EXPECT_LE(atOnce.size(), pastQueue + 1);
+    for (const std::string& reply : atOnce)
+        EXPECT_EQ(reply, unavailable);
+    int timeLimit = int(std::chrono::milliseconds(REQUEST_TIME_LIMIT).count());
+    ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\n\r\n", "", "127.0.0.1",
+                          timeLimit),
+              "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\nContent-Type: text/plain\r\n\r\n1.0");
+    EXPECT_FALSE(fetchReinforcementSequences(2));
+    EXPECT_TRUE(gReinforcementSequences[11]);
+    playAs("Bo", 2000);
+    EXPECT_FALSE(submitHiscore());
+
+    std::vector<std::string> replies = waiting.repliesBy(deadline + LATE_REPLY_TIME);
+    EXPECT_EQ(replies.size(), pages);
+    for (const std::string& reply : replies)
+        EXPECT_EQ(reply, unavailable);
+    EXPECT_EQ(logLines("POST /comms/ghs/4 503"), 1);
+
+    ASSERT_TRUE(locks.release());
+    playAs("Cy", 3000);
+    EXPECT_TRUE(submitHiscore());
+    std::string page = hiscorePage();
+    EXPECT_NE(page.find("<td>Cy</td><td>3000</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>Ann</td><td>4321</td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
+}
+
+// A service started on a full disk (here: its files can grow no further)
+// serves what needs no write, answers submissions that they are not
+// stored, says why once, and stores them once there is space again.
+TEST_F(OnlineServiceTest, AServiceStartedOnAFullDiskStoresOnceSpaceReturns)
+{
+    playAs("Ann", 1000);
+    ASSERT_TRUE(submitHiscore());
+    ASSERT_TRUE(service.stop());
+    {
+        // Room for the log and the ready file; none for the shared memory
+        // that the database needs beside it.
+        FileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
+    }
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
+    EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
+    EXPECT_FALSE(fetchReinforcementSequences(3));
+    EXPECT_TRUE(gReinforcementSequences[21]);
+    std::string page = hiscorePage();
+    EXPECT_NE(page.find("<table>"), std::string::npos);
+    EXPECT_EQ(page.find("<td>Ann</td>"), std::string::npos) << "no database to read";
+    playAs("Bo", 2000);
+    EXPECT_FALSE(submitHiscore());
+    EXPECT_EQ(logLines("POST /comms/ghs/4 500"), 1);
+
+    rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(service.processId(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+    playAs("Cy", 3000);
+    EXPECT_TRUE(submitHiscore());
+    EXPECT_EQ(logLines("zelqar-service: cannot set up the hiscore table in " + dir + "service/"), 1)
+        << service.logText();
+
+    ASSERT_TRUE(service.stop());
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
+    page = hiscorePage();
+    EXPECT_NE(page.find("<td>Cy</td><td>3000</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>Ann</td><td>1000</td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
 }

@@ -47,6 +47,8 @@ public:
     std::string webBase() const;
     std::string caFile() const { return folder + "certs/ca.pem"; }
     std::string logText() const;
+    // For a test that changes the running service's limits.
+    pid_t processId() const { return process.processId(); }
 
 private:
     ChildProcess process;
