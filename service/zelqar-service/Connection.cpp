@@ -322,16 +322,19 @@ void CConnection::refuse(const beast::error_code& ec)
     cut();
 }
 
+// The route's answer may come long after the connection has gone (a
+// hiscore that waited on a stalled disk): it does not keep the connection.
 void CConnection::handle()
 {
     phase = Phase::answering;
     table->requestRead(*this);
-    auto self = shared_from_this();
-    settings->handler(parser.request(), [self](const CReply& reply) {
-        net::post(self->socket.get_executor(), [self, reply] {
-            if (self->phase == Phase::answering)
-                self->answer(reply);
-        });
+    std::weak_ptr<CConnection> weak = shared_from_this();
+    settings->handler(parser.request(), [weak](const CReply& reply) {
+        if (std::shared_ptr<CConnection> self = weak.lock())
+            net::post(self->socket.get_executor(), [self, reply] {
+                if (self->phase == Phase::answering)
+                    self->answer(reply);
+            });
     });
 }
 

@@ -28,23 +28,45 @@ void CHiscoreTable::open(const std::string& databasePath, Log lineLog)
     reported.clear();
     openDatabase(Clock::now() + OPENING_LOCK_WAIT);
     closing = false;
+    loopsRunning = 2;
     writer = std::thread([this] { writeLoop(); });
     reader = std::thread([this] { readLoop(); });
 }
 
 void CHiscoreTable::close()
 {
+    closeWithin(std::chrono::hours(24));
+}
+
+bool CHiscoreTable::closeWithin(std::chrono::steady_clock::duration longest)
+{
     {
-        std::lock_guard<std::mutex> guard(queueLock);
+        std::unique_lock<std::mutex> guard(queueLock);
+        if (abandoned)
+            return false;
         closing = true;
+        queued.notify_all();
+        readQueued.notify_all();
+        if (!loopEnded.wait_for(guard, longest, [this] { return loopsRunning == 0; })) {
+            abandoned = true;
+            writer.detach();
+            reader.detach();
+            return false;
+        }
     }
-    queued.notify_all();
-    readQueued.notify_all();
     if (writer.joinable())
         writer.join();
     if (reader.joinable())
         reader.join();
     database.close();
+    return true;
+}
+
+// Under the queue's lock.
+void CHiscoreTable::endLoop()
+{
+    --loopsRunning;
+    loopEnded.notify_all();
 }
 
 void CHiscoreTable::add(const CHiscoreRow& row, const std::string& installationId, TimePoint deadline,
@@ -100,7 +122,7 @@ void CHiscoreTable::writeLoop()
     for (;;) {
         queued.wait(guard, [this] { return closing || !waiting.empty(); });
         if (waiting.empty())
-            return;
+            return endLoop();
         std::size_t count = std::min(waiting.size(), MAX_ROWS_PER_COMMIT);
         std::vector<Pending> batch(std::make_move_iterator(waiting.begin()),
                                    std::make_move_iterator(waiting.begin() + std::ptrdiff_t(count)));
@@ -169,6 +191,8 @@ void CHiscoreTable::readLoop()
     guard.unlock();
     for (const PageRead& read : left)
         read.rows(false, NO_ROWS);
+    guard.lock();
+    endLoop();
 }
 
 bool CHiscoreTable::openDatabase(TimePoint waitUntil)

@@ -12,6 +12,7 @@
 
 #include "HiscoreDatabase.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -37,6 +38,11 @@ public:
     void open(const std::string& path, Log log);
     // Commits what is waiting, then closes.
     void close();
+    // The same, but waits no longer than `longest` for the disk: false when
+    // it keeps the writer or the reader past that. They are then left to
+    // the end of the process, which must follow at once, and the table is
+    // not to be used again.
+    bool closeWithin(std::chrono::steady_clock::duration longest);
     // Queues one accepted submission for the next commit. A row whose
     // `deadline` passes before its commit begins is never committed.
     void add(const CHiscoreRow& row, const std::string& installationId, TimePoint deadline, Stored stored);
@@ -59,6 +65,7 @@ private:
     };
     static void refuseLate(std::vector<Pending>& batch);
     static TimePoint lastDeadline(const std::vector<Pending>& batch);
+    void endLoop();
     void writeLoop();
     void store(std::vector<Pending>& batch);
     bool commit(std::vector<Pending>& batch);
@@ -79,4 +86,7 @@ private:
     std::deque<PageRead> reads;
     bool closing = false;
     std::thread writer, reader;
+    std::condition_variable loopEnded;
+    int loopsRunning = 0;
+    bool abandoned = false;
 };

@@ -5,6 +5,7 @@
 
 namespace {
 
+const char* const NOT_STORED = "not stored";
 const std::regex LEVEL_DATA_PATH(R"(/gds/ld/4/([1-5])/([0-9a-f]{32})/([A-Za-z0-9._~-]+))");
 
 } // namespace
@@ -69,6 +70,11 @@ void CSecureRoutes::submit(const CRequest& request, const Responder& respond)
         return respond(textReply(403, "refused"));
     CHiscoreRow row{submission.name, std::stoll(submission.score), submission.awards};
     hiscores.add(row, submission.installationId, request.deadline, [respond](bool stored) {
-        respond(stored ? textReply(200, "stored") : textReply(500, "not stored"));
+        respond(stored ? textReply(200, "stored") : textReply(500, NOT_STORED));
     });
+}
+
+CReply CSecureRoutes::lateReply(const CRequest&)
+{
+    return textReply(503, NOT_STORED);
 }

@@ -16,6 +16,9 @@ public:
     // A submission is answered once its transaction is committed; every
     // other request at once.
     void answer(const CRequest& request, const Responder& respond);
+    // A request still unanswered at its deadline is a submission that its
+    // commit did not store in time.
+    static CReply lateReply(const CRequest& request);
 
 private:
     CReply announce(const CRequest& request, std::string (CSessions::*issue)(const std::string&));

@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t TRIM_AFTER_LEAVING = 512;
 constexpr auto TIDY_INTERVAL = std::chrono::seconds(1);
 
-const std::string SUBMIT_PATH = "/comms/ghs/4";
 
 // Paths are logged without the game-data token they may carry.
 std::string loggedPath(const std::string& path)
@@ -85,16 +84,6 @@ bool CService::useCertificate(std::string& error)
     return false;
 }
 
-// A request still unanswered at its deadline waits on the disk: a
-// hiscore that was not committed by then is not stored, and a page was not
-// read.
-CReply lateReplyTo(const CRequest& request)
-{
-    if (request.method == "POST" && decodedPath(request.target) == SUBMIT_PATH)
-        return textReply(503, "not stored");
-    return textReply(503, "hiscores unavailable");
-}
-
 bool CService::start(std::string& error)
 {
     std::size_t descriptors = raiseDescriptorLimit();
@@ -119,11 +108,11 @@ bool CService::start(std::string& error)
     web = std::make_unique<CHttpServer>(
         io, nullptr, webLimits,
         [this](const CRequest& request, const Responder& respond) { webRoutes.answer(request, respond); }, logger,
-        lateReplyTo);
+        CWebRoutes::lateReply);
     secure = std::make_unique<CHttpServer>(
         io, &tls, secureLimits,
         [this](const CRequest& request, const Responder& respond) { secureRoutes.answer(request, respond); },
-        logger, lateReplyTo);
+        logger, CSecureRoutes::lateReply);
     return web->listen(options.httpPort, error) && secure->listen(options.httpsPort, error);
 }
 
@@ -149,10 +138,10 @@ void CService::announceReady()
 
 // Both servers stop taking connections at once and drop the idle ones;
 // the requests being answered have a moment to finish.
-void CService::stop()
+bool CService::stop()
 {
     if (threads.empty())
-        return;
+        return true;
     auto until = std::chrono::steady_clock::now() + STOP_GRACE;
     web->stopAccepting();
     secure->stopAccepting();
@@ -161,11 +150,15 @@ void CService::stop()
     web->closeConnections(until);
     secure->closeConnections(until);
     tidy.cancel();
-    hiscores.close();
+    bool closed = hiscores.closeWithin(STORE_CLOSE_TIME);
+    if (!closed)
+        note("zelqar-service: the hiscore database did not answer in time (a stalled disk?): stopping without "
+             "it; what it had not committed was never acknowledged");
     io.stop();
     for (std::thread& thread : threads)
         thread.join();
     threads.clear();
+    return closed;
 }
 
 void CService::tidyLater()

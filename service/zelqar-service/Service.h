@@ -46,8 +46,9 @@ public:
     void announceReady();
     // Takes no new connection, cuts the idle ones, lets the requests being
     // answered finish for a moment, then commits what waits and closes the
-    // table.
-    void stop();
+    // table. False when the table's disk did not let it close in time: the
+    // process must then end at once, without tearing the service down.
+    bool stop();
     int webPort() const { return web ? web->port() : 0; }
     int securePort() const { return secure ? secure->port() : 0; }
 

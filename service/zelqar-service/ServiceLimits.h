@@ -16,8 +16,12 @@ constexpr auto REQUEST_TIME_LIMIT = std::chrono::seconds(5);
 // stalled disk) is told it was not served, and that reply may take this
 // much longer to go out.
 constexpr auto LATE_REPLY_TIME = std::chrono::seconds(1);
-// How long a stopping service lets the requests being answered finish.
+// How long a stopping service lets the requests being answered finish,
+// and then waits for the hiscore store to commit what waits. A stalled
+// disk is not waited out: what it has not committed was never
+// acknowledged.
 constexpr auto STOP_GRACE = std::chrono::seconds(1);
+constexpr auto STORE_CLOSE_TIME = std::chrono::seconds(1);
 
 // The request line and header fields together. The game sends about 200
 // bytes and a browser asking for a page under 2 KiB.

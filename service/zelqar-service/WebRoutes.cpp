@@ -43,7 +43,7 @@ void CWebRoutes::answer(const CRequest& request, const Responder& respond)
 // before the score.
 void CWebRoutes::playersPage(const CRequest& request, const Responder& respond)
 {
-    std::string address = request.target.substr(0, request.target.find('?'));
+    std::string address = request.target.substr(0, request.target.find_first_of("?#"));
     if (address.compare(0, PLAYERS_PATH.size(), PLAYERS_PATH) != 0)
         return respond(textReply(404, "no such page"));
     std::string rest = address.substr(PLAYERS_PATH.size());
@@ -53,7 +53,11 @@ void CWebRoutes::playersPage(const CRequest& request, const Responder& respond)
         return respond(textReply(404, "no such page"));
     hiscores.best(HISCORE_ROWS, request.deadline,
                   [respond, player, score](bool read, const std::vector<CHiscoreRow>& rows) {
-                      respond(read ? textReply(200, hiscorePage(rows, player, score), HTML)
-                                   : textReply(503, UNAVAILABLE));
+                      respond(read ? textReply(200, hiscorePage(rows, player, score), HTML) : lateReply({}));
                   });
+}
+
+CReply CWebRoutes::lateReply(const CRequest&)
+{
+    return textReply(503, UNAVAILABLE);
 }

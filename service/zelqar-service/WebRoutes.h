@@ -12,6 +12,9 @@ public:
     // A hiscore page is answered once the table's reader has read it (or
     // could not); every other request at once.
     void answer(const CRequest& request, const Responder& respond);
+    // A request still unanswered at its deadline is a page the table could
+    // not read in time.
+    static CReply lateReply(const CRequest& request);
 
 private:
     void playersPage(const CRequest& request, const Responder& respond);

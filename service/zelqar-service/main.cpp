@@ -117,7 +117,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    service.stop();
+    bool closed = service.stop();
     std::printf("zelqar-service: stopped\n");
+    std::fflush(stdout);
+    // A database left to a stalled disk is still in use by its threads:
+    // nothing may be torn down under them.
+    if (!closed)
+        std::_Exit(0);
     return 0;
 }

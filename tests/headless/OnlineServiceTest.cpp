@@ -489,6 +489,35 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
 }
 
+// A stop while the database keeps a commit waiting, as a stalled disk
+// would, does not wait it out: the service ends within a moment, and the
+// submission it never acknowledged is not stored.
+TEST_F(OnlineServiceTest, AStopDoesNotWaitOutAStalledDatabase)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    auto locks = std::make_unique<WalReadLocks>(dir + "service/hiscores.sqlite");
+    ASSERT_TRUE(locks->hold());
+    playAs("Bo", 2000);
+    bool stored = true;
+    std::thread submitter([&stored] { stored = submitHiscore(); });
+    // A moment for the submission to reach the table.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    service.signalStop();
+    // The database would keep its commit some ten seconds.
+    EXPECT_TRUE(service.stoppedWithin(4000)) << "the stop waited for the database";
+    submitter.join();
+    EXPECT_FALSE(stored);
+    EXPECT_NE(logLines("did not answer in time"), 0);
+
+    locks.reset();
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
+    std::string page = hiscorePage();
+    EXPECT_NE(page.find("<td>Ann</td><td>4321</td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
+}
+
 // A service started on a full disk (here: its files can grow no further)
 // serves what needs no write, answers submissions that they are not
 // stored, says why once, and stores them once there is space again.

@@ -135,6 +135,7 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, get(PLAYERS), htmlReply(hiscoresPage("", ""))},
         {false, get(PLAYERS + "Ann%20%3Cb%3E/12"),
          htmlReply(hiscoresPage("<p>Game over for Ann &lt;b&gt; with 12 points.</p>\n", ""))},
+        {false, get(PLAYERS + "Ann/12#top"), htmlReply(hiscoresPage("<p>Game over for Ann with 12 points.</p>\n", ""))},
         {false, get(PLAYERS + "%FF%FE%00Ann/12"),
          htmlReply(hiscoresPage("<p>Game over for \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
                                 "Ann with 12 points.</p>\n",
