@@ -24,8 +24,12 @@ namespace {
 // A descriptor that could not be accepted (the process has none left) is
 // tried again after this long rather than at once in a busy loop.
 constexpr auto ACCEPT_RETRY_DELAY = std::chrono::milliseconds(10);
-// Connections taken from the listen queue in one go.
+// Connections taken from a listen queue in one go.
 constexpr int ACCEPT_BATCH = 256;
+// Sockets that share a server's port: the kernel spreads new connections
+// over their queues, and each is taken by a thread of its own, so that a
+// player's connection never waits behind a whole crowd's.
+constexpr int LISTENERS = 4;
 
 std::string addressOf(const sockaddr_in& peer)
 {
@@ -43,7 +47,7 @@ std::size_t addressShareOf(std::size_t cap)
 
 CHttpServer::CHttpServer(net::io_context& io, net::ssl::context* tls, const CServerLimits& limits,
                          RequestHandler handler, ReplyLogger logger, LateReply lateReply)
-    : io(io), acceptor(net::make_strand(io)), retry(acceptor.get_executor()),
+    : io(io),
       settings(std::make_shared<CServerSettings>(CServerSettings{tls ? tls->native_handle() : nullptr,
                                                                  limits.bodyBytes, std::move(handler),
                                                                  std::move(logger), std::move(lateReply)})),
@@ -53,44 +57,67 @@ CHttpServer::CHttpServer(net::io_context& io, net::ssl::context* tls, const CSer
 {
     if (tls)
         prepareTlsSessions();
+    for (int i = 0; i < LISTENERS; i++)
+        listeners.push_back(std::make_unique<Listener>(io));
 }
 
+CHttpServer::Listener::Listener(net::io_context& io)
+    : acceptor(net::make_strand(io)), retry(acceptor.get_executor())
+{
+}
+
+// The first socket picks the port when none is asked for; the others join
+// it there.
 bool CHttpServer::listen(int port, std::string& error)
 {
+    for (const std::unique_ptr<Listener>& listener : listeners) {
+        if (!listenOn(*listener, port, error))
+            return false;
+        port = boundPort = listener->acceptor.local_endpoint().port();
+    }
+    return true;
+}
+
+bool CHttpServer::listenOn(Listener& listener, int port, std::string& error)
+{
     error_code ec;
+    tcp::acceptor& acceptor = listener.acceptor;
     tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), net::ip::port_type(port));
     acceptor.open(endpoint.protocol(), ec);
     if (!ec)
         acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    int shared = 1;
+    if (!ec && ::setsockopt(acceptor.native_handle(), SOL_SOCKET, SO_REUSEPORT, &shared, sizeof shared) != 0)
+        ec = error_code(errno, boost::system::system_category());
     if (!ec)
         acceptor.bind(endpoint, ec);
     if (!ec)
         acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (!ec)
         acceptor.non_blocking(true, ec);
-    if (ec) {
+    if (ec)
         error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
-        return false;
-    }
-    boundPort = acceptor.local_endpoint().port();
-    return true;
+    return !ec;
 }
 
 void CHttpServer::start()
 {
-    net::post(acceptor.get_executor(), [this] { accept(); });
+    for (const std::unique_ptr<Listener>& listener : listeners)
+        net::post(listener->acceptor.get_executor(), [this, &listener = *listener] { accept(listener); });
 }
 
 void CHttpServer::stopAccepting()
 {
-    std::promise<void> closed;
-    net::post(acceptor.get_executor(), [this, &closed] {
-        error_code ignored;
-        acceptor.close(ignored);
-        retry.cancel();
-        closed.set_value();
-    });
-    closed.get_future().wait();
+    for (const std::unique_ptr<Listener>& listener : listeners) {
+        std::promise<void> closed;
+        net::post(listener->acceptor.get_executor(), [&listener, &closed] {
+            error_code ignored;
+            listener->acceptor.close(ignored);
+            listener->retry.cancel();
+            closed.set_value();
+        });
+        closed.get_future().wait();
+    }
 }
 
 void CHttpServer::closeConnections(Clock::time_point until)
@@ -102,11 +129,12 @@ void CHttpServer::closeConnections(Clock::time_point until)
 // Waits for the listen queue to hold a connection; one that came before
 // the wait began is looked for at once, as the reactor reports a change
 // only once.
-void CHttpServer::accept()
+void CHttpServer::accept(Listener& listener)
 {
-    acceptor.async_wait(tcp::acceptor::wait_read, [this](const error_code&) {
-        if (acceptor.is_open())
-            acceptWaiting() ? accept() : acceptLater();
+    tcp::acceptor& acceptor = listener.acceptor;
+    acceptor.async_wait(tcp::acceptor::wait_read, [this, &listener](const error_code&) {
+        if (listener.acceptor.is_open())
+            acceptWaiting(listener) ? accept(listener) : acceptLater(listener);
     });
     pollfd state = {acceptor.native_handle(), POLLIN, 0};
     if (::poll(&state, 1, 0) > 0)
@@ -117,12 +145,12 @@ void CHttpServer::accept()
 // player's connection would otherwise wait there for a turn of the
 // handlers for each connection ahead of it. False when the process has no
 // descriptor left.
-bool CHttpServer::acceptWaiting()
+bool CHttpServer::acceptWaiting(Listener& listener)
 {
     for (int taken = 0; taken < ACCEPT_BATCH; taken++) {
         sockaddr_in peer = {};
         socklen_t length = sizeof peer;
-        int accepted = ::accept4(acceptor.native_handle(), reinterpret_cast<sockaddr*>(&peer), &length,
+        int accepted = ::accept4(listener.acceptor.native_handle(), reinterpret_cast<sockaddr*>(&peer), &length,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (accepted >= 0)
             admit(accepted, addressOf(peer));
@@ -135,12 +163,12 @@ bool CHttpServer::acceptWaiting()
     return true;
 }
 
-void CHttpServer::acceptLater()
+void CHttpServer::acceptLater(Listener& listener)
 {
-    retry.expires_after(ACCEPT_RETRY_DELAY);
-    retry.async_wait([this](const error_code& ec) {
-        if (!ec && acceptor.is_open())
-            accept();
+    listener.retry.expires_after(ACCEPT_RETRY_DELAY);
+    listener.retry.async_wait([this, &listener](const error_code& ec) {
+        if (!ec && listener.acceptor.is_open())
+            accept(listener);
     });
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What one server takes at most.
 struct CServerLimits {
@@ -46,14 +47,22 @@ public:
     std::size_t openConnections() { return table->open(); }
 
 private:
-    void accept();
-    bool acceptWaiting();
-    void acceptLater();
+    // One of the sockets that share the server's port, each with a listen
+    // queue of its own.
+    struct Listener {
+        explicit Listener(boost::asio::io_context& io);
+        boost::asio::ip::tcp::acceptor acceptor;
+        boost::asio::steady_timer retry;
+    };
+
+    bool listenOn(Listener& listener, int port, std::string& error);
+    void accept(Listener& listener);
+    bool acceptWaiting(Listener& listener);
+    void acceptLater(Listener& listener);
     void admit(int accepted, const std::string& address);
 
     boost::asio::io_context& io;
-    boost::asio::ip::tcp::acceptor acceptor;
-    boost::asio::steady_timer retry;
+    std::vector<std::unique_ptr<Listener>> listeners;
     std::shared_ptr<const CServerSettings> settings;
     std::shared_ptr<CConnectionTable> table;
     std::chrono::steady_clock::duration requestTime;
