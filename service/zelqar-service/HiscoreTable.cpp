@@ -83,17 +83,32 @@ void CHiscoreTable::add(const CHiscoreRow& row, const std::string& installationI
     stored(false);
 }
 
+// A full queue first gives up the reads whose deadline has passed: their
+// pages have had their answer, and a reader that a stalled disk held would
+// otherwise keep turning away pages it could now read.
 void CHiscoreTable::best(int count, TimePoint deadline, Rows rows)
 {
+    std::deque<PageRead> late;
+    bool queuedHere = false;
     {
         std::lock_guard<std::mutex> guard(queueLock);
+        if (!closing && reads.size() >= MAX_WAITING_PAGE_READS) {
+            TimePoint now = Clock::now();
+            auto expired = std::stable_partition(reads.begin(), reads.end(),
+                                                 [now](const PageRead& read) { return now < read.deadline; });
+            std::move(expired, reads.end(), std::back_inserter(late));
+            reads.erase(expired, reads.end());
+        }
         if (!closing && reads.size() < MAX_WAITING_PAGE_READS) {
             reads.push_back({count, deadline, std::move(rows)});
             readQueued.notify_one();
-            return;
+            queuedHere = true;
         }
     }
-    rows(false, NO_ROWS);
+    for (const PageRead& read : late)
+        read.rows(false, NO_ROWS);
+    if (!queuedHere)
+        rows(false, NO_ROWS);
 }
 
 void CHiscoreTable::refuseLate(std::vector<Pending>& batch)

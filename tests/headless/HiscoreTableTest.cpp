@@ -226,6 +226,7 @@ TEST(HiscoreTable, PageReadsPastTheQueueOrTheirDeadlineAreAnsweredUnread)
     const int hurried = int(MAX_WAITING_PAGE_READS) / 2;
     // Made before the table, which may still answer into them as it closes.
     std::vector<Outcome> outcomes(reads);
+    Outcome latecomers[2];
     int told = 0;
     std::mutex lock;
     std::condition_variable answered;
@@ -260,11 +261,28 @@ TEST(HiscoreTable, PageReadsPastTheQueueOrTheirDeadlineAreAnsweredUnread)
         }
     }
 
+    // Past their deadline, the hurried reads give up their places in the
+    // full queue (it has one place free at most) to newcomers, which are
+    // read once the disk lets them.
     std::this_thread::sleep_until(soon);
+    for (Outcome& latecomer : latecomers)
+        table.best(100, NO_HURRY, [&](bool read, const std::vector<CHiscoreRow>& rows) {
+            std::lock_guard<std::mutex> guard(lock);
+            latecomer = {true, read, rows.size()};
+            ++told;
+            answered.notify_all();
+        });
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const Outcome& latecomer : latecomers)
+            EXPECT_FALSE(latecomer.told) << "turned away by reads past their deadline";
+    }
     ASSERT_TRUE(locks.release());
     {
         std::unique_lock<std::mutex> guard(lock);
-        answered.wait_for(guard, std::chrono::seconds(20), [&] { return told == reads; });
+        answered.wait_for(guard, std::chrono::seconds(20), [&] { return told == reads + 2; });
+        for (const Outcome& latecomer : latecomers)
+            EXPECT_TRUE(latecomer.read);
         for (int i = 0; i < reads; i++) {
             EXPECT_TRUE(outcomes[i].told) << i;
             EXPECT_EQ(outcomes[i].read, !atOnce[i] && i >= hurried) << i;
