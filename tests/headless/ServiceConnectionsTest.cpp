@@ -102,11 +102,14 @@ protected:
     }
 
     // Waits (boundedly) until the server holds `count` connections.
-    bool holds(std::size_t count)
+    ::testing::AssertionResult holds(std::size_t count)
     {
-        for (int i = 0; i < 200 && server->openConnections() != count; i++)
+        for (int i = 0; i < 500 && server->openConnections() != count; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return server->openConnections() == count;
+        std::size_t open = server->openConnections();
+        if (open == count)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the server holds " << open << " connections, not " << count;
     }
 
     bool askedAtLeast(int count)
@@ -181,6 +184,7 @@ TEST_F(ConnectionsTest, TlsSessionsAreMadeForWholeHellosOnlyAndSharedOutWhenAllA
     serve(limitsOf(64, 4), true);
     SlowClients dripping(port(), 4, PART_OF_A_HELLO, std::string(1, '\0'), "127.0.0.2");
     SlowClients first(port(), 4, tlsClientHello(), "", "127.0.0.3");
+    ASSERT_EQ(dripping.connected() + first.connected(), 8);
     ASSERT_TRUE(holds(8));
     EXPECT_EQ(first.closedBy(Clock::now() + std::chrono::milliseconds(300)), 0);
 
