@@ -112,16 +112,21 @@ void CConnection::cut()
 // Each wait is for the socket's next change: the reactor reports one only
 // once, so a change that came before the wait began is looked for here
 // and wakes the wait at once.
-void CConnection::awaitBytes(std::size_t bytes, Step next)
+void CConnection::awaitSocket(tcp::socket::wait_type wait, short events, Step next)
 {
-    setLowWater(bytes);
-    socket.async_wait(tcp::socket::wait_read, [self = shared_from_this(), next](const beast::error_code&) {
+    socket.async_wait(wait, [self = shared_from_this(), next](const beast::error_code&) {
         if (self->phase != Phase::cut)
             ((*self).*next)();
     });
-    pollfd state = {socket.native_handle(), POLLIN | POLLRDHUP, 0};
+    pollfd state = {socket.native_handle(), events, 0};
     if (::poll(&state, 1, 0) != 0)
         socket.cancel();
+}
+
+void CConnection::awaitBytes(std::size_t bytes, Step next)
+{
+    setLowWater(bytes);
+    awaitSocket(tcp::socket::wait_read, POLLIN | POLLRDHUP, next);
 }
 
 void CConnection::awaitRecord(Step next)
@@ -131,13 +136,21 @@ void CConnection::awaitRecord(Step next)
 
 void CConnection::awaitWritable(Step next)
 {
-    socket.async_wait(tcp::socket::wait_write, [self = shared_from_this(), next](const beast::error_code&) {
-        if (self->phase != Phase::cut)
-            ((*self).*next)();
-    });
-    pollfd state = {socket.native_handle(), POLLOUT, 0};
-    if (::poll(&state, 1, 0) != 0)
-        socket.cancel();
+    awaitSocket(tcp::socket::wait_write, POLLOUT, next);
+}
+
+// True when the client's next TLS record is there whole; else waits for
+// it with `next`, or cuts a client that has gone.
+bool CConnection::recordWaiting(Step next)
+{
+    std::size_t needed = bytesForWholeRecord(socket.native_handle());
+    if (bytesWaiting() >= needed)
+        return true;
+    if (clientGone())
+        cut();
+    else
+        awaitBytes(needed, next);
+    return false;
 }
 
 // The socket reports itself readable only once this many bytes are there
@@ -170,9 +183,8 @@ bool CConnection::clientGone()
 // socket and nothing more.
 void CConnection::greet()
 {
-    std::size_t needed = bytesForWholeRecord(socket.native_handle());
-    if (bytesWaiting() < needed)
-        return clientGone() ? cut() : awaitBytes(needed, &CConnection::greet);
+    if (!recordWaiting(&CConnection::greet))
+        return;
     if (!table->takeSession(*this))
         return cut();
     session = std::make_unique<CTlsSession>(settings->tls, socket.native_handle());
@@ -190,9 +202,9 @@ void CConnection::handshake()
             phase = Phase::reading;
             return receive();
         case CTlsSession::Outcome::wantRead:
-            if (bytesWaiting() >= bytesForWholeRecord(socket.native_handle()))
+            if (recordWaiting(&CConnection::handshake))
                 continue;
-            return clientGone() ? cut() : awaitRecord(&CConnection::handshake);
+            return;
         case CTlsSession::Outcome::wantWrite:
             return awaitWritable(&CConnection::handshake);
         default:
@@ -215,9 +227,9 @@ void CConnection::receive()
         case Input::wantRead:
             if (!session)
                 return awaitBytes(1, &CConnection::receive);
-            if (bytesWaiting() >= bytesForWholeRecord(socket.native_handle()))
+            if (recordWaiting(&CConnection::receive))
                 continue;
-            return clientGone() ? cut() : awaitRecord(&CConnection::receive);
+            return;
         case Input::wantWrite:
             return awaitWritable(&CConnection::receive);
         default:

@@ -58,9 +58,11 @@ private:
     void expired();
     void cut();
 
+    void awaitSocket(boost::asio::ip::tcp::socket::wait_type wait, short events, Step next);
     void awaitBytes(std::size_t bytes, Step next);
     void awaitRecord(Step next);
     void awaitWritable(Step next);
+    bool recordWaiting(Step next);
     void setLowWater(std::size_t bytes);
     std::size_t bytesWaiting();
     bool clientGone();
