@@ -128,18 +128,27 @@ void CConnectionTable::cut(Victims& victims)
     victims.clear();
 }
 
+// Whether a newcomer from `address` may have a place, made for it if need
+// be: every place but those of requests being answered can be.
+bool CConnectionTable::placeFor(const std::string& address) const
+{
+    auto held = perAddress.find(address);
+    if (stopping || (held != perAddress.end() && held->second >= addressShare))
+        return false;
+    return total < cap || !lingering.empty() || !waiting.empty();
+}
+
 bool CConnectionTable::admit(CConnection& connection, const std::string& address)
 {
     Victims victims;
     {
         std::lock_guard<std::mutex> guard(lock);
-        auto held = perAddress.find(address);
-        if (stopping || (held != perAddress.end() && held->second >= addressShare))
+        if (!placeFor(address))
             return false;
         // A client that has sent its request and waits only for our close
         // goes before one that has yet to send it.
-        if (total >= cap && !makeRoom(lingering, victims) && !makeRoom(waiting, victims))
-            return false;
+        if (total >= cap && !makeRoom(lingering, victims))
+            makeRoom(waiting, victims);
         connection.tablePlace.address = address;
         ++perAddress[address];
         ++total;
@@ -152,10 +161,7 @@ bool CConnectionTable::admit(CConnection& connection, const std::string& address
 bool CConnectionTable::wouldAdmit(const std::string& address)
 {
     std::lock_guard<std::mutex> guard(lock);
-    auto held = perAddress.find(address);
-    if (stopping || (held != perAddress.end() && held->second >= addressShare))
-        return false;
-    return total < cap || !lingering.empty() || !waiting.empty();
+    return placeFor(address);
 }
 
 void CConnectionTable::requestRead(CConnection& connection)

@@ -11,6 +11,8 @@
 // sessions only up to about an equal share each, and a player's handshake
 // always finds one.
 
+#include "AddressCounts.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -75,15 +77,8 @@ private:
         std::size_t held = 0;
         std::list<CConnection*> waiting;  // holders without a whole request, oldest first
     };
-    // Addresses by how many sessions they hold, most first.
-    struct MostFirst {
-        bool operator()(const std::pair<std::size_t, std::string>& a,
-                        const std::pair<std::size_t, std::string>& b) const
-        {
-            return a.first != b.first ? a.first > b.first : a.second < b.second;
-        }
-    };
 
+    bool placeFor(const std::string& address) const;
     std::list<CConnection*>& listOf(CTablePlace::List list);
     void put(CConnection& connection, CTablePlace::List list);
     void detach(CConnection& connection);
@@ -102,7 +97,7 @@ private:
     std::list<CConnection*> waiting, answering, lingering;
     std::unordered_map<std::string, std::size_t> perAddress;
     std::unordered_map<std::string, AddressSessions> sessionsOf;
-    std::set<std::pair<std::size_t, std::string>, MostFirst> byHeld;
+    AddressCounts byHeld;  // addresses by how many sessions they hold
     std::size_t total = 0, sessions = 0;
     bool stopping = false;
     const std::size_t cap, addressShare, sessionCap;

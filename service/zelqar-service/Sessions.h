@@ -2,6 +2,8 @@
 // Sessions of the secure server, kept by a cookie: each holds the last
 // challenge and game-data token handed out, each good for one use.
 
+#include "AddressCounts.h"
+
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -36,15 +38,6 @@ private:
         Clock::time_point touched;
     };
     using Entries = std::map<std::string, Entry>;
-    // Addresses by how many sessions they hold, most first (the lowest
-    // address first among equals).
-    struct MostFirst {
-        bool operator()(const std::pair<std::size_t, std::string>& a,
-                        const std::pair<std::size_t, std::string>& b) const
-        {
-            return a.first != b.first ? a.first > b.first : a.second < b.second;
-        }
-    };
 
     Entry* find(const std::string& cookieHeader);
     Entry* touch(Entries::iterator it);
@@ -59,7 +52,7 @@ private:
     Entries entries;
     ByAge byAge;
     std::map<std::string, ByAge> byAddress;
-    std::set<std::pair<std::size_t, std::string>, MostFirst> byCount;
+    AddressCounts byCount;  // addresses by how many sessions they hold
 };
 
 // The value of cookie `name` in a Cookie header; empty when absent.
