@@ -14,6 +14,20 @@ constexpr auto OPENING_LOCK_WAIT = std::chrono::seconds(5);
 
 const std::vector<CHiscoreRow> NO_ROWS;
 
+// Takes the items whose deadline has passed out of `items`, keeping the
+// order of the rest.
+template <class Items>
+std::vector<typename Items::value_type> takeLate(Items& items)
+{
+    Clock::time_point now = Clock::now();
+    auto late = std::stable_partition(items.begin(), items.end(),
+                                      [now](const auto& item) { return now < item.deadline; });
+    std::vector<typename Items::value_type> taken(std::make_move_iterator(late),
+                                                  std::make_move_iterator(items.end()));
+    items.erase(late, items.end());
+    return taken;
+}
+
 } // namespace
 
 CHiscoreTable::~CHiscoreTable()
@@ -88,17 +102,12 @@ void CHiscoreTable::add(const CHiscoreRow& row, const std::string& installationI
 // otherwise keep turning away pages it could now read.
 void CHiscoreTable::best(int count, TimePoint deadline, Rows rows)
 {
-    std::deque<PageRead> late;
+    std::vector<PageRead> late;
     bool queuedHere = false;
     {
         std::lock_guard<std::mutex> guard(queueLock);
-        if (!closing && reads.size() >= MAX_WAITING_PAGE_READS) {
-            TimePoint now = Clock::now();
-            auto expired = std::stable_partition(reads.begin(), reads.end(),
-                                                 [now](const PageRead& read) { return now < read.deadline; });
-            std::move(expired, reads.end(), std::back_inserter(late));
-            reads.erase(expired, reads.end());
-        }
+        if (!closing && reads.size() >= MAX_WAITING_PAGE_READS)
+            late = takeLate(reads);
         if (!closing && reads.size() < MAX_WAITING_PAGE_READS) {
             reads.push_back({count, deadline, std::move(rows)});
             readQueued.notify_one();
@@ -113,12 +122,8 @@ void CHiscoreTable::best(int count, TimePoint deadline, Rows rows)
 
 void CHiscoreTable::refuseLate(std::vector<Pending>& batch)
 {
-    TimePoint now = Clock::now();
-    auto late = std::stable_partition(batch.begin(), batch.end(),
-                                      [now](const Pending& pending) { return now < pending.deadline; });
-    for (auto pending = late; pending != batch.end(); ++pending)
-        pending->stored(false);
-    batch.erase(late, batch.end());
+    for (const Pending& pending : takeLate(batch))
+        pending.stored(false);
 }
 
 CHiscoreTable::TimePoint CHiscoreTable::lastDeadline(const std::vector<Pending>& batch)

@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t TRIM_AFTER_LEAVING = 512;
 constexpr auto TIDY_INTERVAL = std::chrono::seconds(1);
 
-
 // Paths are logged without the game-data token they may carry.
 std::string loggedPath(const std::string& path)
 {
