@@ -75,6 +75,17 @@ bool run(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Another connection to the database in the midst of its own write, so
+// that nothing else commits until it ends; null when it could not begin.
+sqlite3* otherWriter(const std::string& path)
+{
+    sqlite3* other = nullptr;
+    if (sqlite3_open(path.c_str(), &other) == SQLITE_OK && run(other, "BEGIN IMMEDIATE"))
+        return other;
+    sqlite3_close(other);
+    return nullptr;
+}
+
 } // namespace
 
 TEST(HiscoreTable, SubmissionsAreAcknowledgedOnlyOnceCommitted)
@@ -87,10 +98,8 @@ TEST(HiscoreTable, SubmissionsAreAcknowledgedOnlyOnceCommitted)
     CHiscoreTable table;
     table.open(path, log.log());
 
-    // Another writer holds the database, so nothing can commit meanwhile.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_TRUE(run(other, "BEGIN IMMEDIATE"));
+    sqlite3* other = otherWriter(path);
+    ASSERT_TRUE(other);
     for (int i = 0; i < submissions; i++)
         table.add({"P" + std::to_string(i), i, ""}, INSTALLATION, NO_HURRY,
                   [&](bool committed) { ++(committed ? stored : failed); });
@@ -124,9 +133,8 @@ TEST(HiscoreTable, ARowPastItsDeadlineBeforeItsCommitBeginsIsNeverCommitted)
     LogLines log;
     CHiscoreTable table;
     table.open(path, log.log());
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_TRUE(run(other, "BEGIN IMMEDIATE"));
+    sqlite3* other = otherWriter(path);
+    ASSERT_TRUE(other);
 
     Clock::time_point soon = Clock::now() + std::chrono::milliseconds(300);
     table.add({"Late", 2, ""}, INSTALLATION, soon, [&](bool committed) { late.set_value(committed); });

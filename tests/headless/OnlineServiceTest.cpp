@@ -26,9 +26,7 @@
 #include "HttpServer.h"
 #include "Service.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -64,17 +62,9 @@ public:
     ParallelRequests(int port, const std::string& request, int count)
     {
         const int perAddress = 16;
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         for (int i = 0; i < count; ++i) {
-            int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in local = {};
-            local.sin_family = AF_INET;
-            local.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 0x100 + 1 + uint32_t(i / perAddress));
-            if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            int sock = startConnecting(port, "127.0.1." + std::to_string(1 + i / perAddress));
+            if (finishConnecting(sock, Clock::now() + std::chrono::seconds(1)))
                 ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
             sockets.push_back(sock);
         }

@@ -11,12 +11,8 @@
 
 namespace TestSupport {
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
 
-// Starts a connection from the loopback address `from` to 127.0.0.1:port
-// without waiting for it.
 int startConnecting(int port, const std::string& from)
 {
     int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -41,8 +37,6 @@ bool finishConnecting(int sock, Clock::time_point deadline)
     return ::poll(&entry, 1, int(std::max<long long>(left, 0))) == 1 &&
            ::getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
-
-} // namespace
 
 SlowClients::SlowClients(int port, int count, const std::string& opening, const std::string& piece,
                          const std::string& from)

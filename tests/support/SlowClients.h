@@ -46,6 +46,11 @@ private:
     bool done = false;
 };
 
+// A non-blocking connection from the loopback address `from` to
+// 127.0.0.1:`port`, under way; then whether it is made by `deadline`.
+int startConnecting(int port, const std::string& from);
+bool finishConnecting(int sock, std::chrono::steady_clock::time_point deadline);
+
 // A ClientHello for 127.0.0.1 as OpenSSL's client sends it: a server that
 // gets it makes its TLS session and answers.
 std::string tlsClientHello();
