@@ -2,6 +2,7 @@
 #include "app/EngineStart.h"
 #include "app/InputState.h"
 #include "app/GameStates.h"
+#include "app/LevelFlowSteps.h"
 #include "app/LoaderFrameListener.h"
 #include "app/World.h"
 #include "app/Platform.h"
@@ -222,6 +223,7 @@ void runApplication()
     gResourceSetLoader->load();
     buildWorld();
     runFrameLoop();
+    submitOwedHiscore();
 }
 
 int runMain(const char* programPath)
