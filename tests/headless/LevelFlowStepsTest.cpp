@@ -104,6 +104,16 @@ protected:
         ASSERT_TRUE(running(ACT_LEVEL_INTRO).empty());
     }
 
+    // Level 7 in play on 12000 points, with 450 more and the quick-level
+    // award earned in it: a game over sends 12450 and award 2.
+    static void playingWithResults()
+    {
+        playingLevel(7);
+        gProfileStore->current.score = 12000;
+        gLevelScore = 450;
+        gLevelAwards[AWARD_QUICK_LEVEL] = true;
+    }
+
     // The player has shot the formation down.
     static void clearFormation()
     {
@@ -500,11 +510,8 @@ TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfi
     std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
     ASSERT_NE(servers, nullptr);
 
-    playingLevel(7);
-    gProfileStore->current.score = 12000;
+    ASSERT_NO_FATAL_FAILURE(playingWithResults());
     gProfileStore->setNoLossStreak(2);
-    gLevelScore = 450;
-    gLevelAwards[AWARD_QUICK_LEVEL] = true;
     gLevelLivesDelta = -3;
     CActivity* gameOver = startActivity(ACT_GAME_OVER, -1, 0);
     EXPECT_TRUE(gGameOverPending) << "no in-game menu may cut the ending short";
@@ -551,10 +558,7 @@ TEST_F(LevelFlowSteps, AGameOverCutShortSendsItsHiscoreAsTheProgramEnds)
     std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
     ASSERT_NE(servers, nullptr);
 
-    playingLevel(7);
-    gProfileStore->current.score = 12000;
-    gLevelScore = 450;
-    gLevelAwards[AWARD_QUICK_LEVEL] = true;
+    ASSERT_NO_FATAL_FAILURE(playingWithResults());
     submitOwedHiscore();
     EXPECT_TRUE(servers->requests().empty()) << "no game has ended";
 
