@@ -1,8 +1,9 @@
 // Every write of "profiles.dat" stopped at each of its points: by a disk
-// that fails there (a short write, a failed flush or rename, and each of the
-// two flushes failing in the call that makes it) in this process, and by a crash there, a child process killed mid-write. The next
-// start must find the file as it was before the write or as it is after it,
-// whole, never a damaged record and never a lost selection.
+// that fails there (a short write, a failed flush or rename, and each of
+// the two flushes failing in the call that makes it) in this process, and
+// by a crash there, a child process killed mid-write. The next start must
+// find the file as it was before the write or as it is after it, whole,
+// never a damaged record and never a lost selection.
 
 #include "app/Application.h"
 #include "resources/FileReplacement.h"
