@@ -37,6 +37,7 @@
 #include <algorithm>
 
 bool gGameOverPending = false;
+bool gHiscoreOwed = false;
 
 namespace {
 
@@ -312,6 +313,7 @@ void endGame(CActivity& activity)
     commitFinalResults();
     gLastPlayerName = recordName(gProfileStore->current.name);
     gLastScore = gProfileStore->current.score;
+    gHiscoreOwed = false;
     submitHiscore();
     // The lives given since the last save are not committed: the reset
     // replaces them. The file holds the new game since the last life went;
@@ -450,6 +452,7 @@ void setUpGameOver(CActivity& activity, const bool* won)
     // The game is over from here on: no in-game menu may cut its end
     // (hiscore, profile reset) short.
     gGameOverPending = true;
+    gHiscoreOwed = true;
     if (gKeyboard)
         gKeyboard->setEventCallback(nullptr);
     if (gJoystick)
@@ -475,6 +478,15 @@ void stepGameOver(CActivity& activity)
     } else {
         endGame(activity);
     }
+}
+
+void submitOwedHiscore()
+{
+    if (!gHiscoreOwed)
+        return;
+    gHiscoreOwed = false;
+    commitFinalResults();
+    submitHiscore();
 }
 
 void hideGameOverPicture()

@@ -280,7 +280,8 @@ protected:
                         gDiveCycle == 0 && gNextLevel == -1 &&
                         gMenuCameraOrientation == Ogre::Quaternion::IDENTITY;
              }},
-            {"game-over flag", [] { gGameOverPending = true; }, [] { return !gGameOverPending; }},
+            {"game-over flags", [] { gGameOverPending = gHiscoreOwed = true; },
+             [] { return !gGameOverPending && !gHiscoreOwed; }},
             {"level state",
              [] {
                  gLevel = 12;
