@@ -254,10 +254,13 @@ TEST(RecordFile, AReadOnlyFileInAWritableFolderIsReadAndReplaced)
     writeFileBytes(path, record('a'));
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(path, readOnly);
-    fs::permissions(path.substr(0, path.rfind('/')), fs::perms::all);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    fs::permissions(folder, fs::perms::all);
     const std::string b = record('b');
     int ended = inChildProcess([&] {
-        if (!becomeBoundUser())
+        // A checkout below a folder that only root may enter (as /root is)
+        // keeps "nobody" from the scratch folder.
+        if (!becomeBoundUser() || access(folder.c_str(), W_OK | X_OK) != 0)
             _exit(2);
         CRecordFile file(path, RECORD);
         char buffer[RECORD];
@@ -265,7 +268,7 @@ TEST(RecordFile, AReadOnlyFileInAWritableFolderIsReadAndReplaced)
         _exit(worked ? 0 : 1);
     });
     if (ended == 2)
-        GTEST_SKIP() << "cannot become a user whom file permissions bind";
+        GTEST_SKIP() << "cannot become a user whom file permissions bind and who reaches " << folder;
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(readFileBytes(path), record('a') + b);
     EXPECT_EQ(fs::status(path).permissions(), readOnly);

@@ -158,7 +158,9 @@ std::vector<std::string> asBoundUser(const std::vector<std::string>& argv)
         return argv;
     std::vector<std::string> dropped = {SETPRIV, std::string("--reuid=") + NOBODY,
                                         std::string("--regid=") + NOBODY, "--clear-groups", "--"};
-    if (runProgram({dropped[0], dropped[1], dropped[2], dropped[3], "true"}) != 0)
+    // A checkout below a folder that only root may enter (as /root is) keeps
+    // "nobody" from the program itself.
+    if (runProgram({dropped[0], dropped[1], dropped[2], dropped[3], "test", "-x", argv[0]}) != 0)
         return {};
     dropped.insert(dropped.end(), argv.begin(), argv.end());
     return dropped;

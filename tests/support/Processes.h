@@ -56,7 +56,8 @@ bool becomeBoundUser();
 
 // `argv` run as a user whom file permissions bind: unchanged for any user
 // but root, and for root, whose writes no permission stops, under setpriv
-// as "nobody". Empty when root cannot run it so here.
+// as "nobody". Empty when root cannot run it so here, or "nobody" cannot
+// reach the program.
 std::vector<std::string> asBoundUser(const std::vector<std::string>& argv);
 
 } // namespace TestSupport
