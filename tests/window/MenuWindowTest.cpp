@@ -127,6 +127,16 @@ void clickControl(unsigned long window, UiElement* control)
     renderTicks(5);
 }
 
+// Frames until the title's fade from black has ended and a frame has shown
+// the documents whole: keys count from then on.
+void runUntilTheFormStandsWhole()
+{
+    for (int frame = 0; frame < 120 && gFadeOverlay->isVisible(); ++frame)
+        renderTicks(1);
+    ASSERT_FALSE(gFadeOverlay->isVisible()) << "the title's fade never ended";
+    renderTicks(2);
+}
+
 void typeText(unsigned long window, const std::string& text)
 {
     for (char c : text) {
@@ -399,48 +409,40 @@ TEST(MenuWindow, KeysPressedBeforeTheTitleRunsAreNotTyped)
     renderTicks(40); // the warm-up, then the menu state
     UiElement* field = gMainMenu->newProfileDocument->elementById("profilename");
     EXPECT_EQ(field->attribute("value"), "");
+    ASSERT_NO_FATAL_FAILURE(runUntilTheFormStandsWhole());
     typeText(window, "Zed");
     EXPECT_EQ(field->attribute("value"), "Zed");
 }
 
-// The title's fade from black holds the screen black for its first ticks in
-// the menu state, which reads the keyboard from its first frame. A player
-// who presses Space on from the start-up screens until the title shows
-// presses it before each of those frames too, and once more just before the
-// frame that first shows the new-profile form: none of those presses is
-// typed, and what is typed once the form is up is.
-TEST(MenuWindow, SpacesPressedUntilTheFormIsFirstShownAreNotTyped)
+// The new-profile form comes up under the title's fade from black, which
+// holds the screen black for its first ticks in the menu state, and the
+// menu state reads the keyboard from its first frame. A player who presses
+// keys on from the start-up screens presses them before each frame of that
+// fade, down to the frame that first shows the form whole: those keys were
+// meant for the screens before, and none is typed; what is typed once the
+// form stands in full colour is.
+TEST(MenuWindow, KeysPressedUntilTheFormHasFadedInAreNotTyped)
 {
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    const unsigned long window = buildTitleAfterTheIntro("menu-last-black-frames");
+    const unsigned long window = buildTitleAfterTheIntro("menu-fading-form");
     ASSERT_NE(window, 0u);
     ASSERT_NE(gMainMenu, nullptr) << "the loader built the title";
 
-    // The next frame is drawn black while the fade stands at full black.
-    auto nextFrameBlack = [] {
-        CActivity* fade = runningActivity(ACT_FADE_IN);
-        return gFadeOverlay->isVisible() && fade && fade->alpha >= 1;
-    };
-    auto pressSpace = [window] {
-        ASSERT_TRUE(pressKey(window, "space"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // delivered before the frame reads it
-    };
-    int blackMenuFrames = 0;
-    for (int frame = 0; frame < 120 && nextFrameBlack(); ++frame) {
-        ASSERT_NO_FATAL_FAILURE(pressSpace());
-        if (gStateSwitch.current() == gMenuListener)
-            ++blackMenuFrames;
+    int fadingMenuFrames = 0;
+    for (int frame = 0; frame < 120 && gFadeOverlay->isVisible(); ++frame) {
+        ASSERT_TRUE(pressKey(window, frame % 2 ? "x" : "space"));
+        const CActivity* fade = runningActivity(ACT_FADE_IN);
+        if (gStateSwitch.current() == gMenuListener && fade && fade->alpha < 1)
+            ++fadingMenuFrames;
         renderTicks(1);
     }
-    ASSERT_FALSE(nextFrameBlack()) << "the title's fade never began";
-    EXPECT_GT(blackMenuFrames, 0) << "the menu state read no black frame";
-    ASSERT_NO_FATAL_FAILURE(pressSpace());
-    renderTicks(1); // the form's first frame
+    ASSERT_FALSE(gFadeOverlay->isVisible()) << "the title's fade never ended";
+    EXPECT_GT(fadingMenuFrames, 0) << "the menu state read no frame of the fade";
     renderTicks(3);
     UiElement* field = gMainMenu->newProfileDocument->elementById("profilename");
-    EXPECT_EQ(field->attribute("value"), "") << "after " << blackMenuFrames << " black frames of the menu state";
+    EXPECT_EQ(field->attribute("value"), "") << "after " << fadingMenuFrames << " frames of the fade";
     typeText(window, "Zed");
     EXPECT_EQ(field->attribute("value"), "Zed");
 }
