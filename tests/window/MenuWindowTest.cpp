@@ -512,3 +512,149 @@ TEST(MenuWindow, EveryLineOfEveryPageShowsAboveTheBar)
         renderTicks(70);
     }
 }
+
+namespace {
+
+bool hasClass(const UiElement& element, const std::string& name)
+{
+    return (" " + element.attribute("class") + " ").find(" " + name + " ") != std::string::npos;
+}
+
+// The controls and the dialog frames below `element`; of a scroll box only
+// the box, whose lines scroll into it.
+void collectShownParts(UiElement* element, std::vector<UiElement*>& parts)
+{
+    if (element->control() != UiControl::NONE || hasClass(*element, "frame") || element->tag == "scrollbox")
+        parts.push_back(element);
+    if (element->tag == "scrollbox")
+        return;
+    for (std::unique_ptr<UiElement>& child : element->children)
+        collectShownParts(child.get(), parts);
+}
+
+// Every control of a shown document and every frame around them lies whole
+// inside the window.
+void expectWholeInWindow(UiDocument* document, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->isVisible());
+    gRocketContext->update();
+    std::vector<UiElement*> parts;
+    collectShownParts(document->root(), parts);
+    ASSERT_FALSE(parts.empty());
+    const int width = int(gWindowWidth), height = int(gWindowHeight);
+    for (const UiElement* part : parts) {
+        const UiBox& box = part->box;
+        EXPECT_TRUE(part->placed && box.x >= 0 && box.y >= 0 && box.x + box.width <= width
+                    && box.y + box.height <= height)
+            << "<" << part->tag << " class=\"" << part->attribute("class") << "\" value=\""
+            << part->attribute("value") << "\"> at " << box.x << ", " << box.y << ", " << box.width << " x "
+            << box.height << " in " << width << " x " << height;
+    }
+}
+
+// The widest lines a profile list can show, more of them than it shows at
+// once.
+void createWideProfiles()
+{
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(gProfileStore->create("Wide Pilot Name No " + std::to_string(i % 10)));
+        gProfileStore->current.score = 99999999;
+        gProfileStore->current.level = 50;
+        gProfileStore->current.lives = 99;
+        std::fill(gProfileStore->current.awards, gProfileStore->current.awards + 8, 1);
+        ASSERT_TRUE(gProfileStore->save(gProfileStore->activeIndex));
+    }
+}
+
+// Every document of every menu mode, shown as the player meets it, in a
+// window of the given size; the controls at the far ends of the title's
+// forms are clicked with the real pointer.
+void expectEveryMenuInsideWindow(const std::string& name, unsigned width, unsigned height)
+{
+    startTitleInWindow(name, width, height);
+    openInputDevices();
+    const unsigned long window = waitForWindow(name, 5000);
+    ASSERT_NE(window, 0u);
+    gUpdateAvailable = true;
+    gPaused = false; // as the title runs
+    openTitleMenu();
+    expectWholeInWindow(gMainMenu->messageDocument, "the update offer");
+    screenshot(name + "-update-offer");
+    gMainMenu->messageDocument->hide();
+    gUpdateAvailable = false;
+
+    gMainMenu->showNewProfileForm();
+    expectWholeInWindow(gMainMenu->newProfileDocument, "the new-profile form");
+    gMainMenu->newProfileDocument->hide();
+
+    ASSERT_NO_FATAL_FAILURE(createWideProfiles());
+    gMainMenu->showProfilesForm();
+    UiDocument* list = gMainMenu->profilesDocument;
+    expectWholeInWindow(list, "the profile list");
+    screenshot(name + "-profiles");
+    clickControl(window, findInput(list->root(), "0"));
+    clickControl(window, findInput(list->root(), "proceed"));
+    EXPECT_TRUE(gProfileChosen) << "a profile was ticked and Proceed pressed";
+
+    // The logo flies in, and the main menu comes below it.
+    for (int frame = 0; frame < 600 && !gMainMenu->mainMenuDocument->isVisible(); ++frame)
+        renderTicks(1);
+    expectWholeInWindow(gMainMenu->mainMenuDocument, "the main menu");
+    screenshot(name + "-main-menu");
+    gMainMenu->mainMenuDocument->hide();
+    gMainMenu->showControllerForm();
+    expectWholeInWindow(gMainMenu->controllerDocument, "the controller choice");
+    gMainMenu->controllerDocument->hide();
+    gMainMenu->showInstructionsForm();
+    expectWholeInWindow(gMainMenu->instructionsDocument, "the instructions");
+    gMainMenu->instructionsDocument->hide();
+    gMainMenu->showBackForm();
+    expectWholeInWindow(gMainMenu->backDocument, "the credits");
+    gMainMenu->backDocument->hide();
+    gMainMenu->showMainMenuForm();
+    renderTicks(2);
+    clickControl(window, findInput(gMainMenu->mainMenuDocument->root(), "quit"));
+    EXPECT_FALSE(gMainMenu->rocketListener->running) << "Quit was pressed";
+
+    for (int mode : {MENU_CONNECTION_ERROR, MENU_QUIT_CONFIRM}) {
+        delete gMainMenu;
+        gMainMenu = new CMainMenu(mode);
+        renderTicks(3);
+        const bool notice = mode == MENU_CONNECTION_ERROR;
+        expectWholeInWindow(notice ? gMainMenu->notificationDocument : gMainMenu->messageDocument,
+                            notice ? "the connection-error notice" : "the quit confirmation");
+    }
+    delete gMainMenu;
+    gMainMenu = nullptr;
+}
+
+} // namespace
+
+// The settings dialog offers the display's modes: the narrowest of them is
+// 640 x 480, and the largest the test display offers is its own size.
+TEST(MenuWindow, EveryControlOfEveryMenuIsInsideTheSmallestWindow)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    expectEveryMenuInsideWindow("menu-640x480", 640, 480);
+}
+
+TEST(MenuWindow, EveryControlOfEveryMenuIsInsideTheLargestWindow)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    expectEveryMenuInsideWindow("menu-1024x768", 1024, 768);
+}
+
+// Many monitors report 720 x 400 too, lower than 640 x 480.
+TEST(MenuWindow, EveryControlOfEveryMenuIsInsideTheLowestWindow)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    expectEveryMenuInsideWindow("menu-720x400", 720, 400);
+}
