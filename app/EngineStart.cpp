@@ -74,7 +74,7 @@ bool openConfiguredWindow(const CEngineStart& start)
 void openFixedWindow(const CEngineStart& start)
 {
     gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow(start.windowTitle, 800, 600, false);
+    gWindow = gRoot->createRenderWindow(start.windowTitle, start.windowWidth, start.windowHeight, false);
 }
 
 void openProfileStore(const CEngineStart& start)

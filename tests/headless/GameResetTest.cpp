@@ -382,7 +382,8 @@ protected:
              },
              [] {
                  return allAre(CInputState::keys, false) && allAre(CInputState::keyPresses, false) &&
-                        allAre(CInputState::mouseButtons, false) && allAre(CInputState::joyButtons, false) &&
+                        allAre(CInputState::mouseButtons, false) && allAre(CInputState::mouseButtonPresses, false) &&
+                        allAre(CInputState::joyButtons, false) &&
                         allAre(CInputState::joyButtonPresses, false) && allAre(CInputState::joyAxes, 0);
              }},
             {"play state's steering",

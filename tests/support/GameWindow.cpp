@@ -23,20 +23,22 @@
 
 namespace TestSupport {
 
-void startGameInWindow(const std::string& name)
+void startGameInWindow(const std::string& name, unsigned width, unsigned height)
 {
     gBaseDir = gameDir() + "/";
     CEngineStart start;
     start.logFile = testOutputPath(name + "-Ogre.log");
     start.profilesFile = makeScratchDir(name) + "profiles.dat";
     start.windowTitle = name;
+    start.windowWidth = width;
+    start.windowHeight = height;
     startEngine(start);
     failOnUnknownEnemyKinds();
 }
 
-void startTitleInWindow(const std::string& name)
+void startTitleInWindow(const std::string& name, unsigned width, unsigned height)
 {
-    startGameInWindow(name);
+    startGameInWindow(name, width, height);
     gIntroDone = true;
     gInMenu = true;
     gInGame = false;
@@ -90,7 +92,7 @@ Ogre::Image loadPicture(const std::string& path)
 Ogre::Vector2 onScreen(const Ogre::Vector3& world)
 {
     Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
-    return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
+    return Ogre::Vector2((clip.x + 1) * 0.5f * gWindowWidth, (1 - clip.y) * 0.5f * gWindowHeight);
 }
 
 namespace {

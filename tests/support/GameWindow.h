@@ -9,16 +9,16 @@
 
 namespace TestSupport {
 
-// An 800 x 600 window titled `name` over the built game folder: plug-ins,
-// overlay system, the "Rocket" and "Common" locations with the game's
-// archives, the archive type, the sound-file cache, the resource-set loader
-// and a profile store opened over a fresh scratch file. The engine log goes
-// to build/test-output/<name>-Ogre.log.
-void startGameInWindow(const std::string& name);
+// A window titled `name`, 800 x 600 unless told otherwise, over the built
+// game folder: plug-ins, overlay system, the "Rocket" and "Common"
+// locations with the game's archives, the archive type, the sound-file
+// cache, the resource-set loader and a profile store opened over a fresh
+// scratch file. The engine log goes to build/test-output/<name>-Ogre.log.
+void startGameInWindow(const std::string& name, unsigned width = 800, unsigned height = 600);
 
 // startGameInWindow, then the title phase's resource set and the world
 // over it, as the game has them once its intro is over.
-void startTitleInWindow(const std::string& name);
+void startTitleInWindow(const std::string& name, unsigned width = 800, unsigned height = 600);
 
 // A level as the loader builds it (its resource set, the world, the
 // build) with the play state registered; the title scene's ambient light is

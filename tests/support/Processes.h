@@ -1,6 +1,6 @@
 #pragma once
 // Starting programs from tests without a shell: the real game, the local
-// online service, xdotool and ImageMagick.
+// online service, xdotool, ImageMagick and Tesseract.
 
 #include <sys/resource.h>
 #include <sys/types.h>

@@ -347,7 +347,7 @@ TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
     }
     EXPECT_EQ(walkingShots, 2) << "the boss walks ahead of the ship, which stands still; last change "
                                << walk.width << "x" << walk.height << "+" << walk.left << "+" << walk.top;
-    EXPECT_GT(red, 0.003) << "WARNING: BOSS AHEAD";
+    EXPECT_GT(red, 0.003) << "the boss level's red lettering";
     EXPECT_NE(service.logText().find("/gds/ld/4/5/"), std::string::npos) << "the fifth group's data came";
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
