@@ -223,14 +223,15 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
         }
     }
     ASSERT_NE(bytes, played) << "the ship was never struck";
-    // The file is written as the last life goes; "GAME OVER" shows from two
-    // seconds later until the end of the pause, two seconds on, which sends
-    // the hiscore.
-    pause(2500);
-    screenshotWindow(window, "game-over-close-game-over");
+    // The file is written as the last life goes, and the game is over from
+    // then on: "GAME OVER" shows two seconds of play later, until the end
+    // of the pause, two seconds on, which sends the hiscore. The window is
+    // closed at once, since game time never runs ahead of the clock: however
+    // slow the machine, the hiscore is still owed.
+    ASSERT_EQ(occurrences(service.logText(), "POST /comms/ghs/4"), 0) << "the pause was over before the close";
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(10000, &exitCode));
+    EXPECT_TRUE(zelqar.waitForExit(60000, &exitCode)) << "the game ends once its hiscore is sent";
     EXPECT_EQ(exitCode, 0);
 
     CProfileStore next;
