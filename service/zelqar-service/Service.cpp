@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <openssl/ssl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +50,7 @@ std::size_t connectionCapFor(std::size_t descriptors)
 }
 
 CService::CService(const CServiceOptions& options)
-    : options(options), tls(boost::asio::ssl::context::tls_server), tidy(io),
+    : options(options), log(STDOUT_FILENO, MAX_WAITING_LOG_BYTES), tls(boost::asio::ssl::context::tls_server), tidy(io),
       webRoutes(hiscores, options.version),
       secureRoutes(sessions, levels, hiscores, options.version, options.challengeSuffix)
 {
@@ -99,7 +100,7 @@ bool CService::start(std::string& error)
     // write; the table says why, and tries again at each submission.
     hiscores.open(options.dataDir + "/hiscores.sqlite",
                   [this](const std::string& line) { note("zelqar-service: " + line); });
-    auto logger = [this](const CRequest& request, int status) { log(request, status); };
+    auto logger = [this](const CRequest& request, int status) { logReply(request, status); };
     CServerLimits webLimits, secureLimits;
     webLimits.bodyBytes = WEB_BODY_LIMIT;
     secureLimits.bodyBytes = SECURE_BODY_LIMIT;
@@ -127,6 +128,8 @@ void CService::run()
 
 void CService::announceReady()
 {
+    note("zelqar-service: web http://127.0.0.1:" + std::to_string(webPort()) + " secure https://127.0.0.1:" +
+         std::to_string(securePort()));
     if (options.readyFile.empty())
         return;
     // Written aside and renamed, so a reader never sees half of it.
@@ -157,6 +160,9 @@ bool CService::stop()
     for (std::thread& thread : threads)
         thread.join();
     threads.clear();
+    note("zelqar-service: stopped");
+    // The process may end at once, without waiting for the log's thread.
+    log.drain(LOG_CLOSE_TIME);
     return closed;
 }
 
@@ -176,7 +182,7 @@ void CService::tidyLater()
     });
 }
 
-void CService::log(const CRequest& request, int status)
+void CService::logReply(const CRequest& request, int status)
 {
     note(request.remoteAddress + " " + request.method + " " + loggedPath(request.target) + " " +
          std::to_string(status));
@@ -184,8 +190,5 @@ void CService::log(const CRequest& request, int status)
 
 void CService::note(const std::string& line)
 {
-    std::string text = line + "\n";
-    std::lock_guard<std::mutex> guard(logLock);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    log.write(line);
 }

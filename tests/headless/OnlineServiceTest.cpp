@@ -27,7 +27,9 @@
 #include "Service.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,6 +40,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -477,6 +480,52 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     EXPECT_NE(page.find("<td>Cy</td><td>3000</td>"), std::string::npos) << page;
     EXPECT_NE(page.find("<td>Ann</td><td>4321</td>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
+}
+
+// A log on a pipe that nobody reads, as a stalled disk would hold it:
+// the servers answer on and keep their deadlines; the lines past what
+// the log holds are dropped, and once the pipe is read again their count
+// follows the lines that waited, which with it account for every reply.
+TEST(ServiceLog, ALogThatTakesNothingHoldsUpNoServerAndCountsTheLinesItDrops)
+{
+    std::string dir = makeScratchDir("ServiceLogOnAPipe");
+    std::string pipe = dir + "log.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // The smallest pipe there is, full after a hundred lines.
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    LocalService service;
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX, pipe));
+    const int web = portOf(service.webBase());
+    SlowClients silent(web, 10, SLOW_HEADER, "", "127.0.0.2");
+    Clock::time_point silentDeadline = Clock::now() + REQUEST_TIME_LIMIT;
+
+    // Each reply's line takes some 37 bytes: far more than the log holds.
+    const std::size_t batches = 20, perBatch = 500;
+    for (std::size_t batch = 0; batch < batches; batch++) {
+        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\n\r\n", int(perBatch));
+        ASSERT_EQ(requests.repliesBy(Clock::now() + REQUEST_TIME_LIMIT).size(), perBatch) << "batch " << batch;
+    }
+    EXPECT_EQ(silent.closedBy(silentDeadline + std::chrono::seconds(1)), 10);
+
+    std::string text;
+    std::smatch dropped;
+    const std::regex droppedLine("zelqar-service: ([0-9]+) log lines dropped");
+    Clock::time_point readUntil = Clock::now() + std::chrono::seconds(10);
+    while (!std::regex_search(text, dropped, droppedLine) && Clock::now() < readUntil) {
+        pollfd entry = {reader, POLLIN, 0};
+        char chunk[65536];
+        ssize_t got = ::poll(&entry, 1, 100) > 0 ? ::read(reader, chunk, sizeof chunk) : 0;
+        text.append(chunk, std::size_t(std::max<ssize_t>(got, 0)));
+    }
+    ::close(reader);
+    ASSERT_FALSE(dropped.empty()) << "no count of dropped lines in " << text.size() << " bytes of log";
+    std::size_t logged = 0;
+    for (std::size_t at = 0; (at = text.find("GET /comms/version/4 200\n", at)) != std::string::npos; at++)
+        logged++;
+    EXPECT_GT(std::stoul(dropped[1]), 0u);
+    EXPECT_EQ(logged + std::stoul(dropped[1]), batches * perBatch);
 }
 
 // A stop while the database keeps a commit waiting, as a stalled disk
