@@ -208,6 +208,7 @@ void CConnection::handshake()
         case CTlsSession::Outcome::wantWrite:
             return awaitWritable(&CConnection::handshake);
         default:
+            settings->failedHandshakes->occurred();
             return cut();
         }
     }

@@ -10,6 +10,7 @@
 #include "ConnectionTable.h"
 #include "HttpMessages.h"
 #include "RequestParser.h"
+#include "StateReport.h"
 #include "TlsSession.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -34,6 +35,7 @@ struct CServerSettings {
     RequestHandler handler;
     ReplyLogger logger;
     LateReply lateReply;
+    std::unique_ptr<CStateReport> failedHandshakes;  // with `tls`
 };
 
 class CConnection : public std::enable_shared_from_this<CConnection> {

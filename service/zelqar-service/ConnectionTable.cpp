@@ -3,8 +3,20 @@
 
 using List = CTablePlace::List;
 
-CConnectionTable::CConnectionTable(std::size_t cap, std::size_t addressShare, std::size_t sessionCap)
-    : cap(cap), addressShare(addressShare), sessionCap(sessionCap)
+CConnectionTable::CConnectionTable(std::size_t cap, std::size_t addressShare, std::size_t sessionCap,
+                                   const std::string& server, const CStateReport::Log& note)
+    : cap(cap), addressShare(addressShare), sessionCap(sessionCap),
+      full(note, CStateReport::Ends::whenQuiet,
+           "zelqar-service: the " + server +
+               " server is full: the connections that have waited longest without a whole request are cut to make "
+               "room",
+           "zelqar-service: the " + server + " server is no longer full", "connections cut to make room"),
+      sessionsTaken(note, CStateReport::Ends::whenQuiet,
+                    "zelqar-service: the " + server +
+                        " server's TLS sessions are all taken: the address that holds the most gives up its oldest "
+                        "waiting one, other newcomers are closed before their handshake",
+                    "zelqar-service: the " + server + " server's TLS sessions are no longer all taken",
+                    "sessions given up or refused")
 {
 }
 
@@ -146,9 +158,9 @@ bool CConnectionTable::admit(CConnection& connection, const std::string& address
         if (!placeFor(address))
             return false;
         // A client that has sent its request and waits only for our close
-        // goes before one that has yet to send it.
-        if (total >= cap && !makeRoom(lingering, victims))
-            makeRoom(waiting, victims);
+        // goes before one that has yet to send it, and loses nothing.
+        if (total >= cap && !makeRoom(lingering, victims) && makeRoom(waiting, victims))
+            full.occurred();
         connection.tablePlace.address = address;
         ++perAddress[address];
         ++total;
@@ -193,8 +205,13 @@ bool CConnectionTable::takeSession(CConnection& connection)
     {
         std::lock_guard<std::mutex> guard(lock);
         CTablePlace& place = connection.tablePlace;
-        if (place.list != List::waiting || (sessions >= sessionCap && !makeSessionRoom(place.address, victims)))
+        if (place.list != List::waiting)
             return false;
+        if (sessions >= sessionCap) {
+            sessionsTaken.occurred();
+            if (!makeSessionRoom(place.address, victims))
+                return false;
+        }
         ++sessions;
         recount(place.address, sessionsOf[place.address].held + 1);
         std::list<CConnection*>& waitingHere = sessionsOf[place.address].waiting;
@@ -251,4 +268,16 @@ std::size_t CConnectionTable::open()
 {
     std::lock_guard<std::mutex> guard(lock);
     return total;
+}
+
+void CConnectionTable::sayDue(std::chrono::steady_clock::time_point now)
+{
+    full.look(now);
+    sessionsTaken.look(now);
+}
+
+void CConnectionTable::sayEnds()
+{
+    full.finish();
+    sessionsTaken.finish();
 }

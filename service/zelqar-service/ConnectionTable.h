@@ -9,9 +9,11 @@
 // newcomer from an address that holds fewer, and any other newcomer is
 // refused before its handshake costs anything. A crowd then fills the
 // sessions only up to about an equal share each, and a player's handshake
-// always finds one.
+// always finds one. Either cut is told to the operator as a state that
+// begins and ends (StateReport.h), with how many it cost.
 
 #include "AddressCounts.h"
+#include "StateReport.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -41,7 +43,10 @@ struct CTablePlace {
 
 class CConnectionTable {
 public:
-    CConnectionTable(std::size_t cap, std::size_t addressShare, std::size_t sessionCap);
+    // `server` names the server in what the operator is told through
+    // `note`.
+    CConnectionTable(std::size_t cap, std::size_t addressShare, std::size_t sessionCap, const std::string& server,
+                     const CStateReport::Log& note);
 
     // Takes a place for a connection from `address`, cutting the one that
     // has waited longest without a whole request when the server is full.
@@ -69,6 +74,11 @@ public:
     // False when connections remain after `longest`.
     bool waitUntilEmpty(std::chrono::steady_clock::duration longest);
     std::size_t open();
+
+    // Says what the operator is due (CStateReport::look), or, for a stop,
+    // the end of what goes on.
+    void sayDue(std::chrono::steady_clock::time_point now);
+    void sayEnds();
 
 private:
     using Victims = std::vector<std::shared_ptr<CConnection>>;
@@ -101,4 +111,5 @@ private:
     std::size_t total = 0, sessions = 0;
     bool stopping = false;
     const std::size_t cap, addressShare, sessionCap;
+    CStateReport full, sessionsTaken;
 };

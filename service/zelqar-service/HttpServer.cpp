@@ -45,14 +45,34 @@ std::size_t addressShareOf(std::size_t cap)
     return std::max(MIN_ADDRESS_SHARE, cap / ADDRESS_SHARE_PARTS);
 }
 
-CHttpServer::CHttpServer(net::io_context& io, net::ssl::context* tls, const CServerLimits& limits,
-                         RequestHandler handler, ReplyLogger logger, LateReply lateReply)
+namespace {
+
+std::shared_ptr<CServerSettings> settingsOf(net::ssl::context* tls, const std::string& name,
+                                            const CServerLimits& limits, RequestHandler handler, ReplyLogger logger,
+                                            LateReply lateReply, const CStateReport::Log& note)
+{
+    auto settings = std::make_shared<CServerSettings>();
+    settings->tls = tls ? tls->native_handle() : nullptr;
+    settings->bodyLimit = limits.bodyBytes;
+    settings->handler = std::move(handler);
+    settings->logger = std::move(logger);
+    settings->lateReply = std::move(lateReply);
+    if (tls)
+        settings->failedHandshakes = std::make_unique<CStateReport>(
+            note, CStateReport::Ends::whenQuiet, "zelqar-service: TLS handshakes fail on the " + name + " server",
+            "zelqar-service: TLS handshakes no longer fail on the " + name + " server", "handshakes failed");
+    return settings;
+}
+
+} // namespace
+
+CHttpServer::CHttpServer(net::io_context& io, net::ssl::context* tls, const std::string& name,
+                         const CServerLimits& limits, RequestHandler handler, ReplyLogger logger, LateReply lateReply,
+                         const CStateReport::Log& note)
     : io(io),
-      settings(std::make_shared<CServerSettings>(CServerSettings{tls ? tls->native_handle() : nullptr,
-                                                                 limits.bodyBytes, std::move(handler),
-                                                                 std::move(logger), std::move(lateReply)})),
+      settings(settingsOf(tls, name, limits, std::move(handler), std::move(logger), std::move(lateReply), note)),
       table(std::make_shared<CConnectionTable>(limits.connections, addressShareOf(limits.connections),
-                                               limits.sessions)),
+                                               limits.sessions, name, note)),
       requestTime(limits.requestTime)
 {
     if (tls)
@@ -124,6 +144,20 @@ void CHttpServer::closeConnections(Clock::time_point until)
 {
     table->waitUntilEmpty(std::max(until - Clock::now(), Clock::duration::zero()));
     table->cutAll();
+}
+
+void CHttpServer::sayDue(Clock::time_point now)
+{
+    table->sayDue(now);
+    if (settings->failedHandshakes)
+        settings->failedHandshakes->look(now);
+}
+
+void CHttpServer::sayEnds()
+{
+    table->sayEnds();
+    if (settings->failedHandshakes)
+        settings->failedHandshakes->finish();
 }
 
 // Waits for the listen queue to hold a connection; one that came before

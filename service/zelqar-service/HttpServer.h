@@ -29,9 +29,12 @@ struct CServerLimits {
 
 class CHttpServer {
 public:
-    // Speaks TLS with `tls` when it is given, plain HTTP otherwise.
-    CHttpServer(boost::asio::io_context& io, boost::asio::ssl::context* tls, const CServerLimits& limits,
-                RequestHandler handler, ReplyLogger logger, LateReply lateReply);
+    // Speaks TLS with `tls` when it is given, plain HTTP otherwise; tells
+    // the operator, through `note`, of the faults its clients meet again
+    // and again, naming itself `name`.
+    CHttpServer(boost::asio::io_context& io, boost::asio::ssl::context* tls, const std::string& name,
+                const CServerLimits& limits, RequestHandler handler, ReplyLogger logger, LateReply lateReply,
+                const CStateReport::Log& note);
     // Binds 127.0.0.1:`port` (0: any free port); false with `error` set.
     bool listen(int port, std::string& error);
     int port() const { return boundPort; }
@@ -45,6 +48,11 @@ public:
     void cutIdle() { table->cutIdle(); }
     void closeConnections(std::chrono::steady_clock::time_point until);
     std::size_t openConnections() { return table->open(); }
+    // From any thread, every second or so: says what the operator is due
+    // (CStateReport::look); for a stop, once its connections are closed,
+    // the end of every fault that goes on.
+    void sayDue(std::chrono::steady_clock::time_point now);
+    void sayEnds();
 
 private:
     // One of the sockets that share the server's port, each with a listen

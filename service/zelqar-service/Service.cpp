@@ -105,14 +105,15 @@ bool CService::start(std::string& error)
     webLimits.bodyBytes = WEB_BODY_LIMIT;
     secureLimits.bodyBytes = SECURE_BODY_LIMIT;
     webLimits.connections = secureLimits.connections = cap;
+    auto operatorNote = [this](const std::string& line) { note(line); };
     web = std::make_unique<CHttpServer>(
-        io, nullptr, webLimits,
+        io, nullptr, "web", webLimits,
         [this](const CRequest& request, const Responder& respond) { webRoutes.answer(request, respond); }, logger,
-        CWebRoutes::lateReply);
+        CWebRoutes::lateReply, operatorNote);
     secure = std::make_unique<CHttpServer>(
-        io, &tls, secureLimits,
+        io, &tls, "secure", secureLimits,
         [this](const CRequest& request, const Responder& respond) { secureRoutes.answer(request, respond); },
-        logger, CSecureRoutes::lateReply);
+        logger, CSecureRoutes::lateReply, operatorNote);
     return web->listen(options.httpPort, error) && secure->listen(options.httpsPort, error);
 }
 
@@ -151,11 +152,14 @@ bool CService::stop()
     secure->cutIdle();
     web->closeConnections(until);
     secure->closeConnections(until);
-    tidy.cancel();
+    web->sayEnds();
+    secure->sayEnds();
     bool closed = hiscores.closeWithin(STORE_CLOSE_TIME);
     if (!closed)
         note("zelqar-service: the hiscore database did not answer in time (a stalled disk?): stopping without "
              "it; what it had not committed was never acknowledged");
+    // The tidy timer may be arming itself on a server thread: it is left
+    // to the stopped `io`, never touched from here.
     io.stop();
     for (std::thread& thread : threads)
         thread.join();
@@ -166,12 +170,17 @@ bool CService::stop()
     return closed;
 }
 
+// Each second: memory handed back after a crowd, and what the operator
+// is due of the servers' faults.
 void CService::tidyLater()
 {
     tidy.expires_after(TIDY_INTERVAL);
     tidy.async_wait([this](const boost::system::error_code& ec) {
         if (ec)
             return;
+        auto now = std::chrono::steady_clock::now();
+        web->sayDue(now);
+        secure->sayDue(now);
         std::size_t open = web->openConnections() + secure->openConnections();
         mostOpen = std::max(mostOpen, open);
         if (mostOpen - open >= TRIM_AFTER_LEAVING) {

@@ -394,6 +394,20 @@ TEST_F(OnlineServiceTest, AStopUnderACrowdClosesBothPortsAtOnceAndEndsWithoutWai
               200);
 }
 
+// The service's own faults go to its log: a handshake that fails is said
+// once when such failures begin, and their count when the service stops.
+TEST_F(OnlineServiceTest, FailedHandshakesAreSaidInTheLogWithTheirCountAtTheStop)
+{
+    const std::string plain = "GET /comms/announce HTTP/1.1\r\n\r\n";
+    exchangeRaw(portOf(service.secureBase()), plain);
+    exchangeRaw(portOf(service.secureBase()), plain);
+    EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u);
+    EXPECT_EQ(logLines("zelqar-service: TLS handshakes fail on the secure server"), 1);
+    ASSERT_TRUE(service.stop());
+    EXPECT_EQ(logLines("zelqar-service: TLS handshakes no longer fail on the secure server after "), 1);
+    EXPECT_EQ(logLines("; handshakes failed: 2"), 1) << service.logText();
+}
+
 // With fewer descriptors than a working server needs the service does not
 // start, and says why.
 TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)

@@ -16,6 +16,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <atomic>
+#include <regex>
 #include <thread>
 
 using namespace TestSupport;
@@ -53,13 +54,17 @@ protected:
             tls.use_private_key_file(certs + "/server.key", boost::asio::ssl::context::pem);
         }
         server = std::make_unique<CHttpServer>(
-            io, secure ? &tls : nullptr, limits,
+            io, secure ? &tls : nullptr, "test", limits,
             [this](const CRequest& request, const Responder& respond) { route(request, respond); },
             [this](const CRequest&, int status) {
                 std::lock_guard<std::mutex> guard(lock);
                 statuses.push_back(status);
             },
-            [](const CRequest&) { return textReply(503, "late"); });
+            [](const CRequest&) { return textReply(503, "late"); },
+            [this](const std::string& line) {
+                std::lock_guard<std::mutex> guard(lock);
+                notes.push_back(line);
+            });
         std::string error;
         ASSERT_TRUE(server->listen(0, error)) << error;
         server->start();
@@ -121,6 +126,15 @@ protected:
 
     int port() const { return server->port(); }
 
+    // What the operator was told, once what is due an interval from now
+    // is said: every fault seen so far has then stopped.
+    std::vector<std::string> notesOnceQuiet()
+    {
+        server->sayDue(Clock::now() + CStateReport::INTERVAL);
+        std::lock_guard<std::mutex> guard(lock);
+        return notes;
+    }
+
     boost::asio::io_context io;
     // The threads run until the test ends, also once a stop has left them
     // nothing to do.
@@ -133,7 +147,15 @@ protected:
     Responder unanswered;
     std::mutex lock;
     std::vector<int> statuses;
+    std::vector<std::string> notes;
 };
+
+::testing::AssertionResult matches(const std::string& line, const std::string& pattern)
+{
+    if (std::regex_match(line, std::regex(pattern)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << line << "\" is not " << pattern;
+}
 
 CServerLimits limitsOf(std::size_t connections, std::size_t sessions = MAX_TLS_SESSIONS,
                        std::chrono::steady_clock::duration requestTime = REQUEST_TIME_LIMIT)
@@ -172,6 +194,14 @@ TEST_F(ConnectionsTest, AFullServerCutsTheLongestWaitingForANewcomer)
     }
     for (std::size_t later = 1; later < crowd.size(); later++)
         EXPECT_EQ(crowd[later]->closedBy(Clock::now()), 0) << "crowd " << later;
+
+    // The refusal past an address's share made no room: it is not counted.
+    std::vector<std::string> notes = notesOnceQuiet();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], "zelqar-service: the test server is full: the connections that have waited longest without "
+                        "a whole request are cut to make room");
+    EXPECT_TRUE(matches(notes[1], "zelqar-service: the test server is no longer full after [0-9]+ s; "
+                                  "connections cut to make room: 2"));
 }
 
 // Four sessions at most. Clients whose hello is still coming hold none.
@@ -200,6 +230,25 @@ TEST_F(ConnectionsTest, TlsSessionsAreMadeForWholeHellosOnlyAndSharedOutWhenAllA
     EXPECT_EQ(refused.closedBy(Clock::now() + std::chrono::seconds(1)), 1);
     EXPECT_EQ(first.closedBy(Clock::now()) + second.closedBy(Clock::now()) + third.closedBy(Clock::now()), 3);
     EXPECT_EQ(dripping.closedBy(Clock::now()), 0);
+}
+
+// Handshakes that fail (here: plain requests on the secure port) are told
+// when they begin, and once they have stopped, with their count.
+TEST_F(ConnectionsTest, FailedHandshakesAreSaidWhenTheyBeginAndOnceTheyStop)
+{
+    serve(limitsOf(16), true);
+    for (int i = 0; i < 3; i++)
+        exchangeRaw(port(), get("/"));
+    server->sayDue(Clock::now());
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(notes, std::vector<std::string>{"zelqar-service: TLS handshakes fail on the test server"});
+    }
+    std::vector<std::string> notes = notesOnceQuiet();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(matches(notes[1], "zelqar-service: TLS handshakes no longer fail on the test server after [0-9]+ s; "
+                                  "handshakes failed: 3"));
+    EXPECT_EQ(exchangeRaw(port(), get("/"), caFile), ANSWERED);
 }
 
 // The route never answers in time: the client gets the late reply at the
