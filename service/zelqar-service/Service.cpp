@@ -63,9 +63,12 @@ CService::~CService()
 
 bool CService::useCertificate(std::string& error)
 {
+    if (SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1) {
+        error = "OpenSSL cannot hold the secure server to TLS 1.2 and later";
+        return false;
+    }
     try {
         tls.set_options(boost::asio::ssl::context::default_workarounds | boost::asio::ssl::context::no_compression);
-        SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
         // An idle or half-done handshake keeps no record buffers, and a
         // reply the socket took in part is sent on from where it stopped.
         SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |

@@ -26,7 +26,9 @@
 #include "HttpServer.h"
 #include "Service.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -422,6 +424,49 @@ TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
                             &said, true);
     EXPECT_EQ(status, 1);
     EXPECT_NE(said.find("may open only 64 files (ulimit -n)"), std::string::npos) << said;
+}
+
+// The service is alone on its ports: a second copy asked for a port the
+// first holds does not start, and says which port it could not have; no
+// other process may listen beside it, even one that offers to share.
+TEST_F(OnlineServiceTest, APortAnotherServiceHoldsStopsTheStartNamingIt)
+{
+    const int web = portOf(service.webBase()), secure = portOf(service.secureBase());
+    const std::string folder = dir + "second/";
+    ASSERT_TRUE(makeCertificates(folder + "certs"));
+    struct Ports {
+        int web, secure, taken;
+    };
+    for (const Ports& ports : {Ports{web, secure, web}, Ports{0, secure, secure}}) {
+        std::string said;
+        // A second service that started after all would serve until its
+        // time-out.
+        int status = runProgram({"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX, ZELQAR_SERVICE_PROGRAM,
+                                 "--data-dir", folder, "--cert", folder + "certs/server.pem", "--key",
+                                 folder + "certs/server.key", "--http-port", std::to_string(ports.web),
+                                 "--https-port", std::to_string(ports.secure), "--log-file", folder + "service.log"},
+                                &said, true);
+        EXPECT_EQ(status, 1) << "port " << ports.taken;
+        EXPECT_EQ(said, "zelqar-service: cannot listen on 127.0.0.1:" + std::to_string(ports.taken) +
+                            ": Address already in use\n");
+    }
+
+    for (int port : {web, secure}) {
+        int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool bound = ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        int reason = errno;
+        ::close(sock);
+        EXPECT_FALSE(bound) << "another listener on port " << port;
+        EXPECT_EQ(reason, EADDRINUSE);
+    }
+    EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
 }
 
 // A flood of new sessions, more than the service keeps, from another
