@@ -26,8 +26,9 @@ constexpr auto STORE_CLOSE_TIME = std::chrono::seconds(1);
 // takes.
 constexpr auto LOG_CLOSE_TIME = std::chrono::seconds(1);
 
-// The request line and header fields together. The game sends about 200
-// bytes and a browser asking for a page under 2 KiB.
+// The request line and header fields together, from the request's first
+// byte to the blank line that ends them. The game sends about 200 bytes
+// and a browser asking for a page under 2 KiB.
 constexpr std::size_t MAX_HEADER_BYTES = 8192;
 // Header fields of one request: a browser sends about 15.
 constexpr std::size_t MAX_HEADER_FIELDS = 64;
