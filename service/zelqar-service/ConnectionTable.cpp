@@ -34,8 +34,14 @@ void CConnectionTable::put(CConnection& connection, List list)
     CTablePlace& place = connection.tablePlace;
     if (place.list != List::none)
         listOf(place.list).erase(place.at);
+    if (place.list == List::lingering)
+        perAddress[place.address].lingering.erase(place.lingeringAt);
     std::list<CConnection*>& to = listOf(list);
     place.at = to.insert(to.end(), &connection);
+    if (list == List::lingering) {
+        std::list<CConnection*>& ofAddress = perAddress[place.address].lingering;
+        place.lingeringAt = ofAddress.insert(ofAddress.end(), &connection);
+    }
     place.list = list;
 }
 
@@ -78,10 +84,12 @@ void CConnectionTable::detach(CConnection& connection)
         return;
     dropSession(place);
     listOf(place.list).erase(place.at);
+    auto here = perAddress.find(place.address);
+    if (place.list == List::lingering)
+        here->second.lingering.erase(place.lingeringAt);
     place.list = List::none;
-    auto held = perAddress.find(place.address);
-    if (--held->second == 0)
-        perAddress.erase(held);
+    if (--here->second.held == 0)
+        perAddress.erase(here);
     if (--total == 0)
         emptied.notify_all();
 }
@@ -140,13 +148,24 @@ void CConnectionTable::cut(Victims& victims)
     victims.clear();
 }
 
-// Whether a newcomer from `address` may have a place, made for it if need
-// be: every place but those of requests being answered can be.
-bool CConnectionTable::placeFor(const std::string& address) const
+// The places of an address that holds its share.
+CConnectionTable::AddressPlaces* CConnectionTable::atShare(const std::string& address)
 {
-    auto held = perAddress.find(address);
-    if (stopping || (held != perAddress.end() && held->second >= addressShare))
+    auto here = perAddress.find(address);
+    return here != perAddress.end() && here->second.held >= addressShare ? &here->second : nullptr;
+}
+
+// Whether a newcomer from `address` may have a place, made for it if need
+// be: every place but those of requests being answered can be. An address
+// that holds its share makes room only from its own answered connections,
+// which wait for their clients' close alone: a client that closed one and
+// came straight back is not refused for a close the server has yet to see.
+bool CConnectionTable::placeFor(const std::string& address)
+{
+    if (stopping)
         return false;
+    if (AddressPlaces* here = atShare(address))
+        return !here->lingering.empty();
     return total < cap || !lingering.empty() || !waiting.empty();
 }
 
@@ -159,10 +178,12 @@ bool CConnectionTable::admit(CConnection& connection, const std::string& address
             return false;
         // A client that has sent its request and waits only for our close
         // goes before one that has yet to send it, and loses nothing.
-        if (total >= cap && !makeRoom(lingering, victims) && makeRoom(waiting, victims))
+        if (AddressPlaces* here = atShare(address))
+            makeRoom(here->lingering, victims);
+        else if (total >= cap && !makeRoom(lingering, victims) && makeRoom(waiting, victims))
             full.occurred();
         connection.tablePlace.address = address;
-        ++perAddress[address];
+        ++perAddress[address].held;
         ++total;
         put(connection, List::waiting);
     }
@@ -186,15 +207,15 @@ void CConnectionTable::requestRead(CConnection& connection)
     stopWaiting(place);
 }
 
+// Also while the server stops: closed at once, with what the client sent
+// since unread, the connection would be reset, and the reset could destroy
+// the reply before the client reads it. It leaves once its client closes,
+// or the stop cuts it with the rest.
 bool CConnectionTable::answered(CConnection& connection)
 {
     std::lock_guard<std::mutex> guard(lock);
     if (connection.tablePlace.list == List::none)
         return false;
-    if (stopping) {
-        detach(connection);
-        return false;
-    }
     put(connection, List::lingering);
     return true;
 }

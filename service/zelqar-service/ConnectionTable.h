@@ -3,7 +3,9 @@
 // service meets crowds that connect and never finish a request; when such
 // a crowd fills the server, the connection that has waited longest without
 // a whole request is cut to make room, so that a newcomer with a request
-// always gets in, and one address never holds more than a small share.
+// always gets in, and one address never holds more than a small share (an
+// answered connection of its own, which only waits for its client's
+// close, makes room for its newcomer).
 // TLS sessions, which cost far more than a socket, are counted apart: when
 // all are taken, the address that holds the most gives up its oldest for a
 // newcomer from an address that holds fewer, and any other newcomer is
@@ -35,6 +37,7 @@ struct CTablePlace {
     enum class List { none, waiting, answering, lingering };
     List list = List::none;
     std::list<CConnection*>::iterator at;
+    std::list<CConnection*>::iterator lingeringAt;  // among its address's
     bool session = false;
     bool sessionWaiting = false;
     std::list<CConnection*>::iterator sessionAt;
@@ -59,7 +62,7 @@ public:
     // The whole request is in: no longer cut to make room.
     void requestRead(CConnection& connection);
     // Answered; the connection only waits for the client to close. False
-    // while the server stops: it closes at once instead.
+    // when it has been cut meanwhile.
     bool answered(CConnection& connection);
     // A TLS session for the connection; false when all are taken and none
     // can be given up for it.
@@ -68,7 +71,7 @@ public:
     void leave(CConnection& connection);
 
     // For a stop: cuts every connection but those whose request is being
-    // answered, and from now on each as soon as it is answered.
+    // answered, and takes no newcomer.
     void cutIdle();
     void cutAll();
     // False when connections remain after `longest`.
@@ -82,13 +85,19 @@ public:
 
 private:
     using Victims = std::vector<std::shared_ptr<CConnection>>;
+    // The connections of one address.
+    struct AddressPlaces {
+        std::size_t held = 0;
+        std::list<CConnection*> lingering;  // answered, oldest first
+    };
     // The TLS sessions of one address.
     struct AddressSessions {
         std::size_t held = 0;
         std::list<CConnection*> waiting;  // holders without a whole request, oldest first
     };
 
-    bool placeFor(const std::string& address) const;
+    bool placeFor(const std::string& address);
+    AddressPlaces* atShare(const std::string& address);
     std::list<CConnection*>& listOf(CTablePlace::List list);
     void put(CConnection& connection, CTablePlace::List list);
     void detach(CConnection& connection);
@@ -105,7 +114,7 @@ private:
     std::mutex lock;
     std::condition_variable emptied;
     std::list<CConnection*> waiting, answering, lingering;
-    std::unordered_map<std::string, std::size_t> perAddress;
+    std::unordered_map<std::string, AddressPlaces> perAddress;
     std::unordered_map<std::string, AddressSessions> sessionsOf;
     AddressCounts byHeld;  // addresses by how many sessions they hold
     std::size_t total = 0, sessions = 0;
