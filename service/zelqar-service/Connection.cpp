@@ -5,7 +5,6 @@
 #include <boost/beast/http/error.hpp>
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -152,7 +151,7 @@ void CConnection::awaitWritable(Step next)
 bool CConnection::recordWaiting(Step next)
 {
     std::size_t needed = bytesForWholeRecord(socket.native_handle());
-    if (bytesWaiting() >= needed)
+    if (bytesWaiting(socket.native_handle()) >= needed)
         return true;
     if (clientGone())
         cut();
@@ -172,13 +171,6 @@ bool CConnection::setLowWater(std::size_t bytes)
         return false;
     lowWater = bytes;
     return true;
-}
-
-std::size_t CConnection::bytesWaiting()
-{
-    int waiting = 0;
-    ::ioctl(socket.native_handle(), FIONREAD, &waiting);
-    return std::size_t(waiting);
 }
 
 bool CConnection::clientGone()

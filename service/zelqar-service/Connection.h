@@ -66,7 +66,6 @@ private:
     void awaitWritable(Step next);
     bool recordWaiting(Step next);
     bool setLowWater(std::size_t bytes);
-    std::size_t bytesWaiting();
     bool clientGone();
 
     void greet();

@@ -38,15 +38,7 @@ std::string addressOf(const sockaddr_in& peer)
     return text;
 }
 
-} // namespace
-
-std::size_t addressShareOf(std::size_t cap)
-{
-    return std::max(MIN_ADDRESS_SHARE, cap / ADDRESS_SHARE_PARTS);
-}
-
-namespace {
-
+// A secure server tells the operator of handshakes that fail.
 std::shared_ptr<CServerSettings> settingsOf(net::ssl::context* tls, const std::string& name,
                                             const CServerLimits& limits, RequestHandler handler, ReplyLogger logger,
                                             LateReply lateReply, const CStateReport::Log& note)
@@ -65,6 +57,11 @@ std::shared_ptr<CServerSettings> settingsOf(net::ssl::context* tls, const std::s
 }
 
 } // namespace
+
+std::size_t addressShareOf(std::size_t cap)
+{
+    return std::max(MIN_ADDRESS_SHARE, cap / ADDRESS_SHARE_PARTS);
+}
 
 CHttpServer::CHttpServer(net::io_context& io, net::ssl::context* tls, const std::string& name,
                          const CServerLimits& limits, RequestHandler handler, ReplyLogger logger, LateReply lateReply,

@@ -45,12 +45,6 @@ int sendToSocket(BIO* bio, const char* data, int length)
     return int(sent);
 }
 
-std::size_t bytesWaiting(int socket)
-{
-    int waiting = 0;
-    return ::ioctl(socket, FIONREAD, &waiting) == 0 ? std::size_t(waiting) : 0;
-}
-
 // OpenSSL reads a record's header and then its body; it is handed either
 // only once the whole record is in the socket, so that a record that
 // comes slowly stays in the kernel, not half in OpenSSL's buffers.
@@ -101,6 +95,12 @@ BIO_METHOD* socketMethod()
 }
 
 } // namespace
+
+std::size_t bytesWaiting(int socket)
+{
+    int waiting = 0;
+    return ::ioctl(socket, FIONREAD, &waiting) == 0 ? std::size_t(waiting) : 0;
+}
 
 bool prepareTlsSessions()
 {

@@ -55,6 +55,9 @@ private:
 // when OpenSSL could not make it.
 bool prepareTlsSessions();
 
+// How many bytes wait unread in `socket`.
+std::size_t bytesWaiting(int socket);
+
 // How many bytes `socket` must hold before the client's next TLS record is
 // there whole: the record header's 5 until they have come, then the header
 // and the length it announces. A client that drips a record keeps it in
