@@ -150,13 +150,12 @@ void CConnection::awaitWritable(Step next)
 // it with `next`, or cuts a client that has gone.
 bool CConnection::recordWaiting(Step next)
 {
-    std::size_t needed = bytesForWholeRecord(socket.native_handle());
-    if (bytesWaiting(socket.native_handle()) >= needed)
+    if (wholeRecordWaiting(socket.native_handle()) > 0)
         return true;
     if (clientGone())
         cut();
     else
-        awaitBytes(needed, next);
+        awaitBytes(bytesForWholeRecord(socket.native_handle()), next);
     return false;
 }
 
