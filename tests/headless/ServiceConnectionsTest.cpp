@@ -11,8 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 
 #include <fcntl.h>
@@ -26,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <regex>
 #include <thread>
@@ -104,7 +104,7 @@ protected:
             tls.use_private_key_file(certs + "/server.key", boost::asio::ssl::context::pem);
         }
         server = std::make_unique<CHttpServer>(
-            io, secure ? &tls : nullptr, "test", limits,
+            loops, secure ? &tls : nullptr, "test", limits,
             [this](const CRequest& request, const Responder& respond) { route(request, respond); },
             [this](const CRequest&, int status) {
                 std::lock_guard<std::mutex> guard(lock);
@@ -118,13 +118,13 @@ protected:
         std::string error;
         ASSERT_TRUE(server->listen(0, error)) << error;
         server->start();
-        for (int i = 0; i < 4; i++)
-            threads.emplace_back([this] { io.run(); });
+        loops.run();
+        serving = true;
     }
 
     void TearDown() override
     {
-        if (!threads.empty()) {
+        if (serving) {
             server->stopAccepting();
             server->cutIdle();
             server->closeConnections(Clock::now());
@@ -136,9 +136,7 @@ protected:
         }
         for (std::thread& answer : given)
             answer.join();
-        io.stop();
-        for (std::thread& thread : threads)
-            thread.join();
+        loops.stop();
     }
 
     void route(const CRequest& request, const Responder& respond)
@@ -185,13 +183,11 @@ protected:
         return notes;
     }
 
-    boost::asio::io_context io;
-    // The threads run until the test ends, also once a stop has left them
-    // nothing to do.
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> busy{io.get_executor()};
+    CEventLoops loops{4};
+    bool serving = false;
     boost::asio::ssl::context tls{boost::asio::ssl::context::tls_server};
     std::unique_ptr<CHttpServer> server;
-    std::vector<std::thread> threads, answers;
+    std::vector<std::thread> answers;
     std::string caFile;
     std::atomic<int> asked{0};
     Responder unanswered;
@@ -499,6 +495,46 @@ TEST_F(ConnectionsTest, AStopCutsTheIdleAtOnceAndLetsAnswersFinish)
     EXPECT_EQ(slow, ANSWERED);
     EXPECT_EQ(never, "");
     EXPECT_EQ(server->openConnections(), 0u);
+}
+
+// A stop takes no connection from the moment it is asked, however busy
+// the server's loops are: one still in the listen queue is reset and a
+// later one refused, though no loop has had a turn since. Waiting for its
+// loops instead, a port under a crowd took connections and answered them
+// for a while after the signal.
+TEST_F(ConnectionsTest, AStopTakesNoConnectionFromThenOnThoughItsLoopsAreBusy)
+{
+    serve(limitsOf(16), false);
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<std::size_t> held{0};
+    for (std::size_t i = 0; i < loops.size(); i++)
+        boost::asio::post(loops[i], [&held, released] {
+            ++held;
+            released.wait();
+        });
+    for (int look = 0; look < 500 && held < loops.size(); look++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(held, loops.size());
+    int queued = connectFrom(port(), "127.0.0.1");
+    ASSERT_GE(queued, 0);
+    sendAll(queued, get("/"));
+
+    std::promise<void> stopped;
+    std::thread stopping([&] {
+        server->stopAccepting();
+        stopped.set_value();
+    });
+    bool stoppedAtOnce = stopped.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(stoppedAtOnce) << "the stop waited for the busy loops";
+    EXPECT_FALSE(acceptsConnections(port()));
+    letGo.set_value();
+    stopping.join();
+    std::pair<std::string, int> ended = readToEnd(queued);
+    ::close(queued);
+    EXPECT_EQ(ended.first, "");
+    EXPECT_EQ(ended.second, ECONNRESET) << std::strerror(ended.second);
+    EXPECT_EQ(asked, 0);
 }
 
 // A reply given while the server stops goes out whole, and its client sees
