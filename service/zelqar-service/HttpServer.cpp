@@ -136,7 +136,7 @@ void CHttpServer::start()
 // its queue is reset and a later one refused, however long the loops take
 // to see it, which they do as their waits wake and accept no more. Waiting
 // for the loops instead, behind all that a crowd had queued there, the
-// port took connections and answered them for a while after the signal.
+// port took connections and answered them for a while after the stop.
 void CHttpServer::stopAccepting()
 {
     if (listening >= 0)
