@@ -56,6 +56,13 @@ constexpr float EXIT_FLIGHT_TICKS = 2 * EXIT_LEG_TICKS + EXIT_DASH_TICKS;
 constexpr float NEXT_LEVEL_FADE_DELAY = 240;
 constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
 
+// A level's begin and a game's end are said in the log: the tests of the
+// real game wait on these lines, as a loaded machine slows play down.
+void logNormal(const std::string& text)
+{
+    Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
+}
+
 void setCameraPose(float y, float z, float pitch)
 {
     gCameraNode->setPosition(gCameraNode->getPosition().x, y, z);
@@ -95,6 +102,7 @@ void beginPlay()
         gActiveCollideables->moveIn(gHeroNode);
     nextMusicTrack(true);
     bringInBoss();
+    logNormal("Level " + toString(gLevel) + " begins");
 }
 
 void placeCameraDepth(float z)
@@ -109,8 +117,7 @@ void placeCameraDepth(float z)
 // with nothing of the level left running or sounding behind it.
 void leaveForConnectionError()
 {
-    Ogre::LogManager::getSingleton().logMessage(
-        "Level " + toString(gLevel) + " came without its enemy data", Ogre::LML_NORMAL);
+    logNormal("Level " + toString(gLevel) + " came without its enemy data");
     leaveGameForMenu(MENU_CONNECTION_ERROR);
     endAchievementDisplay();
     deactivateAll();
@@ -469,6 +476,7 @@ void stepGameOver(CActivity& activity)
 {
     if (!activity.phase[0]) {
         showGameOverPicture();
+        logNormal("GAME OVER shows");
         activity.phase[0] = true;
     } else if (activity.countdown > 0) {
         activity.countdown -= gSpeedFactor;

@@ -1,3 +1,5 @@
+#include "tests/support/GameLog.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
@@ -5,11 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace TestSupport;
 namespace fs = std::filesystem;
@@ -41,14 +41,15 @@ TEST(GameStartup, OpensItsWindowKeepsItsFilesBesideItAndEndsWhenClosed)
     std::string elsewhere = makeScratchDir("startup-cwd");
     ChildProcess zelqar;
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, elsewhere, {{"ZELQAR_NO_DIALOG", "1"}}));
-    unsigned long window = waitForWindow("Zelqar", 30000);
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u) << "no window titled Zelqar";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Up and running its frames: the splash is on the screen.
+    EXPECT_FALSE(GameLog(game + "Ogre.log").waitFor("Intro: the splash takes a skip").empty());
     screenshotWindow(window, "startup");
 
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(2000, &exitCode)) << "still running 2 s after its window closed";
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "still running after its window closed";
     EXPECT_EQ(exitCode, 0);
 
     std::string log = readFile(game + "Ogre.log");
@@ -69,7 +70,7 @@ TEST(GameStartup, AnEngineFailureIsLoggedAndEndsWithStatusOne)
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, game,
                              {{"ZELQAR_NO_DIALOG", "1"}, {"ZELQAR_PLUGIN_DIR", game + "missing"}}));
     int exitCode = -1;
-    ASSERT_TRUE(zelqar.waitForExit(30000, &exitCode));
+    ASSERT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(readFile(game + "Ogre.log").find("Engine error:"), std::string::npos);
 }
@@ -95,7 +96,7 @@ TEST(GameStartup, AScriptCutShortInItsArchiveEndsTheGameWithStatusOne)
     ChildProcess zelqar;
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
     int exitCode = -1;
-    ASSERT_TRUE(zelqar.waitForExit(60000, &exitCode)) << "still running a minute later";
+    ASSERT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "still running long after";
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(readFile(game + "Ogre.log")
                   .find(game + "res/a.oz - error whilst reading awards.material: Corrupted archive."),

@@ -3,8 +3,10 @@
 // contents through the Damage extension, and reports closer together than
 // a millisecond are one picture, since a buffer swap can reach the server
 // in several requests.
-//   zelqar_frame_counter WINDOW-ID SECONDS
-// prints the count; 1 when the display or the extension is missing.
+//   zelqar_frame_counter WINDOW-ID SECONDS [PICTURES]
+// prints the count; 1 when the display or the extension is missing. With
+// PICTURES it ends as soon as it has counted that many: a test waits so for
+// frames the program has drawn, however slowly a loaded machine draws them.
 // The server reports a window's whole contents as damaged the moment the
 // count begins; that report is no picture and is left out.
 
@@ -14,6 +16,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,14 +38,14 @@ void startAfresh(Display* display, Damage damage)
     XFlush(display);
 }
 
-long countPictures(Display* display, Window window, int damageEvent, Clock::time_point deadline)
+long countPictures(Display* display, Window window, int damageEvent, Clock::time_point deadline, long enough)
 {
     Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
     startAfresh(display, damage);
     long pictures = 0;
     Clock::time_point last{};
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+    for (Clock::time_point now = Clock::now(); now < deadline && pictures < enough; now = Clock::now()) {
         if (!XPending(display)) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
             poll(&connection, 1, int(left) + 1);
@@ -67,8 +70,8 @@ long countPictures(Display* display, Window window, int damageEvent, Clock::time
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zelqar_frame_counter WINDOW-ID SECONDS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: zelqar_frame_counter WINDOW-ID SECONDS [PICTURES]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -80,7 +83,8 @@ int main(int argc, char** argv)
     Window window = Window(std::strtoul(argv[1], nullptr, 0));
     auto seconds = std::chrono::duration<double>(std::atof(argv[2]));
     Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(seconds);
-    std::printf("%ld\n", countPictures(display, window, damageEvent, deadline));
+    long enough = argc == 4 ? std::atol(argv[3]) : LONG_MAX;
+    std::printf("%ld\n", countPictures(display, window, damageEvent, deadline, enough));
     XCloseDisplay(display);
     return 0;
 }
