@@ -49,7 +49,7 @@ std::size_t connectionCapFor(std::size_t descriptors)
 }
 
 CService::CService(const CServiceOptions& options)
-    : options(options), tls(boost::asio::ssl::context::tls_server), tidy(io),
+    : options(options), tls(boost::asio::ssl::context::tls_server), tidy(io), sessions(options.sessions),
       webRoutes(hiscores, options.version),
       secureRoutes(sessions, levels, hiscores, options.version, options.challengeSuffix)
 {

@@ -30,6 +30,7 @@ struct CServiceOptions {
     std::string readyFile;  // receives "http-port https-port" once both listen
     std::string challengeSuffix;
     std::string version = "1.0";
+    std::size_t sessions = MAX_SESSIONS;  // the most the secure server keeps
 };
 
 class CService {

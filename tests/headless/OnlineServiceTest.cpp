@@ -409,15 +409,21 @@ TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
 
 // A flood of new sessions, more than the service keeps, from another
 // address: the player's session and its challenge outlive it, and the
-// player's hiscore is stored.
+// player's hiscore is stored. The service is told to keep fewer sessions
+// than it would, so that a short flood fills its table; the flood keeps
+// well within its address's share of connections, as one past it would be
+// refused, not answered.
 TEST_F(OnlineServiceTest, AFloodOfNewSessionsEvictsOnlyTheFloodsOwn)
 {
+    const int sessionsKept = 100;
+    ASSERT_TRUE(service.stop());
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX, {"--sessions", std::to_string(sessionsKept)}));
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
     CHttpClient player;
     std::string challenge = player.get(gChallengeUrl);
     ASSERT_EQ(challenge.size(), 32u);
 
-    const int sessionsKept = 10000;
-    EXPECT_EQ(flood(gChallengeUrl, "127.0.0.2", service.caFile(), sessionsKept + 100, 64), sessionsKept + 100);
+    EXPECT_EQ(flood(gChallengeUrl, "127.0.0.2", service.caFile(), sessionsKept + 100, 16), sessionsKept + 100);
     ASSERT_EQ(logLines("127.0.0.2 GET /comms/announce 200"), sessionsKept + 100);
 
     std::string answer = CMd5().md5Hex(challenge + SUFFIX);

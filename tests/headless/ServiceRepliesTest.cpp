@@ -250,11 +250,12 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
 // handed an empty challenge.
 TEST(ServiceSessions, AChallengeOfAGivenUpSessionIsAnError)
 {
-    CSessions sessions;
+    const int capacity = 10;
+    CSessions sessions(capacity);
     bool created = false;
     std::string first = sessions.open("", "127.0.0.9", created);
-    // The table keeps 10,000 sessions; the address's oldest goes first.
-    for (int i = 0; i < 10000; i++)
+    // The address's oldest goes first.
+    for (int i = 0; i < capacity; i++)
         sessions.open("", "127.0.0.9", created);
 
     CReply reply = announceReply(sessions.newChallenge(first), "");

@@ -1,5 +1,6 @@
 #include "tests/support/OnlineService.h"
 #include "online/Endpoints.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestPaths.h"
 
 #include <arpa/inet.h>
@@ -115,26 +116,28 @@ LocalService::~LocalService()
         stop();
 }
 
-bool LocalService::start(const std::string& serviceFolder, const std::string& suffix)
+bool LocalService::start(const std::string& serviceFolder, const std::string& suffix,
+                         const std::vector<std::string>& options)
 {
     folder = serviceFolder;
     if (!makeCertificates(folder + "certs"))
         return false;
     std::string ready = folder + "ready";
     std::filesystem::remove(ready);
-    if (!process.start({ZELQAR_SERVICE_PROGRAM, "--data-dir", folder, "--cert",
-                        folder + "certs/server.pem", "--key", folder + "certs/server.key",
-                        "--ready-file", ready, "--log-file", folder + "service.log"},
-                       folder, {{"ZELQAR_CHALLENGE_SUFFIX", suffix}}))
+    std::vector<std::string> argv = {ZELQAR_SERVICE_PROGRAM, "--data-dir", folder, "--cert",
+                                     folder + "certs/server.pem", "--key", folder + "certs/server.key",
+                                     "--ready-file", ready, "--log-file", folder + "service.log"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    if (!process.start(argv, folder, {{"ZELQAR_CHALLENGE_SUFFIX", suffix}}))
         return false;
-    for (int i = 0; i < 500; i++) {
+    bool listening = false, ended = false;
+    waitUntil([&] {
         std::ifstream in(ready);
-        if (in >> webPort >> securePort)
-            return true;
-        if (process.waitForExit(10, nullptr))
-            return false;
-    }
-    return false;
+        listening = bool(in >> webPort >> securePort);
+        ended = !listening && process.waitForExit(0, nullptr);
+        return listening || ended;
+    });
+    return listening;
 }
 
 bool LocalService::stop()
@@ -142,7 +145,7 @@ bool LocalService::stop()
     if (!process.running())
         return false;
     signalStop();
-    return stoppedWithin(10000);
+    return stoppedWithin(PATIENCE_MS);
 }
 
 void LocalService::signalStop()

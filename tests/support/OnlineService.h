@@ -36,8 +36,8 @@ class LocalService {
 public:
     ~LocalService();
     // `folder` keeps the certificates, the database and the log across
-    // restarts.
-    bool start(const std::string& folder, const std::string& suffix);
+    // restarts; `options` go to the program after its own.
+    bool start(const std::string& folder, const std::string& suffix, const std::vector<std::string>& options = {});
     // SIGTERM, then waits; true when it ended by itself with status 0.
     bool stop();
     // The same in two steps: the signal, then a wait of at most `timeoutMs`.
