@@ -59,8 +59,8 @@ void press(unsigned long window, const std::string& key)
 void waitForPictures(unsigned long window, int count)
 {
     std::string counted;
-    ASSERT_EQ(runProgram({ZELQAR_FRAME_COUNTER, std::to_string(window), std::to_string(PATIENCE_MS / 1000),
-                          std::to_string(count)},
+    ASSERT_EQ(runProgram({ZELQAR_FRAME_COUNTER, "--pictures", std::to_string(count), std::to_string(window),
+                          std::to_string(PATIENCE_MS / 1000)},
                          &counted),
               0);
     ASSERT_EQ(counted, std::to_string(count) + "\n") << "the game stopped drawing";
@@ -257,9 +257,8 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     ASSERT_NE(bytes, played) << "the ship was never struck";
     // The file is written as the last life goes; "GAME OVER" shows from two
     // seconds later until the end of the pause, two seconds on, which sends
-    // the hiscore.
+    // the hiscore: the window is closed as soon as it shows.
     ASSERT_NO_FATAL_FAILURE(waitForLine(log, "GAME OVER shows"));
-    screenshotWindow(window, "game-over-close-game-over");
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
     EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
