@@ -327,9 +327,11 @@ namespace {
 
 // The fixture archive with the byte at `at` of the member's data inverted,
 // as a failing disk or a bad copy leaves it; the directory is untouched.
+// The member follows one whose directory entry carries a comment, which
+// the walk of the directory steps over to find the member's checksum.
 std::string flippedArchive(const std::string& path, const ArchiveMember& member, std::size_t at)
 {
-    writeScrambledArchive(path, {{"bulk.mesh", MESH_BYTES, false}, member}, 0);
+    writeScrambledArchive(path, {{"bulk.mesh", MESH_BYTES, false, "the ship's hull"}, member}, 0);
     std::string zip = readFileBytes(path);
     char& byte = zip[memberDataOffset(zip, member.name) + at];
     byte = char(~byte);
