@@ -36,7 +36,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -118,11 +117,13 @@ private:
     std::vector<bool> closed;
 };
 
-long long millisecondsOf(const std::function<void()>& request)
+// The connections one address may hold, as the service works it out from
+// the files it may open, which are as many as this process may.
+int addressShare()
 {
-    Clock::time_point start = Clock::now();
-    request();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    rlimit descriptors = {};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    return int(addressShareOf(connectionCapFor(descriptors.rlim_max)));
 }
 
 size_t discard(char*, size_t size, size_t count, void*)
@@ -321,8 +322,8 @@ const std::string SLOW_HANDSHAKE("\x16\x03\x01\x02\x00", 5);
 // Header lines every two seconds on the web port and TLS handshakes that
 // trickle in byte by byte on the secure port, from other addresses than
 // the player's, hold no worker for longer than the time a request may take
-// in all; meanwhile the game's version check and challenge are answered at
-// once.
+// in all; meanwhile the game's version check and challenge are answered
+// while the crowd still holds its connections, not once it has been cut.
 TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
 {
     SlowClients headers(portOf(service.webBase()), 100, SLOW_HEADER, SLOW_HEADER_LINE, "127.0.0.2");
@@ -333,8 +334,13 @@ TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
     Clock::time_point connected = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    EXPECT_LT(millisecondsOf([] { EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0"); }), 1000);
-    EXPECT_LT(millisecondsOf([] { EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u); }), 1000);
+    EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
+    EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u);
+    // Only the connections past an address's share are closed so soon.
+    const int pastShares = 2 * std::max(0, 100 - addressShare()) + std::max(0, 50 - addressShare());
+    EXPECT_LE(headers.closedBy(Clock::now()) + moreHeaders.closedBy(Clock::now()) + handshakes.closedBy(Clock::now()),
+              pastShares)
+        << "answered only once the crowd was cut";
 
     // Cut off after five seconds, however steadily they send.
     Clock::time_point deadline = connected + std::chrono::seconds(9);
@@ -346,10 +352,7 @@ TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
 // it are closed at once, not kept waiting, and other addresses are served.
 TEST_F(OnlineServiceTest, AnAddressPastItsConnectionsIsRefusedAtOnce)
 {
-    // The service may open as many files as this process may.
-    rlimit descriptors = {};
-    ::getrlimit(RLIMIT_NOFILE, &descriptors);
-    const int share = int(addressShareOf(connectionCapFor(descriptors.rlim_max)));
+    const int share = addressShare();
     struct Crowd {
         std::string base, opening, piece;
     };
