@@ -6,6 +6,7 @@
 
 #include "HiscoreTable.h"
 #include "ServiceLimits.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WalReadLocks.h"
 
@@ -108,8 +109,7 @@ TEST(HiscoreTable, SubmissionsAreAcknowledgedOnlyOnceCommitted)
     EXPECT_TRUE(pageNames(table).empty());
 
     ASSERT_TRUE(run(other, "COMMIT"));
-    for (int i = 0; i < 500 && stored + failed < submissions; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitUntil([&] { return stored + failed == submissions; });
     EXPECT_EQ(stored, submissions);
     EXPECT_EQ(pageNames(table).size(), size_t(submissions));
     EXPECT_TRUE(log.taken().empty());

@@ -1,5 +1,6 @@
 #include "resources/ScrambledZip.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/Patience.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Watchdog.h"
@@ -272,7 +273,7 @@ TEST_F(ScrambledZipTest, AMemberThatEndsBeforeItsDeclaredSizeIsReportedAsDamaged
     };
     for (const DamagedMember& damage : cases) {
         SCOPED_TRACE(damage.what);
-        Watchdog bound(std::chrono::seconds(20),
+        Watchdog bound(std::chrono::seconds(PATIENCE_MS / 1000),
                        "reading the damaged member (" + std::string(damage.what) + ")");
         std::string name = damage.written.name;
         std::string damaged = damagedArchive(dir + "damaged.oz", damage);
