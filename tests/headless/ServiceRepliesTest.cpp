@@ -134,11 +134,11 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, get("/games/windows/updates/zelqar"), htmlReply(UPDATES_PAGE)},
         {false, get(PLAYERS), htmlReply(hiscoresPage("", ""))},
         {false, get(PLAYERS + "Ann%20%3Cb%3E/12"),
-         htmlReply(hiscoresPage("<p>Game over for Ann &lt;b&gt; with 12 points.</p>\n", ""))},
-        {false, get(PLAYERS + "Ann/12#top"), htmlReply(hiscoresPage("<p>Game over for Ann with 12 points.</p>\n", ""))},
+         htmlReply(hiscoresPage("<p>Ann &lt;b&gt;'s game ended with 12 points.</p>\n", ""))},
+        {false, get(PLAYERS + "Ann/12#top"), htmlReply(hiscoresPage("<p>Ann's game ended with 12 points.</p>\n", ""))},
         {false, get(PLAYERS + "%FF%FE%00Ann/12"),
-         htmlReply(hiscoresPage("<p>Game over for \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-                                "Ann with 12 points.</p>\n",
+         htmlReply(hiscoresPage("<p>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                                "Ann's game ended with 12 points.</p>\n",
                                 ""))},
         {false, get(PLAYERS + "Ann"), noPage},
         {false, get(PLAYERS + "Ann/012"), noPage},
@@ -196,7 +196,7 @@ TEST_F(ServiceRepliesTest, AStoredHiscoreAndALevelGroupAnswerTheirBytes)
 {
     EXPECT_EQ(submit("Ann%20%26Bo", 1200, "0,3"), textReply("200 OK", "stored"));
     EXPECT_EQ(onWeb(get(PLAYERS + "Ann%20%26Bo/1200")),
-              htmlReply(hiscoresPage("<p>Game over for Ann &amp;Bo with 1200 points.</p>\n",
+              htmlReply(hiscoresPage("<p>Ann &amp;Bo's game ended with 1200 points.</p>\n",
                                      "<tr class=\"you\"><td>1</td><td>Ann &amp;Bo</td><td>1200</td>"
                                      "<td>0,3</td></tr>\n")));
 
