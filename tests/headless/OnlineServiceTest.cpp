@@ -494,8 +494,9 @@ TEST_F(OnlineServiceTest, AStopDoesNotWaitOutAStalledDatabase)
     // A moment for the submission to reach the table.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     service.signalStop();
-    // The database would keep its commit some ten seconds.
-    EXPECT_TRUE(service.stoppedWithin(4000)) << "the stop waited for the database";
+    // The database would keep its commit some ten seconds. A supervisor
+    // learns from the status that the stop left it behind.
+    EXPECT_TRUE(service.stoppedWithin(4000, EXIT_DATABASE_LEFT)) << "the stop waited for the database, or ended 0";
     submitter.join();
     EXPECT_FALSE(stored);
     EXPECT_NE(logLines("did not answer in time"), 0);

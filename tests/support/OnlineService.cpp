@@ -150,14 +150,14 @@ void LocalService::signalStop()
     ::kill(process.processId(), SIGTERM);
 }
 
-bool LocalService::stoppedWithin(int timeoutMs)
+bool LocalService::stoppedWithin(int timeoutMs, int status)
 {
-    int status = -1;
-    if (!process.waitForExit(timeoutMs, &status)) {
+    int ended = -1;
+    if (!process.waitForExit(timeoutMs, &ended)) {
         process.kill();
         return false;
     }
-    return status == 0;
+    return ended == status;
 }
 
 std::string LocalService::secureBase() const

@@ -40,9 +40,10 @@ public:
     bool start(const std::string& folder, const std::string& suffix);
     // SIGTERM, then waits; true when it ended by itself with status 0.
     bool stop();
-    // The same in two steps: the signal, then a wait of at most `timeoutMs`.
+    // The same in two steps: the signal, then a wait of at most `timeoutMs`
+    // for an end with `status`.
     void signalStop();
-    bool stoppedWithin(int timeoutMs);
+    bool stoppedWithin(int timeoutMs, int status = 0);
     std::string secureBase() const;
     std::string webBase() const;
     std::string caFile() const { return folder + "certs/ca.pem"; }
