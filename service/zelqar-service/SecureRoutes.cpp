@@ -6,6 +6,9 @@
 namespace {
 
 const char* const NOT_STORED = "not stored";
+// A submission whose commit may or may not have reached the disk: sent
+// again, it is stored once and answered "stored".
+const char* const NOT_CONFIRMED = "not confirmed";
 const std::regex LEVEL_DATA_PATH(R"(/gds/ld/4/([1-5])/([0-9a-f]{32})/([A-Za-z0-9._~-]+))");
 
 } // namespace
@@ -69,12 +72,17 @@ void CSecureRoutes::submit(const CRequest& request, const Responder& respond)
         !digestMatches(submission, challenge, challengeSuffix))
         return respond(textReply(403, "refused"));
     CHiscoreRow row{submission.name, std::stoll(submission.score), submission.awards};
-    hiscores.add(row, submission.installationId, request.deadline, [respond](bool stored) {
-        respond(stored ? textReply(200, "stored") : textReply(500, NOT_STORED));
+    hiscores.add(row, submission.installationId, request.deadline, [respond](EStored stored) {
+        switch (stored) {
+        case EStored::STORED: return respond(textReply(200, "stored"));
+        case EStored::NOT_STORED: return respond(textReply(500, NOT_STORED));
+        case EStored::NOT_KNOWN: return respond(textReply(503, NOT_CONFIRMED));
+        }
     });
 }
 
+// Its commit may have begun, and may yet land.
 CReply CSecureRoutes::lateReply(const CRequest&)
 {
-    return textReply(503, NOT_STORED);
+    return textReply(503, NOT_CONFIRMED);
 }
