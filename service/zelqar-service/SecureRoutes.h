@@ -22,7 +22,7 @@ public:
 
 private:
     CReply announce(const CRequest& request, std::string (CSessions::*issue)(const std::string&));
-    CReply levelGroup(const CRequest& request, const std::string& path);
+    CReply levelGroup(const CRequest& request, const PathSegments& path);
     void submit(const CRequest& request, const Responder& respond);
 
     CSessions& sessions;

@@ -113,14 +113,9 @@ int main(int argc, char** argv)
     }
     service.run();
     service.announceReady();
-    std::printf("zelqar-service: web http://127.0.0.1:%d secure https://127.0.0.1:%d\n",
-                service.webPort(), service.securePort());
-    std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     bool closed = service.stop();
-    std::printf("zelqar-service: stopped\n");
-    std::fflush(stdout);
     // A database left to a stalled disk is still in use by its threads:
     // nothing may be torn down under them.
     if (!closed)

@@ -26,9 +26,13 @@
 #include "HttpServer.h"
 #include "Service.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -410,6 +415,20 @@ TEST_F(OnlineServiceTest, AStopUnderACrowdClosesBothPortsAtOnceAndEndsWithoutWai
               200);
 }
 
+// The service's own faults go to its log: a handshake that fails is said
+// once when such failures begin, and their count when the service stops.
+TEST_F(OnlineServiceTest, FailedHandshakesAreSaidInTheLogWithTheirCountAtTheStop)
+{
+    const std::string plain = "GET /comms/announce HTTP/1.1\r\n\r\n";
+    exchangeRaw(portOf(service.secureBase()), plain);
+    exchangeRaw(portOf(service.secureBase()), plain);
+    EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u);
+    EXPECT_EQ(logLines("zelqar-service: TLS handshakes fail on the secure server"), 1);
+    ASSERT_TRUE(service.stop());
+    EXPECT_EQ(logLines("zelqar-service: TLS handshakes no longer fail on the secure server after "), 1);
+    EXPECT_EQ(logLines("; handshakes failed: 2"), 1) << service.logText();
+}
+
 // With fewer descriptors than a working server needs the service does not
 // start, and says why.
 TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
@@ -424,6 +443,49 @@ TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
                             &said, true);
     EXPECT_EQ(status, 1);
     EXPECT_NE(said.find("may open only 64 files (ulimit -n)"), std::string::npos) << said;
+}
+
+// The service is alone on its ports: a second copy asked for a port the
+// first holds does not start, and says which port it could not have; no
+// other process may listen beside it, even one that offers to share.
+TEST_F(OnlineServiceTest, APortAnotherServiceHoldsStopsTheStartNamingIt)
+{
+    const int web = portOf(service.webBase()), secure = portOf(service.secureBase());
+    const std::string folder = dir + "second/";
+    ASSERT_TRUE(makeCertificates(folder + "certs"));
+    struct Ports {
+        int web, secure, taken;
+    };
+    for (const Ports& ports : {Ports{web, secure, web}, Ports{0, secure, secure}}) {
+        std::string said;
+        // A second service that started after all would serve until its
+        // time-out.
+        int status = runProgram({"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX, ZELQAR_SERVICE_PROGRAM,
+                                 "--data-dir", folder, "--cert", folder + "certs/server.pem", "--key",
+                                 folder + "certs/server.key", "--http-port", std::to_string(ports.web),
+                                 "--https-port", std::to_string(ports.secure), "--log-file", folder + "service.log"},
+                                &said, true);
+        EXPECT_EQ(status, 1) << "port " << ports.taken;
+        EXPECT_EQ(said, "zelqar-service: cannot listen on 127.0.0.1:" + std::to_string(ports.taken) +
+                            ": Address already in use\n");
+    }
+
+    for (int port : {web, secure}) {
+        int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool bound = ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        int reason = errno;
+        ::close(sock);
+        EXPECT_FALSE(bound) << "another listener on port " << port;
+        EXPECT_EQ(reason, EADDRINUSE);
+    }
+    EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
 }
 
 // A flood of new sessions, more than the service keeps, from another
@@ -520,6 +582,52 @@ TEST_F(OnlineServiceTest, ABurstOfPagesOnAHealthyDiskIsAnsweredInFull)
     for (const std::string& reply : replies)
         full += reply.compare(0, 15, "HTTP/1.1 200 OK") == 0 && reply.find("<td>Ann</td><td>4321</td>") != std::string::npos;
     EXPECT_EQ(full, pages);
+}
+
+// A log on a pipe that nobody reads, as a stalled disk would hold it:
+// the servers answer on and keep their deadlines; the lines past what
+// the log holds are dropped, and once the pipe is read again their count
+// follows the lines that waited, which with it account for every reply.
+TEST(ServiceLog, ALogThatTakesNothingHoldsUpNoServerAndCountsTheLinesItDrops)
+{
+    std::string dir = makeScratchDir("ServiceLogOnAPipe");
+    std::string pipe = dir + "log.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // The smallest pipe there is, full after a hundred lines.
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    LocalService service;
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX, pipe));
+    const int web = portOf(service.webBase());
+    SlowClients silent(web, 10, SLOW_HEADER, "", "127.0.0.2");
+    Clock::time_point silentDeadline = Clock::now() + REQUEST_TIME_LIMIT;
+
+    // Each reply's line takes some 37 bytes: far more than the log holds.
+    const std::size_t batches = 20, perBatch = 500;
+    for (std::size_t batch = 0; batch < batches; batch++) {
+        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\n\r\n", int(perBatch));
+        ASSERT_EQ(requests.repliesBy(Clock::now() + REQUEST_TIME_LIMIT).size(), perBatch) << "batch " << batch;
+    }
+    EXPECT_EQ(silent.closedBy(silentDeadline + std::chrono::seconds(1)), 10);
+
+    std::string text;
+    std::smatch dropped;
+    const std::regex droppedLine("zelqar-service: ([0-9]+) log lines dropped");
+    Clock::time_point readUntil = Clock::now() + std::chrono::seconds(10);
+    while (!std::regex_search(text, dropped, droppedLine) && Clock::now() < readUntil) {
+        pollfd entry = {reader, POLLIN, 0};
+        char chunk[65536];
+        ssize_t got = ::poll(&entry, 1, 100) > 0 ? ::read(reader, chunk, sizeof chunk) : 0;
+        text.append(chunk, std::size_t(std::max<ssize_t>(got, 0)));
+    }
+    ::close(reader);
+    ASSERT_FALSE(dropped.empty()) << "no count of dropped lines in " << text.size() << " bytes of log";
+    std::size_t logged = 0;
+    for (std::size_t at = 0; (at = text.find("GET /comms/version/4 200\n", at)) != std::string::npos; at++)
+        logged++;
+    EXPECT_GT(std::stoul(dropped[1]), 0u);
+    EXPECT_EQ(logged + std::stoul(dropped[1]), batches * perBatch);
 }
 
 // A stop while the database keeps a commit waiting, as a stalled disk

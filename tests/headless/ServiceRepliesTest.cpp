@@ -136,6 +136,10 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, get(PLAYERS + "../x/1"), noPage},
         {false, get("/games/windows/shooters/zelqar/players"), emptyReply("404 Not Found")},
         {false, get("/comms/version/4/"), emptyReply("404 Not Found")},
+        // An escaped slash is part of its segment, never a separator.
+        {false, get("/comms%2Fversion/4"), emptyReply("404 Not Found")},
+        {false, get("/comms/version%2F4"), emptyReply("404 Not Found")},
+        {true, get("/comms%2Fannounce"), emptyReply("404 Not Found")},
         {false, get("/comms/announce"), emptyReply("404 Not Found")},
         {false, "DELETE /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("404 Not Found")},
         {false, "OPTIONS * HTTP/1.1\r\nHost: x\r\n\r\n", emptyReply("404 Not Found")},
@@ -150,6 +154,9 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, "get /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
         {false, "GET / HTTP/9.9\r\n\r\n", emptyReply("400 Bad Request")},
         {false, "GET /comms/version/4 HTTP/1.1\nHost: x\n\n", emptyReply("400 Bad Request")},
+        {false, "GET /comms/version/4 HTTP/1.2\r\n\r\n", emptyReply("400 Bad Request")},
+        {false, "FETCH /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
+        {false, "GET\t/comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
         {false, get("/" + std::string(9000, 'a')), emptyReply("414 URI Too Long")},
         {true, get("/comms/announce"), ANNOUNCED},
         {true, get("/comms/announce", "Cookie: zelqar_session=0123\r\n"), ANNOUNCED},
@@ -215,6 +222,13 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
     const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n2000\r\n" + std::string(8192, 'a') + "\r\n";
     const std::string tooLarge = emptyReply("413 Payload Too Large");
     const std::string tooManyFields = emptyReply("431 Request Header Fields Too Large");
+    // The request line and the fields have 8 KiB together, the blank line
+    // after them included.
+    auto headerOf = [](std::size_t bytes) {
+        std::string padded = get("/comms/version/4", "X-Pad: \r\n");
+        return get("/comms/version/4", "X-Pad: " + std::string(bytes - padded.size(), 'a') + "\r\n");
+    };
+    const std::string longLine = "/comms/version/4?" + std::string(4170, 'a');
     const WireCase cases[] = {
         {false, "POST /comms/version/4 HTTP/1.1\r\n" + endless + "\r\n", tooLarge},
         {false, "POST /comms/version/4 HTTP/1.1\r\nContent-Length: 1025\r\n\r\n", tooLarge},
@@ -225,6 +239,13 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
         {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + endless + "\r\n", tooLarge},
         {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + chunked, tooLarge},
         {true, get("/comms/announce", manyFields), tooManyFields},
+        {false, headerOf(8192), textReply("200 OK", "1.0")},
+        {false, headerOf(8193), tooManyFields},
+        {false, get("/comms/version/4?" + std::string(3950, 'a'), "X-Long: " + std::string(8000, 'a') + "\r\n"),
+         tooManyFields},
+        {false, get(longLine, "X-Long: " + std::string(5000, 'a') + "\r\n"), tooManyFields},
+        {true, get(longLine, "X-Long: " + std::string(5000, 'a') + "\r\n"), tooManyFields},
+        {false, get(longLine + std::string(4100, 'a')), emptyReply("414 URI Too Long")},
     };
     // Well within the time a request may take, after which any client is cut.
     const int waited = 3000;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace TestSupport {
 
@@ -139,7 +140,7 @@ LocalService::~LocalService()
         stop();
 }
 
-bool LocalService::start(const std::string& serviceFolder, const std::string& suffix)
+bool LocalService::start(const std::string& serviceFolder, const std::string& suffix, const std::string& logFile)
 {
     folder = serviceFolder;
     if (!makeCertificates(folder + "certs"))
@@ -148,7 +149,7 @@ bool LocalService::start(const std::string& serviceFolder, const std::string& su
     std::filesystem::remove(ready);
     if (!process.start({ZELQAR_SERVICE_PROGRAM, "--data-dir", folder, "--cert",
                         folder + "certs/server.pem", "--key", folder + "certs/server.key",
-                        "--ready-file", ready, "--log-file", folder + "service.log"},
+                        "--ready-file", ready, "--log-file", logFile.empty() ? folder + "service.log" : logFile},
                        folder, {{"ZELQAR_CHALLENGE_SUFFIX", suffix}}))
         return false;
     for (int i = 0; i < 500; i++) {
@@ -194,9 +195,20 @@ std::string LocalService::webBase() const
     return "http://127.0.0.1:" + std::to_string(webPort);
 }
 
-std::string LocalService::logText() const
+// A running service's log writes lines in the order it is given them: the
+// line of a request sent now comes after those of every reply before it.
+std::string LocalService::logText()
 {
-    return readFile(folder + "service.log");
+    std::string text = readFile(folder + "service.log");
+    if (!process.running())
+        return text;
+    std::string mark = "/log-mark-" + std::to_string(++marks);
+    exchangeRaw(webPort, "GET " + mark + " HTTP/1.1\r\n\r\n");
+    for (int i = 0; i < 1000 && text.find(mark + " 404") == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = readFile(folder + "service.log");
+    }
+    return text;
 }
 
 FixtureServers::FixtureServers(const std::string& certDir)

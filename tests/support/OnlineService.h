@@ -45,8 +45,8 @@ class LocalService {
 public:
     ~LocalService();
     // `folder` keeps the certificates, the database and the log across
-    // restarts.
-    bool start(const std::string& folder, const std::string& suffix);
+    // restarts; the log goes to `logFile` instead when one is given.
+    bool start(const std::string& folder, const std::string& suffix, const std::string& logFile = "");
     // SIGTERM, then waits; true when it ended by itself with status 0.
     bool stop();
     // The same in two steps: the signal, then a wait of at most `timeoutMs`
@@ -56,7 +56,9 @@ public:
     std::string secureBase() const;
     std::string webBase() const;
     std::string caFile() const { return folder + "certs/ca.pem"; }
-    std::string logText() const;
+    // The log as it stands once the lines of every reply given so far are
+    // in it: the service writes them on a thread of its own.
+    std::string logText();
     // For a test that changes the running service's limits.
     pid_t processId() const { return process.processId(); }
 
@@ -64,6 +66,7 @@ private:
     ChildProcess process;
     std::string folder;
     int webPort = 0, securePort = 0;
+    int marks = 0;
 };
 
 // One request as a fixture server saw it.
