@@ -37,10 +37,11 @@ struct CGuardedFile {
 
 namespace {
 
-// The locks of the shared memory, in the order of the log's file format:
-// the write, checkpoint and recovery locks, then the readers' marks, the
-// first of which (for readers of the database alone) never moves.
-constexpr int FIRST_READER_MARK = 4;
+// The locks of the shared memory, as the log's file format numbers them:
+// the write, checkpoint and recovery locks (0 to 2), then the readers'
+// marks, of which the first (3, for readers of the database alone) never
+// moves.
+constexpr int FIRST_MOVING_MARK = 4;
 
 char* copyOf(const std::string& text)
 {
@@ -163,7 +164,7 @@ int lockSharedMemory(sqlite3_file* file, int offset, int count, int flags)
 {
     CGuardedFile* self = guarded(file);
     if ((flags & SQLITE_SHM_LOCK) && (flags & SQLITE_SHM_EXCLUSIVE) && !self->sharedMemoryWritable())
-        return offset >= FIRST_READER_MARK ? SQLITE_BUSY : SQLITE_IOERR_SHMLOCK;
+        return offset >= FIRST_MOVING_MARK ? SQLITE_BUSY : SQLITE_IOERR_SHMLOCK;
     return self->innerMethods().xShmLock(self->inner(), offset, count, flags);
 }
 
