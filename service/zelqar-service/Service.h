@@ -76,6 +76,11 @@ private:
     std::vector<std::thread> threads;
 };
 
+// The exit status of a stop that left the hiscore database to a disk that
+// did not let it close in time: what it had not committed was never
+// acknowledged, but the disk wants looking at.
+constexpr int EXIT_DATABASE_LEFT = 3;
+
 // How many connections each of the two servers may hold when the process
 // may open `descriptors` files.
 std::size_t connectionCapFor(std::size_t descriptors);

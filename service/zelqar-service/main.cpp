@@ -8,7 +8,8 @@
 // The shared challenge secret comes from ZELQAR_CHALLENGE_SUFFIX (never
 // from the command line, which other users can read). A port of 0 (the
 // default) takes any free port; the ready file then tells which. SIGTERM
-// or SIGINT stops it cleanly.
+// or SIGINT stops it cleanly (status 0), or, when the hiscore database did
+// not close in time, without it (EXIT_DATABASE_LEFT).
 
 #include "Service.h"
 
@@ -118,6 +119,6 @@ int main(int argc, char** argv)
     // A database left to a stalled disk is still in use by its threads:
     // nothing may be torn down under them.
     if (!closed)
-        std::_Exit(0);
+        std::_Exit(EXIT_DATABASE_LEFT);
     return 0;
 }

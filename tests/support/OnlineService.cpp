@@ -1,5 +1,6 @@
 #include "tests/support/OnlineService.h"
 #include "online/Endpoints.h"
+#include "resources/Md5.h"
 #include "tests/support/TestPaths.h"
 
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -94,6 +96,28 @@ std::string exchangeRaw(int port, const std::string& request, const std::string&
     return answer;
 }
 
+std::string submitDirectly(int securePort, const std::string& caFile, const std::string& suffix,
+                           const std::string& installation, const std::string& name, int score,
+                           const std::string& awards)
+{
+    std::string announce =
+        exchangeRaw(securePort, "GET /comms/announce HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", caFile);
+    std::smatch cookie;
+    if (!std::regex_search(announce, cookie, std::regex("zelqar_session=[0-9a-f]{32}")))
+        return "no session: " + announce;
+    std::string challenge = announce.substr(announce.size() - 32);
+    CMd5 md5;
+    std::string digest =
+        md5.md5Hex("1.0" + md5.md5Hex(challenge + suffix) + "4" + installation + std::to_string(score) + awards);
+    std::string body = "v=1.0&game_id=4&sn=" + installation + "&name=" + name + "&topscore=" + std::to_string(score) +
+                       "&awards=" + awards + "&new_hs=" + digest;
+    return exchangeRaw(securePort,
+                       "POST /comms/ghs/4 HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie.str() +
+                           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body,
+                       caFile);
+}
+
 bool makeCertificates(const std::string& dir)
 {
     return runProgram({"bash", serviceSourceDir() + "make-certificates", dir}) == 0;
@@ -151,14 +175,14 @@ void LocalService::signalStop()
     ::kill(process.processId(), SIGTERM);
 }
 
-bool LocalService::stoppedWithin(int timeoutMs)
+bool LocalService::stoppedWithin(int timeoutMs, int status)
 {
-    int status = -1;
-    if (!process.waitForExit(timeoutMs, &status)) {
+    int ended = -1;
+    if (!process.waitForExit(timeoutMs, &ended)) {
         process.kill();
         return false;
     }
-    return status == 0;
+    return ended == status;
 }
 
 std::string LocalService::secureBase() const
