@@ -197,12 +197,14 @@ void CHiscoreTable::store(std::vector<Pending>& batch)
     bool failed = outcome != EStored::STORED;
     if (!keeps(outcome))
         outcome = EStored::NOT_STORED;
-    for (const Pending& pending : batch)
-        pending.stored(outcome);
+    // The operator is told before the clients: whoever reads the log after
+    // an answer finds what it said.
     if (!failed)
         failingCommits->recovered();
     for (std::size_t i = 0; failed && i < batch.size(); i++)
         failingCommits->occurred();
+    for (const Pending& pending : batch)
+        pending.stored(outcome);
     if (outcome == EStored::STORED)
         database.checkpointWhenDue();
 }
