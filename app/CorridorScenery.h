@@ -50,3 +50,13 @@ void buildCorridorSection(int numberedFloor, float* runningZ);
 
 void destroySegments();
 void destroyBarriers();
+
+// Where the walls stand, in the world: the outer and the inner x of the
+// left and the right wall, their top and their ends along the corridor.
+// Each wall's outer face is solid from the floor to its top.
+struct CWallBounds {
+    float leftOuterX, leftInnerX, rightInnerX, rightOuterX, topY, nearZ, farZ;
+};
+
+// Of the walls built now; gBarriers must not be empty.
+CWallBounds wallBounds();

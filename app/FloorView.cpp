@@ -1,0 +1,144 @@
+#include "app/FloorView.h"
+#include "app/CorridorScenery.h"
+#include "app/World.h"
+
+#include <OgreCamera.h>
+#include <OgreEntity.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
+#include <OgreViewport.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// How far a camera that looks straight down may turn from it: its own
+// rounding, not a turn that moves a pixel.
+constexpr float STRAIGHT = 1e-5f;
+// Screen units (the window is 2 wide) by which the wall's edge may lie off
+// its computed place through rounding: it errs toward drawing the tiles.
+constexpr float EDGE_ROUNDING = 1e-4f;
+
+bool looksStraightDown(const Ogre::Camera& camera)
+{
+    return camera.getDerivedDirection().y <= -1 + STRAIGHT && camera.getDerivedRight().x >= 1 - STRAIGHT;
+}
+
+// Where a point shows across the screen, from -1 at its left edge to 1 at
+// its right.
+float screenX(const Ogre::Camera& camera, const Ogre::Vector3& point)
+{
+    Ogre::Vector4 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * Ogre::Vector4(point.x, point.y, point.z, 1));
+    return clip.x / clip.w;
+}
+
+// Seen from straight above, from between the walls and above them: a side
+// tile's floor shows only beyond its wall's outer top edge, a line along
+// the corridor that shows as a line down the screen.
+void chooseSideTiles(const Ogre::Camera& camera, CFloorView& view)
+{
+    if (gBarriers.empty())
+        return;
+    CWallBounds walls = wallBounds();
+    Ogre::Vector3 eye = camera.getDerivedPosition();
+    if (eye.y <= walls.topY || eye.x <= walls.leftOuterX || eye.x >= walls.rightOuterX || eye.z < walls.farZ
+        || eye.z > walls.nearZ)
+        return;
+    view.leftTiles = screenX(camera, {walls.leftOuterX, walls.topY, eye.z}) > -1 - EDGE_ROUNDING;
+    view.rightTiles = screenX(camera, {walls.rightOuterX, walls.topY, eye.z}) < 1 + EDGE_ROUNDING;
+}
+
+// The smallest stretch of floor that a texel of a floor tile covers; 0
+// while a tile's texture is not loaded.
+float smallestTexel()
+{
+    float texel = std::numeric_limits<float>::max();
+    for (const CCorridorSegment* segment : gSegments)
+        for (const Ogre::SubEntity* part : segment->entity->getSubEntities())
+            for (const Ogre::Pass* pass : part->getMaterial()->getBestTechnique()->getPasses())
+                for (const Ogre::TextureUnitState* unit : pass->getTextureUnitStates()) {
+                    const Ogre::TexturePtr& texture = unit->_getTexturePtr();
+                    if (!texture || texture->getWidth() == 0 || texture->getHeight() == 0)
+                        return 0;
+                    texel = std::min({texel, segment->width / float(texture->getWidth()),
+                                      segment->depth / float(texture->getHeight())});
+                }
+    return texel;
+}
+
+// Seen from straight above, a pixel covers the same stretch of floor
+// everywhere: the floor's distance over the focal length in pixels.
+void chooseMipLevels(const Ogre::Camera& camera, const Ogre::Viewport& viewport, CFloorView& view)
+{
+    if (gSegments.empty())
+        return;
+    float height = camera.getDerivedPosition().y - gSegments.front()->entity->getWorldBoundingBox(true).getMaximum().y;
+    const Ogre::Matrix4& projection = camera.getProjectionMatrix();
+    float pixel = std::max(2 * height / (projection[0][0] * float(viewport.getActualWidth())),
+                           2 * height / (projection[1][1] * float(viewport.getActualHeight())));
+    view.mipLevels = height <= 0 || pixel > smallestTexel();
+}
+
+void sampleFloor(bool mipLevels)
+{
+    Ogre::FilterOptions mip =
+        mipLevels ? Ogre::MaterialManager::getSingleton().getDefaultTextureFiltering(Ogre::FT_MIP) : Ogre::FO_NONE;
+    for (const CCorridorSegment* segment : gSegments)
+        for (const Ogre::SubEntity* part : segment->entity->getSubEntities())
+            for (Ogre::Pass* pass : part->getMaterial()->getBestTechnique()->getPasses())
+                for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
+                    if (unit->getTextureFiltering(Ogre::FT_MIP) != mip)
+                        unit->setTextureFiltering(Ogre::FT_MIP, mip);
+}
+
+void applyFloorView(const CFloorView& view)
+{
+    sampleFloor(view.mipLevels);
+    for (CCorridorSegment* segment : gSegments) {
+        if (segment->index == SEGMENT_LEFT_TILE)
+            segment->entity->setVisible(view.leftTiles);
+        else if (segment->index == SEGMENT_RIGHT_TILE)
+            segment->entity->setVisible(view.rightTiles);
+    }
+}
+
+class CFloorViewChooser : public Ogre::Camera::Listener {
+public:
+    void cameraPreRenderScene(Ogre::Camera* camera) override
+    {
+        if (choosing && camera->getViewport())
+            applyFloorView(floorViewOf(*camera, *camera->getViewport()));
+    }
+    bool choosing = true;
+};
+
+CFloorViewChooser gChooser;
+
+} // namespace
+
+CFloorView floorViewOf(const Ogre::Camera& camera, const Ogre::Viewport& viewport)
+{
+    CFloorView view;
+    if (!looksStraightDown(camera))
+        return view;
+    chooseSideTiles(camera, view);
+    chooseMipLevels(camera, viewport, view);
+    return view;
+}
+
+void createFloorView()
+{
+    gCamera->addListener(&gChooser);
+}
+
+void chooseFloorViews(bool choose)
+{
+    gChooser.choosing = choose;
+    if (!choose)
+        applyFloorView(CFloorView{});
+}
