@@ -1,6 +1,7 @@
 #pragma once
-// The corridor under the play field: floor and side tiles of "bg11.mesh"
-// and wall pieces of "barrier.mesh", rebuilt for every level.
+// The corridor under the play field: floor and side tiles of "bg11.mesh",
+// drawn as its outline with patches of its cells (FloorPatches.h), and wall
+// pieces of "barrier.mesh", rebuilt for every level.
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 #include "app/FloorView.h"
 #include "app/CorridorScenery.h"
+#include "app/FloorShadows.h"
 #include "app/World.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
-#include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
@@ -77,7 +77,7 @@ void chooseMipLevels(const Ogre::Camera& camera, const Ogre::Viewport& viewport,
 {
     if (gSegments.empty())
         return;
-    float height = camera.getDerivedPosition().y - gSegments.front()->entity->getWorldBoundingBox(true).getMaximum().y;
+    float height = camera.getDerivedPosition().y - floorSurfaceY();
     const Ogre::Matrix4& projection = camera.getProjectionMatrix();
     float pixel = std::max(2 * height / (projection[0][0] * float(viewport.getActualWidth())),
                            2 * height / (projection[1][1] * float(viewport.getActualHeight())));

@@ -7,7 +7,8 @@
 //   every floor point whose ray from the camera meets the wall's outer face
 //   below its top: only what lies beyond the line of the wall's outer top
 //   edge on the screen can show. Where that line leaves no pixel, the side
-//   tiles are not drawn.
+//   tiles are not drawn, but for the floor that shows through the seams
+//   between the wall's pieces (FloorPatches.h).
 // - Seen from straight above, every floor pixel covers the same stretch of
 //   floor; where that stretch is no more than a texel, the floor is only
 //   magnified and is sampled without its mip levels, which change nothing
