@@ -1,5 +1,6 @@
 #include "app/FloorPatches.h"
 #include "app/CorridorScenery.h"
+#include "app/FloorView.h"
 #include "app/World.h"
 
 #include <OgreCamera.h>
@@ -35,6 +36,9 @@ constexpr float GLOW_SEEN = 0.5f / 255;
 // anything standing on the floor (the floor shadows' half a unit is a
 // hundred steps at the camera's height) stays in front of it.
 constexpr float PATCH_DEPTH_BIAS = 2;
+// Floor units by which the line that a view leaves visible may lie off its
+// computed place through rounding: it errs toward drawing.
+constexpr float VIEW_ROUNDING = 0.5f;
 // Drawn before the tiles, so that the outline's pixels under a patch fail
 // the depth test instead of being shaded.
 constexpr Ogre::ushort PATCH_PRIORITY = OGRE_RENDERABLE_DEFAULT_PRIORITY - 1;
@@ -242,7 +246,7 @@ private:
             if (tile->isVisible())
                 markGlow(wanted);
             else if (sideTile)
-                markSeams(wanted);
+                markBeyondWall(wanted);
         }
         std::vector<Ogre::uint32> chosen;
         for (size_t t = 0; t < wanted.size(); ++t)
@@ -279,13 +283,14 @@ private:
                     wanted[t] = true;
     }
 
-    // The triangles under the tile's wall at either end of the tile, where
-    // the wall's pieces meet.
-    void markSeams(std::vector<bool>& wanted) const
+    // The triangles that reach beyond the line the view leaves visible, and
+    // those under the tile's wall at either end of the tile.
+    void markBeyondWall(std::vector<bool>& wanted) const
     {
         if (gBarriers.empty())
             return;
         CWallBounds walls = wallBounds();
+        const CFloorView& view = chosenFloorView();
         const Ogre::AxisAlignedBox& box = tile->getWorldBoundingBox(true);
         bool left = box.getCenter().x < 0.5f * (walls.leftInnerX + walls.rightInnerX);
         float wallFrom = left ? walls.leftOuterX : walls.rightInnerX;
@@ -295,9 +300,11 @@ private:
             Ogre::AxisAlignedBox triangle;
             for (int corner = 0; corner < 3; ++corner)
                 triangle.merge(place * gFloorMesh.positions[gFloorMesh.triangles[3 * t + corner]]);
+            bool shows = left ? triangle.getMinimum().x < view.leftShowsBelowX + VIEW_ROUNDING
+                              : triangle.getMaximum().x > view.rightShowsAboveX - VIEW_ROUNDING;
             bool underWall = triangle.getMaximum().x > wallFrom && triangle.getMinimum().x < wallTo;
             bool atAnEnd = triangle.getMinimum().z <= box.getMinimum().z || triangle.getMaximum().z >= box.getMaximum().z;
-            wanted[t] = underWall && atAnEnd;
+            wanted[t] = shows || (underWall && atAnEnd);
         }
     }
 

@@ -11,10 +11,10 @@
 // of the tile's vertices, the tile's own triangles around that vertex are
 // drawn again as a patch, just nearer the camera than the outline, lit by
 // every light that reaches the tile: those pixels are the ones the cells
-// give. A side tile that the view hides behind its wall (FloorView.h)
-// still shows through the seams between the wall's pieces, at the tile's
-// two ends: there its own triangles under the wall are drawn, and nothing
-// else of it.
+// give. Of a side tile that the view hides behind its wall (FloorView.h),
+// its own triangles are drawn where it may show: beyond the line that the
+// view leaves visible, and under the wall at the tile's two ends, where
+// the seams between the wall's pieces let the floor through.
 
 #include <string>
 

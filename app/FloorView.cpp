@@ -20,26 +20,14 @@ namespace {
 // How far a camera that looks straight down may turn from it: its own
 // rounding, not a turn that moves a pixel.
 constexpr float STRAIGHT = 1e-5f;
-// Screen units (the window is 2 wide) by which the wall's edge may lie off
-// its computed place through rounding: it errs toward drawing the tiles.
-constexpr float EDGE_ROUNDING = 1e-4f;
 
 bool looksStraightDown(const Ogre::Camera& camera)
 {
     return camera.getDerivedDirection().y <= -1 + STRAIGHT && camera.getDerivedRight().x >= 1 - STRAIGHT;
 }
 
-// Where a point shows across the screen, from -1 at its left edge to 1 at
-// its right.
-float screenX(const Ogre::Camera& camera, const Ogre::Vector3& point)
-{
-    Ogre::Vector4 clip = camera.getProjectionMatrix() * (camera.getViewMatrix() * Ogre::Vector4(point.x, point.y, point.z, 1));
-    return clip.x / clip.w;
-}
-
-// Seen from straight above, from between the walls and above them: a side
-// tile's floor shows only beyond its wall's outer top edge, a line along
-// the corridor that shows as a line down the screen.
+// Seen from straight above, from between the walls and above them, the
+// rays that pass over a wall's outer top edge meet the floor along a line.
 void chooseSideTiles(const Ogre::Camera& camera, CFloorView& view)
 {
     if (gBarriers.empty())
@@ -49,8 +37,10 @@ void chooseSideTiles(const Ogre::Camera& camera, CFloorView& view)
     if (eye.y <= walls.topY || eye.x <= walls.leftOuterX || eye.x >= walls.rightOuterX || eye.z < walls.farZ
         || eye.z > walls.nearZ)
         return;
-    view.leftTiles = screenX(camera, {walls.leftOuterX, walls.topY, eye.z}) > -1 - EDGE_ROUNDING;
-    view.rightTiles = screenX(camera, {walls.rightOuterX, walls.topY, eye.z}) < 1 + EDGE_ROUNDING;
+    float reach = (eye.y - floorSurfaceY()) / (eye.y - walls.topY);
+    view.sideTilesWhole = false;
+    view.leftShowsBelowX = eye.x + (walls.leftOuterX - eye.x) * reach;
+    view.rightShowsAboveX = eye.x + (walls.rightOuterX - eye.x) * reach;
 }
 
 // The smallest stretch of floor that a texel of a floor tile covers; 0
@@ -96,15 +86,15 @@ void sampleFloor(bool mipLevels)
                         unit->setTextureFiltering(Ogre::FT_MIP, mip);
 }
 
+CFloorView gChosen;
+
 void applyFloorView(const CFloorView& view)
 {
+    gChosen = view;
     sampleFloor(view.mipLevels);
-    for (CCorridorSegment* segment : gSegments) {
-        if (segment->index == SEGMENT_LEFT_TILE)
-            segment->entity->setVisible(view.leftTiles);
-        else if (segment->index == SEGMENT_RIGHT_TILE)
-            segment->entity->setVisible(view.rightTiles);
-    }
+    for (CCorridorSegment* segment : gSegments)
+        if (segment->index < 0)
+            segment->entity->setVisible(view.sideTilesWhole);
 }
 
 class CFloorViewChooser : public Ogre::Camera::Listener {
@@ -134,6 +124,11 @@ CFloorView floorViewOf(const Ogre::Camera& camera, const Ogre::Viewport& viewpor
 void createFloorView()
 {
     gCamera->addListener(&gChooser);
+}
+
+const CFloorView& chosenFloorView()
+{
+    return gChosen;
 }
 
 void chooseFloorViews(bool choose)

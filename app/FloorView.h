@@ -5,10 +5,9 @@
 // of level:
 // - The side tiles lie beyond the walls. Seen from above, each wall hides
 //   every floor point whose ray from the camera meets the wall's outer face
-//   below its top: only what lies beyond the line of the wall's outer top
-//   edge on the screen can show. Where that line leaves no pixel, the side
-//   tiles are not drawn, but for the floor that shows through the seams
-//   between the wall's pieces (FloorPatches.h).
+//   below its top: only the floor beyond the line where the rays over the
+//   wall's outer top edge meet it can show, and the floor under the wall
+//   where its pieces meet (FloorPatches.h draws those parts alone).
 // - Seen from straight above, every floor pixel covers the same stretch of
 //   floor; where that stretch is no more than a texel, the floor is only
 //   magnified and is sampled without its mip levels, which change nothing
@@ -21,9 +20,11 @@ class Viewport;
 } // namespace Ogre
 
 struct CFloorView {
-    bool mipLevels = true;  // some floor pixel may be minified
-    bool leftTiles = true;  // some pixel of the side tiles beside the left wall may show
-    bool rightTiles = true; // the same beside the right wall
+    bool mipLevels = true; // some floor pixel may be minified
+    // Otherwise the side tiles show only beyond these lines along the
+    // corridor, at floor level: left of the first, right of the second.
+    bool sideTilesWhole = true;
+    float leftShowsBelowX = 0, rightShowsAboveX = 0;
 };
 
 // What the camera's view over the viewport needs of the corridor now.
@@ -32,6 +33,9 @@ CFloorView floorViewOf(const Ogre::Camera& camera, const Ogre::Viewport& viewpor
 // Made once by world set-up, after the camera: from then on each view of
 // gCamera draws the floor as floorViewOf chooses.
 void createFloorView();
+
+// The choice for the view being drawn, or the last one drawn.
+const CFloorView& chosenFloorView();
 
 // Off, every view draws the whole floor with its mip levels, as the
 // pictures it is checked against were drawn; on again, each chooses.

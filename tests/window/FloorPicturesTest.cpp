@@ -150,7 +150,7 @@ TEST(FloorPictures, TheIntrosLowViewAndAViewFromHighAboveShowTheWholeFloor)
     if (!startLevel(49, "floor-intro"))
         GTEST_SKIP() << "the game's archives are not built";
     CFloorView view = floorViewOf(*gCamera, *gViewport);
-    EXPECT_TRUE(view.leftTiles && view.rightTiles);
+    EXPECT_TRUE(view.sideTilesWhole);
     Difference intro = floorAgainstWholeFloor("floor-intro");
     EXPECT_EQ(intro.beyond, 0) << "most " << intro.most;
 
