@@ -52,15 +52,11 @@ struct Difference {
 Difference differenceOf(const Ogre::Image& a, const Ogre::Image& b)
 {
     Difference difference;
-    for (size_t y = 0; y < a.getHeight(); ++y)
-        for (size_t x = 0; x < a.getWidth(); ++x) {
-            Ogre::ColourValue p = a.getColourAt(x, y, 0), q = b.getColourAt(x, y, 0);
-            int most = 0;
-            for (int channel = 0; channel < 3; ++channel)
-                most = std::max(most, int(std::lround(255 * std::abs(p[channel] - q[channel]))));
-            difference.most = std::max(difference.most, most);
-            difference.beyond += most > MAIN_LIGHT_LEVELS;
-        }
+    forEachPixelPair(a, b, [&](const Ogre::ColourValue& p, const Ogre::ColourValue& q) {
+        int most = std::max(levelsAbove(p, q), levelsAbove(q, p));
+        difference.most = std::max(difference.most, most);
+        difference.beyond += most > MAIN_LIGHT_LEVELS;
+    });
     return difference;
 }
 

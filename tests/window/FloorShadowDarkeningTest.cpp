@@ -50,15 +50,11 @@ Darkening darkeningByShadows(const std::string& name)
     for (Ogre::Entity* caster : casters)
         caster->setCastShadows(true);
     Darkening darkening;
-    for (size_t y = 0; y < cast.getHeight(); ++y)
-        for (size_t x = 0; x < cast.getWidth(); ++x) {
-            Ogre::ColourValue shadowed = cast.getColourAt(x, y, 0), plain = none.getColourAt(x, y, 0);
-            int most = 0;
-            for (int channel = 0; channel < 3; ++channel)
-                most = std::max(most, int(std::lround(255 * (plain[channel] - shadowed[channel]))));
-            darkening.most = std::max(darkening.most, most);
-            darkening.pixels += most > 0;
-        }
+    forEachPixelPair(none, cast, [&](const Ogre::ColourValue& plain, const Ogre::ColourValue& shadowed) {
+        int most = std::max(levelsAbove(plain, shadowed), 0);
+        darkening.most = std::max(darkening.most, most);
+        darkening.pixels += most > 0;
+    });
     return darkening;
 }
 
