@@ -1,6 +1,6 @@
 // How much the floor shadows darken the game's picture, against what the
-// game computes for its light: a light whose shadows change a pixel keeps
-// them.
+// game computes for its light: a light whose shadows darken a pixel by
+// levels that show keeps them, the game's own faint light draws none.
 
 #include "app/Application.h"
 #include "app/FloorShadows.h"
@@ -50,21 +50,17 @@ Darkening darkeningByShadows(const std::string& name)
     for (Ogre::Entity* caster : casters)
         caster->setCastShadows(true);
     Darkening darkening;
-    for (size_t y = 0; y < cast.getHeight(); ++y)
-        for (size_t x = 0; x < cast.getWidth(); ++x) {
-            Ogre::ColourValue shadowed = cast.getColourAt(x, y, 0), plain = none.getColourAt(x, y, 0);
-            int most = 0;
-            for (int channel = 0; channel < 3; ++channel)
-                most = std::max(most, int(std::lround(255 * (plain[channel] - shadowed[channel]))));
-            darkening.most = std::max(darkening.most, most);
-            darkening.pixels += most > 0;
-        }
+    forEachPixelPair(none, cast, [&](const Ogre::ColourValue& plain, const Ogre::ColourValue& shadowed) {
+        int most = std::max(levelsAbove(plain, shadowed), 0);
+        darkening.most = std::max(darkening.most, most);
+        darkening.pixels += most > 0;
+    });
     return darkening;
 }
 
 } // namespace
 
-TEST(FloorShadowsInWindow, ThePictureDarkensByTheLevelsComputedForTheLight)
+TEST(FloorShadowsInWindow, ThePictureDarkensByTheLevelsComputedForTheLightOnceTheyShow)
 {
     REQUIRE_DISPLAY();
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
@@ -73,13 +69,19 @@ TEST(FloorShadowsInWindow, ThePictureDarkensByTheLevelsComputedForTheLight)
     playLevelInWindow(1);
     renderTicks(259); // the intro's sweep ends looking straight down over the formation
     gRoot->removeFrameListener(gPlayListener);
-    // At four fifths the shadow's colour, 253.7 levels, is rounded to 254, not cut to 253.
-    for (float diffuse : {1.0f, 0.8f, 0.4f}) {
-        gMainLight->setDiffuseColour(diffuse, diffuse, diffuse);
+    // At twice the light the shadow's colour, 251.7 levels, is rounded to 252, not cut to 251.
+    struct Case {
+        float diffuse;
+        int computed, shown;
+    };
+    for (Case c : {Case{2, 3, 3}, Case{1, 2, 0}, Case{0.4f, 1, 0}}) {
+        gMainLight->setDiffuseColour(c.diffuse, c.diffuse, c.diffuse);
         updateFloorShadows();
-        ASSERT_GT(floorShadowDarkening(), 0) << "at " << diffuse;
-        Darkening darkening = darkeningByShadows("floor-shadow-darkening-" + std::to_string(int(100 * diffuse)));
-        EXPECT_EQ(darkening.most, floorShadowDarkening()) << "at " << diffuse;
-        EXPECT_GT(darkening.pixels, 0) << "at " << diffuse;
+        ASSERT_EQ(floorShadowDarkening(), c.computed) << "at " << c.diffuse;
+        Darkening darkening = darkeningByShadows("floor-shadow-darkening-" + std::to_string(int(100 * c.diffuse)));
+        EXPECT_EQ(darkening.most, c.shown) << "at " << c.diffuse;
+        EXPECT_EQ(darkening.pixels > 0, c.shown > 0) << "at " << c.diffuse;
     }
+    gMainLight->setDiffuseColour(1, 1, 1);
+    updateFloorShadows();
 }
