@@ -39,14 +39,15 @@ constexpr float PICTURE_WIDTH = 600;
 
 const Ogre::ColourValue CLEAR_WHITE(1, 1, 1, 0);
 
-// Whether Escape or Space went down since the last frame, though released
-// again before it. Read every frame: a tap refused in the first second is not
-// kept for later.
+// Whether Escape, Space or the left mouse button went down since the last
+// frame, though released again before it. Read every frame: a tap or a click
+// refused in the first second is not kept for later.
 bool takeSkipPresses()
 {
     bool escape = takeKeyPress(OIS::KC_ESCAPE);
     bool space = takeKeyPress(OIS::KC_SPACE);
-    return escape || space;
+    bool click = takeMouseButtonPress(OIS::MB_Left);
+    return escape || space || click;
 }
 
 void scaleToWidth(Ogre::SceneNode* node, float width, float extent)

@@ -37,6 +37,7 @@
 #include <algorithm>
 
 bool gGameOverPending = false;
+bool gHiscoreOwed = false;
 
 namespace {
 
@@ -56,8 +57,8 @@ constexpr float EXIT_FLIGHT_TICKS = 2 * EXIT_LEG_TICKS + EXIT_DASH_TICKS;
 constexpr float NEXT_LEVEL_FADE_DELAY = 240;
 constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
 
-// A level's begin and a game's end are said in the log: the tests of the
-// real game wait on these lines, as a loaded machine slows play down.
+// A level's begin is said in the log: the tests of the real game wait on
+// that line, as a loaded machine slows play down.
 void logNormal(const std::string& text)
 {
     Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
@@ -319,6 +320,7 @@ void endGame(CActivity& activity)
     commitFinalResults();
     gLastPlayerName = recordName(gProfileStore->current.name);
     gLastScore = gProfileStore->current.score;
+    gHiscoreOwed = false;
     submitHiscore();
     // The lives given since the last save are not committed: the reset
     // replaces them. The file holds the new game since the last life went;
@@ -457,6 +459,7 @@ void setUpGameOver(CActivity& activity, const bool* won)
     // The game is over from here on: no in-game menu may cut its end
     // (hiscore, profile reset) short.
     gGameOverPending = true;
+    gHiscoreOwed = true;
     if (gKeyboard)
         gKeyboard->setEventCallback(nullptr);
     if (gJoystick)
@@ -476,13 +479,21 @@ void stepGameOver(CActivity& activity)
 {
     if (!activity.phase[0]) {
         showGameOverPicture();
-        logNormal("GAME OVER shows");
         activity.phase[0] = true;
     } else if (activity.countdown > 0) {
         activity.countdown -= gSpeedFactor;
     } else {
         endGame(activity);
     }
+}
+
+void submitOwedHiscore()
+{
+    if (!gHiscoreOwed)
+        return;
+    gHiscoreOwed = false;
+    commitFinalResults();
+    submitHiscore();
 }
 
 void hideGameOverPicture()

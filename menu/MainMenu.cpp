@@ -587,7 +587,7 @@ void CMainMenu::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String&
     gRocketContext->update();
     prepareUiRenderState();
     gRocketContext->render();
-    drawnInSight = drawnInSight || !fadeHidesScreen();
+    drawnInSight = drawnInSight || !fadeOverScreen();
 }
 
 void CMainMenu::makeOrthoProjection(Ogre::Matrix4& projection)

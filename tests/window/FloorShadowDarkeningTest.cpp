@@ -1,6 +1,6 @@
 // How much the floor shadows darken the game's picture, against what the
-// game computes for its light: a light whose shadows change a pixel keeps
-// them.
+// game computes for its light: a light whose shadows darken a pixel by
+// levels that show keeps them, the game's own faint light draws none.
 
 #include "app/Application.h"
 #include "app/FloorShadows.h"
@@ -51,14 +51,9 @@ struct Darkening {
 std::vector<int> darkeningPerPixel(const Ogre::Image& shadowed, const Ogre::Image& plain)
 {
     std::vector<int> levels;
-    for (size_t y = 0; y < shadowed.getHeight(); ++y)
-        for (size_t x = 0; x < shadowed.getWidth(); ++x) {
-            Ogre::ColourValue dark = shadowed.getColourAt(x, y, 0), lit = plain.getColourAt(x, y, 0);
-            int most = 0;
-            for (int channel = 0; channel < 3; ++channel)
-                most = std::max(most, int(std::lround(255 * (lit[channel] - dark[channel]))));
-            levels.push_back(most);
-        }
+    forEachPixelPair(plain, shadowed, [&](const Ogre::ColourValue& lit, const Ogre::ColourValue& dark) {
+        levels.push_back(std::max(levelsAbove(lit, dark), 0));
+    });
     return levels;
 }
 
@@ -89,7 +84,7 @@ Darkening darkeningByShadows(const std::string& name)
 
 } // namespace
 
-TEST(FloorShadowsInWindow, ThePictureDarkensByTheLevelsComputedForTheLight)
+TEST(FloorShadowsInWindow, ThePictureDarkensByTheLevelsComputedForTheLightOnceTheyShow)
 {
     REQUIRE_DISPLAY();
     if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
@@ -98,15 +93,21 @@ TEST(FloorShadowsInWindow, ThePictureDarkensByTheLevelsComputedForTheLight)
     playLevelInWindow(1);
     renderTicks(259); // the intro's sweep ends looking straight down over the formation
     gRoot->removeFrameListener(gPlayListener);
-    // At four fifths the shadow's colour, 253.7 levels, is rounded to 254, not cut to 253.
-    for (float diffuse : {1.0f, 0.8f, 0.4f}) {
-        gMainLight->setDiffuseColour(diffuse, diffuse, diffuse);
+    // At twice the light the shadow's colour, 251.7 levels, is rounded to 252, not cut to 251.
+    struct Case {
+        float diffuse;
+        int computed, shown;
+    };
+    for (Case c : {Case{2, 3, 3}, Case{1, 2, 0}, Case{0.4f, 1, 0}}) {
+        gMainLight->setDiffuseColour(c.diffuse, c.diffuse, c.diffuse);
         updateFloorShadows();
-        ASSERT_GT(floorShadowDarkening(), 0) << "at " << diffuse;
-        Darkening darkening = darkeningByShadows("floor-shadow-darkening-" + std::to_string(int(100 * diffuse)));
-        EXPECT_EQ(darkening.most, floorShadowDarkening()) << "at " << diffuse;
-        EXPECT_GT(darkening.pixels, 0) << "at " << diffuse;
+        ASSERT_EQ(floorShadowDarkening(), c.computed) << "at " << c.diffuse;
+        Darkening darkening = darkeningByShadows("floor-shadow-darkening-" + std::to_string(int(100 * c.diffuse)));
+        EXPECT_EQ(darkening.most, c.shown) << "at " << c.diffuse;
+        EXPECT_EQ(darkening.pixels > 0, c.shown > 0) << "at " << c.diffuse;
     }
+    gMainLight->setDiffuseColour(1, 1, 1);
+    updateFloorShadows();
 }
 
 // Where two shadows fall on one piece of floor, it is darkened once: no

@@ -3,6 +3,7 @@
 #include "tests/support/Processes.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TextSearch.h"
 #include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@ std::string readFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-int occurrences(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
 }
 
 } // namespace
@@ -61,6 +54,46 @@ TEST(GameStartup, OpensItsWindowKeepsItsFilesBesideItAndEndsWhenClosed)
               1);
     EXPECT_TRUE(fs::exists(game + "profiles.dat"));
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing is written to the working folder";
+}
+
+// Two copies in one folder would each write the profile file whole from
+// what they read at their start, and one log. A second copy says on its
+// terminal that the folder is in use and ends before it writes anything
+// there; once the first has been killed, the folder is free again.
+TEST(GameStartup, ASecondCopyInTheFolderSaysItIsInUseAndEndsWithoutWritingThere)
+{
+    REQUIRE_DISPLAY();
+    std::string game = privateGameFolder("startup-two-copies");
+    ChildProcess first;
+    ASSERT_TRUE(first.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
+    ASSERT_NE(window, 0u);
+    const std::string log = readFile(game + "Ogre.log");
+    const std::string profiles = readFile(game + "profiles.dat");
+    ASSERT_FALSE(log.empty());
+
+    const std::string output = makeScratchDir("startup-second-copy");
+    ChildProcess second;
+    second.sendOutputTo(output + "stdout", output + "stderr");
+    ASSERT_TRUE(second.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
+    int exitCode = -1;
+    ASSERT_TRUE(second.waitForExit(PATIENCE_MS, &exitCode)) << "the second copy is running too";
+    EXPECT_EQ(exitCode, 1);
+    const std::string errors = readFile(output + "stderr");
+    EXPECT_EQ(occurrences(errors, "another copy of the game is running in " + game), 1) << errors;
+    EXPECT_EQ(readFile(game + "Ogre.log").compare(0, log.size(), log), 0) << "the first copy's log stands";
+    EXPECT_EQ(readFile(game + "profiles.dat"), profiles);
+    EXPECT_TRUE(windowExists(window));
+
+    first.kill();
+    ASSERT_TRUE(waitUntil([&] { return !windowExists(window); })) << "the killed copy's window stays";
+    ChildProcess again;
+    ASSERT_TRUE(again.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
+    window = waitForWindow("Zelqar", PATIENCE_MS);
+    ASSERT_NE(window, 0u) << "a killed copy leaves the folder locked";
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    EXPECT_TRUE(again.waitForExit(PATIENCE_MS, &exitCode));
+    EXPECT_EQ(exitCode, 0);
 }
 
 TEST(GameStartup, AnEngineFailureIsLoggedAndEndsWithStatusOne)

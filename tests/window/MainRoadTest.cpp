@@ -10,11 +10,13 @@
 #include "tests/support/Pictures.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TextSearch.h"
 #include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -88,10 +90,12 @@ void waitForLine(GameLog& log, const std::string& line)
 
 const std::string SUFFIX = "roadtestsecret";
 
-// The real game from its private folder, against the local service.
-bool startGame(ChildProcess& zelqar, const std::string& game, const LocalService& service)
+// The real game from its private folder, against the local service; its
+// command line is `argv` when given (the game under another user).
+bool startGame(ChildProcess& zelqar, const std::string& game, const LocalService& service,
+               const std::vector<std::string>& argv = {})
 {
-    return zelqar.start({game + "zelqar"}, game,
+    return zelqar.start(argv.empty() ? std::vector<std::string>{game + "zelqar"} : argv, game,
                         {{"ZELQAR_NO_DIALOG", "1"},
                          {"ZELQAR_SECURE_BASE", service.secureBase()},
                          {"ZELQAR_WEB_BASE", service.webBase()},
@@ -213,8 +217,8 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
 
 // A profile on its last life loses it in play, and the window is closed
 // while "GAME OVER" shows: the finished game is already written off, so the
-// next start begins a new one.
-TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
+// next start begins a new one, and its hiscore goes out as the game ends.
+TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
 {
     REQUIRE_DISPLAY();
     LocalService service;
@@ -255,13 +259,15 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
         }
     }
     ASSERT_NE(bytes, played) << "the ship was never struck";
-    // The file is written as the last life goes; "GAME OVER" shows from two
-    // seconds later until the end of the pause, two seconds on, which sends
-    // the hiscore: the window is closed as soon as it shows.
-    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "GAME OVER shows"));
+    // The file is written as the last life goes, and the game is over from
+    // then on: "GAME OVER" shows two seconds of play later, until the end
+    // of the pause, two seconds on, which sends the hiscore. The window is
+    // closed at once, since game time never runs ahead of the clock: however
+    // slow the machine, the hiscore is still owed.
+    ASSERT_EQ(occurrences(service.logText(), "POST /comms/ghs/4"), 0) << "the pause was over before the close";
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "the game ends once its hiscore is sent";
     EXPECT_EQ(exitCode, 0);
 
     CProfileStore next;
@@ -271,8 +277,66 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     EXPECT_EQ(next.current.lives, 3);
     EXPECT_EQ(next.current.level, 1);
     EXPECT_EQ(next.current.score, 0);
-    EXPECT_EQ(service.logText().find("/comms/ghs/4"), std::string::npos)
-        << "the hiscore goes out only at the end of the pause";
+    EXPECT_EQ(occurrences(service.logText(), "POST /comms/ghs/4 200"), 1) << "the hiscore reached the table";
+    const std::string log = readFile(game + "Ogre.log");
+    EXPECT_NE(log.find("Online: the hiscore of Last ("), std::string::npos);
+    EXPECT_NE(log.find(") was taken: the server answered 200"), std::string::npos);
+}
+
+// A game folder its user cannot write, as the issue found it: profiles.dat
+// holds Rita at level 12, and every file and the folder itself are read
+// only. Her profile is listed and plays (its level group is downloaded),
+// the game says once on standard error that nothing will be saved, and
+// nothing in the folder changes: no log, no lock, no profile written.
+TEST(MainRoad, AReadOnlyFolderPlaysItsProfilesAndSaysOnceThatNothingIsSaved)
+{
+    REQUIRE_DISPLAY();
+    std::string game = privateGameFolder("read-only-game");
+    const std::vector<std::string> asPlayer = asBoundUser({game + "zelqar"});
+    if (asPlayer.empty())
+        GTEST_SKIP() << "root cannot run the game as another user here (setpriv), and no permission "
+                        "stops root's own writes";
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("read-only-service"), SUFFIX));
+    ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
+        std::strcpy(record.name, "Rita");
+        record.level = 12;
+    }));
+    const std::string profiles = readFile(gProfilesPath);
+    namespace fs = std::filesystem;
+    const fs::perms ALL_WRITE = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const fs::directory_entry& entry : fs::directory_iterator(game))
+        if (!entry.is_symlink())
+            fs::permissions(entry.path(), ALL_WRITE, fs::perm_options::remove);
+    fs::permissions(game, ALL_WRITE, fs::perm_options::remove);
+    struct WritableAgain {
+        std::string folder;
+        ~WritableAgain() { fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add); }
+    } writableAgain{game};
+
+    const std::string output = makeScratchDir("read-only-output");
+    ChildProcess zelqar;
+    zelqar.sendOutputTo(output + "stdout", output + "stderr");
+    ASSERT_TRUE(startGame(zelqar, game, service, asPlayer));
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
+    ASSERT_NE(window, 0u);
+    GameLog log(output + "stdout");
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, log, "read-only", 12));
+    EXPECT_NE(service.logText().find("/gds/ld/4/2/"), std::string::npos) << "Rita's level 12 was built";
+    EXPECT_GT(litShare(screenshotWindow(window, "read-only-level-12")), 0.2) << "the corridor is lit";
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    int exitCode = -1;
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+
+    const std::string errors = readFile(output + "stderr");
+    EXPECT_EQ(occurrences(errors, "nothing will be saved"), 1) << errors;
+    EXPECT_NE(errors.find(game + " is not writable for this user"), std::string::npos) << errors;
+    EXPECT_NE(readFile(output + "stdout").find("Installing plugin: GL RenderSystem"), std::string::npos)
+        << "the log goes to the terminal";
+    EXPECT_EQ(readFile(gProfilesPath), profiles);
+    for (const char* unwritten : {"Ogre.log", "zelqar.lock", "ogre.cfg", "install.id", "profiles.dat.new"})
+        EXPECT_FALSE(fs::exists(game + unwritten)) << unwritten;
 }
 
 // A saved game at the last level: its floor warns of a boss, and after the
@@ -316,7 +380,7 @@ TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
     }
     EXPECT_EQ(walkingShots, 2) << "the boss walks ahead of the ship, which stands still; last change "
                                << walk.width << "x" << walk.height << "+" << walk.left << "+" << walk.top;
-    EXPECT_GT(red, 0.003) << "WARNING: BOSS AHEAD";
+    EXPECT_GT(red, 0.003) << "the boss level's red lettering";
     EXPECT_NE(service.logText().find("/gds/ld/4/5/"), std::string::npos) << "the fifth group's data came";
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
