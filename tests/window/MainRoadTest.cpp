@@ -278,9 +278,9 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
     EXPECT_EQ(next.current.level, 1);
     EXPECT_EQ(next.current.score, 0);
     EXPECT_EQ(occurrences(service.logText(), "POST /comms/ghs/4 200"), 1) << "the hiscore reached the table";
-    const std::string log = readFile(game + "Ogre.log");
-    EXPECT_NE(log.find("Online: the hiscore of Last ("), std::string::npos);
-    EXPECT_NE(log.find(") was taken: the server answered 200"), std::string::npos);
+    const std::string said = readFile(game + "Ogre.log");
+    EXPECT_NE(said.find("Online: the hiscore of Last ("), std::string::npos);
+    EXPECT_NE(said.find(") was taken: the server answered 200"), std::string::npos);
 }
 
 // A game folder its user cannot write, as the issue found it: profiles.dat
