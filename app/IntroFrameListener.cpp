@@ -7,6 +7,7 @@
 #include "app/LoaderFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/StateFlags.h"
+#include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
 #include "resources/ResourceSetLoader.h"
@@ -16,6 +17,7 @@
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
 #include <OgreEntity.h>
+#include <OgreLogManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -161,7 +163,7 @@ bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
         else if (clock > SKIP_AFTER && skipAsked(pressed))
             finish();
         else
-            clock += gSpeedFactor;
+            runScreenClock();
     }
     if (animating)
         animate();
@@ -170,6 +172,23 @@ bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
     if (retired)
         delete this; // the intro ended in this frame's walk; nothing of it is used any more
     return true;
+}
+
+void CIntroFrameListener::runScreenClock()
+{
+    bool refusing = clock <= SKIP_AFTER;
+    clock += gSpeedFactor;
+    if (refusing && clock > SKIP_AFTER)
+        logScreen("takes a skip");
+}
+
+// What a player sees of the screens is said in the log, by the screen's own
+// clock: a loaded machine stretches the time until a screen is seen, so the
+// tests of the real game wait on these lines.
+void CIntroFrameListener::logScreen(const std::string& what) const
+{
+    Ogre::LogManager::getSingleton().logMessage(
+        std::string("Intro: the ") + (savingMode ? "saving screen " : "splash ") + what, Ogre::LML_NORMAL);
 }
 
 // A key still held from before the screen's first second was up ends it
@@ -203,6 +222,7 @@ void CIntroFrameListener::animate()
 
 void CIntroFrameListener::finish()
 {
+    logScreen("ends at tick " + toString(int(clock)) + (clock > duration ? "" : ", skipped"));
     finishing = true;
     animating = false;
     int action = FADE_INTRO_DONE;

@@ -57,6 +57,13 @@ constexpr float EXIT_FLIGHT_TICKS = 2 * EXIT_LEG_TICKS + EXIT_DASH_TICKS;
 constexpr float NEXT_LEVEL_FADE_DELAY = 240;
 constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
 
+// A level's begin is said in the log: the tests of the real game wait on
+// that line, as a loaded machine slows play down.
+void logNormal(const std::string& text)
+{
+    Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
+}
+
 void setCameraPose(float y, float z, float pitch)
 {
     gCameraNode->setPosition(gCameraNode->getPosition().x, y, z);
@@ -96,6 +103,7 @@ void beginPlay()
         gActiveCollideables->moveIn(gHeroNode);
     nextMusicTrack(true);
     bringInBoss();
+    logNormal("Level " + toString(gLevel) + " begins");
 }
 
 void placeCameraDepth(float z)
@@ -110,8 +118,7 @@ void placeCameraDepth(float z)
 // with nothing of the level left running or sounding behind it.
 void leaveForConnectionError()
 {
-    Ogre::LogManager::getSingleton().logMessage(
-        "Level " + toString(gLevel) + " came without its enemy data", Ogre::LML_NORMAL);
+    logNormal("Level " + toString(gLevel) + " came without its enemy data");
     leaveGameForMenu(MENU_CONNECTION_ERROR);
     endAchievementDisplay();
     deactivateAll();

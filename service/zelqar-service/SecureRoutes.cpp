@@ -7,6 +7,9 @@
 namespace {
 
 const char* const NOT_STORED = "not stored";
+// A submission whose commit may or may not have reached the disk: sent
+// again, it is stored once and answered "stored".
+const char* const NOT_CONFIRMED = "not confirmed";
 const PathSegments CHALLENGE = {"comms", "announce"};
 const PathSegments TOKEN = {"gds", "announce"};
 const PathSegments SUBMISSION = {"comms", "ghs", "4"};
@@ -88,12 +91,17 @@ void CSecureRoutes::submit(const CRequest& request, const Responder& respond)
         !digestMatches(submission, challenge, challengeSuffix))
         return respond(textReply(403, "refused"));
     CHiscoreRow row{submission.name, std::stoll(submission.score), submission.awards};
-    hiscores.add(row, submission.installationId, request.deadline, [respond](bool stored) {
-        respond(stored ? textReply(200, "stored") : textReply(500, NOT_STORED));
+    hiscores.add(row, submission.installationId, request.deadline, [respond](EStored stored) {
+        switch (stored) {
+        case EStored::STORED: return respond(textReply(200, "stored"));
+        case EStored::NOT_STORED: return respond(textReply(500, NOT_STORED));
+        case EStored::NOT_KNOWN: return respond(textReply(503, NOT_CONFIRMED));
+        }
     });
 }
 
+// Its commit may have begun, and may yet land.
 CReply CSecureRoutes::lateReply(const CRequest&)
 {
-    return textReply(503, NOT_STORED);
+    return textReply(503, NOT_CONFIRMED);
 }

@@ -17,7 +17,7 @@ public:
     // other request at once.
     void answer(const CRequest& request, const Responder& respond);
     // A request still unanswered at its deadline is a submission that its
-    // commit did not store in time.
+    // commit did not store in time, or not yet.
     static CReply lateReply(const CRequest& request);
 
 private:

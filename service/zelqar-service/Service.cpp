@@ -60,6 +60,7 @@ std::size_t connectionCapFor(std::size_t descriptors)
 CService::CService(const CServiceOptions& options)
     : options(options), log(STDOUT_FILENO, MAX_WAITING_LOG_BYTES), webLoops(loopsPerServer()),
       secureLoops(loopsPerServer()), tls(boost::asio::ssl::context::tls_server), tidy(webLoops[0]),
+      sessions(options.sessions),
       webRoutes(hiscores, options.version),
       secureRoutes(sessions, levels, hiscores, options.version, options.challengeSuffix)
 {

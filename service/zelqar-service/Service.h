@@ -28,6 +28,7 @@ struct CServiceOptions {
     std::string readyFile;  // receives "http-port https-port" once both listen
     std::string challengeSuffix;
     std::string version = "1.0";
+    std::size_t sessions = MAX_SESSIONS;  // the most the secure server keeps
 };
 
 class CService {
@@ -75,6 +76,11 @@ private:
     CSecureRoutes secureRoutes;
     std::unique_ptr<CHttpServer> web, secure;
 };
+
+// The exit status of a stop that left the hiscore database to a disk that
+// did not let it close in time: what it had not committed was never
+// acknowledged, but the disk wants looking at.
+constexpr int EXIT_DATABASE_LEFT = 3;
 
 // How many connections each of the two servers may hold when the process
 // may open `descriptors` files.

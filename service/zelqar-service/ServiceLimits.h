@@ -74,9 +74,11 @@ constexpr std::size_t MAX_ROWS_PER_COMMIT = 1000;
 // seconds of a busy service. Past this, lines are dropped and counted.
 constexpr std::size_t MAX_WAITING_LOG_BYTES = 256 * 1024;
 
-// Page reads wait for the hiscore table's one reader in a queue of at most
-// this many. A read takes well under a millisecond, so an honest crowd
-// never fills it; while the disk stalls, a page past it is answered at
-// once that the hiscores are unavailable instead of holding its
-// connection for nothing.
+// Page reads wait for the hiscore table's one reader in a queue. A read
+// takes well under a millisecond, so a burst of pages, however many come
+// at once, waits its turn. A reader still on one read after this long
+// waits on a stalled disk: the queue then takes at most this many, and a
+// page past them is answered at once that the hiscores are unavailable
+// instead of holding its connection for nothing.
+constexpr auto STALLED_READ_TIME = std::chrono::milliseconds(200);
 constexpr std::size_t MAX_WAITING_PAGE_READS = 64;

@@ -3,7 +3,6 @@
 // clients, checked with raw requests from loopback addresses.
 
 #include "SecureRoutes.h"
-#include "ServiceText.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
@@ -93,17 +92,7 @@ protected:
     // An honest submission on a session of its own; the reply to its POST.
     std::string submit(const std::string& name, int score, const std::string& awards)
     {
-        std::string announce = onSecure(get("/comms/announce"));
-        std::smatch cookie;
-        if (!std::regex_search(announce, cookie, std::regex("zelqar_session=[0-9a-f]{32}")))
-            return "no session: " + announce;
-        std::string challenge = announce.substr(announce.size() - 32);
-        std::string digest =
-            md5Hex("1.0" + md5Hex(challenge + SUFFIX) + "4" + INSTALLATION + std::to_string(score) + awards);
-        return onSecure(post("/comms/ghs/4",
-                             "v=1.0&game_id=4&sn=" + INSTALLATION + "&name=" + name +
-                                 "&topscore=" + std::to_string(score) + "&awards=" + awards + "&new_hs=" + digest,
-                             "Cookie: " + cookie.str() + "\r\n"));
+        return submitDirectly(secure, service.caFile(), SUFFIX, INSTALLATION, name, score, awards);
     }
 
     std::string dir;
@@ -134,11 +123,11 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, get("/games/windows/updates/zelqar"), htmlReply(UPDATES_PAGE)},
         {false, get(PLAYERS), htmlReply(hiscoresPage("", ""))},
         {false, get(PLAYERS + "Ann%20%3Cb%3E/12"),
-         htmlReply(hiscoresPage("<p>Game over for Ann &lt;b&gt; with 12 points.</p>\n", ""))},
-        {false, get(PLAYERS + "Ann/12#top"), htmlReply(hiscoresPage("<p>Game over for Ann with 12 points.</p>\n", ""))},
+         htmlReply(hiscoresPage("<p>Ann &lt;b&gt;'s game ended with 12 points.</p>\n", ""))},
+        {false, get(PLAYERS + "Ann/12#top"), htmlReply(hiscoresPage("<p>Ann's game ended with 12 points.</p>\n", ""))},
         {false, get(PLAYERS + "%FF%FE%00Ann/12"),
-         htmlReply(hiscoresPage("<p>Game over for \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-                                "Ann with 12 points.</p>\n",
+         htmlReply(hiscoresPage("<p>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                                "Ann's game ended with 12 points.</p>\n",
                                 ""))},
         {false, get(PLAYERS + "Ann"), noPage},
         {false, get(PLAYERS + "Ann/012"), noPage},
@@ -197,13 +186,15 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
     }
 }
 
-// The game's own exchanges: a stored hiscore, its replay refused, the
-// player's page marking it, and a level group for a token.
+// The game's own exchanges: a stored hiscore, the same game sent again
+// (told that it is stored, and no second row), the player's page marking
+// it, and a level group for a token.
 TEST_F(ServiceRepliesTest, AStoredHiscoreAndALevelGroupAnswerTheirBytes)
 {
     EXPECT_EQ(submit("Ann%20%26Bo", 1200, "0,3"), textReply("200 OK", "stored"));
+    EXPECT_EQ(submit("Ann%20%26Bo", 1200, "0,3"), textReply("200 OK", "stored"));
     EXPECT_EQ(onWeb(get(PLAYERS + "Ann%20%26Bo/1200")),
-              htmlReply(hiscoresPage("<p>Game over for Ann &amp;Bo with 1200 points.</p>\n",
+              htmlReply(hiscoresPage("<p>Ann &amp;Bo's game ended with 1200 points.</p>\n",
                                      "<tr class=\"you\"><td>1</td><td>Ann &amp;Bo</td><td>1200</td>"
                                      "<td>0,3</td></tr>\n")));
 
@@ -271,11 +262,12 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
 // handed an empty challenge.
 TEST(ServiceSessions, AChallengeOfAGivenUpSessionIsAnError)
 {
-    CSessions sessions;
+    const int capacity = 10;
+    CSessions sessions(capacity);
     bool created = false;
     std::string first = sessions.open("", "127.0.0.9", created);
-    // The table keeps 10,000 sessions; the address's oldest goes first.
-    for (int i = 0; i < 10000; i++)
+    // The address's oldest goes first.
+    for (int i = 0; i < capacity; i++)
         sessions.open("", "127.0.0.9", created);
 
     CReply reply = announceReply(sessions.newChallenge(first), "");

@@ -18,6 +18,7 @@
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -115,6 +116,22 @@ double meanAround(const Ogre::Image& image, const Ogre::Vector2& centre, int hal
 }
 
 } // namespace
+
+void forEachPixelPair(const Ogre::Image& a, const Ogre::Image& b,
+                      const std::function<void(const Ogre::ColourValue&, const Ogre::ColourValue&)>& each)
+{
+    for (size_t y = 0; y < a.getHeight(); ++y)
+        for (size_t x = 0; x < a.getWidth(); ++x)
+            each(a.getColourAt(x, y, 0), b.getColourAt(x, y, 0));
+}
+
+int levelsAbove(const Ogre::ColourValue& from, const Ogre::ColourValue& to)
+{
+    int most = int(std::lround(255 * (from.r - to.r)));
+    for (float above : {from.g - to.g, from.b - to.b})
+        most = std::max(most, int(std::lround(255 * above)));
+    return most;
+}
 
 double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half)
 {

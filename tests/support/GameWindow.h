@@ -5,6 +5,7 @@
 #include <OgreImage.h>
 #include <OgreVector.h>
 
+#include <functional>
 #include <string>
 
 namespace TestSupport {
@@ -41,6 +42,15 @@ Ogre::Vector2 onScreen(const Ogre::Vector3& world);
 // Mean brightness of the square of side 2 x `half` around a pixel; pixels
 // outside the picture are left out.
 double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half);
+
+// Calls `each` with every pixel of `a` and the same pixel of `b`, two
+// pictures of one size.
+void forEachPixelPair(const Ogre::Image& a, const Ogre::Image& b,
+                      const std::function<void(const Ogre::ColourValue&, const Ogre::ColourValue&)>& each);
+
+// The most by which a channel of `from` lies above the same channel of
+// `to`, in levels of 255; 0 or less where none does.
+int levelsAbove(const Ogre::ColourValue& from, const Ogre::ColourValue& to);
 
 // Mean colour difference of two pictures of one size over the same square.
 double differenceAround(const Ogre::Image& a, const Ogre::Image& b, const Ogre::Vector2& centre, int half);

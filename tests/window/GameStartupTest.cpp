@@ -1,3 +1,5 @@
+#include "tests/support/GameLog.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
@@ -6,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace TestSupport;
 namespace fs = std::filesystem;
@@ -34,14 +34,15 @@ TEST(GameStartup, OpensItsWindowKeepsItsFilesBesideItAndEndsWhenClosed)
     std::string elsewhere = makeScratchDir("startup-cwd");
     ChildProcess zelqar;
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, elsewhere, {{"ZELQAR_NO_DIALOG", "1"}}));
-    unsigned long window = waitForWindow("Zelqar", 30000);
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u) << "no window titled Zelqar";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Up and running its frames: the splash is on the screen.
+    EXPECT_FALSE(GameLog(game + "Ogre.log").waitFor("Intro: the splash takes a skip").empty());
     screenshotWindow(window, "startup");
 
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(2000, &exitCode)) << "still running 2 s after its window closed";
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "still running after its window closed";
     EXPECT_EQ(exitCode, 0);
 
     std::string log = readFile(game + "Ogre.log");
@@ -65,7 +66,7 @@ TEST(GameStartup, ASecondCopyInTheFolderSaysItIsInUseAndEndsWithoutWritingThere)
     std::string game = privateGameFolder("startup-two-copies");
     ChildProcess first;
     ASSERT_TRUE(first.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
-    unsigned long window = waitForWindow("Zelqar", 30000);
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     const std::string log = readFile(game + "Ogre.log");
     const std::string profiles = readFile(game + "profiles.dat");
@@ -76,7 +77,7 @@ TEST(GameStartup, ASecondCopyInTheFolderSaysItIsInUseAndEndsWithoutWritingThere)
     second.sendOutputTo(output + "stdout", output + "stderr");
     ASSERT_TRUE(second.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
     int exitCode = -1;
-    ASSERT_TRUE(second.waitForExit(30000, &exitCode)) << "the second copy is running too";
+    ASSERT_TRUE(second.waitForExit(PATIENCE_MS, &exitCode)) << "the second copy is running too";
     EXPECT_EQ(exitCode, 1);
     const std::string errors = readFile(output + "stderr");
     EXPECT_EQ(occurrences(errors, "another copy of the game is running in " + game), 1) << errors;
@@ -85,15 +86,13 @@ TEST(GameStartup, ASecondCopyInTheFolderSaysItIsInUseAndEndsWithoutWritingThere)
     EXPECT_TRUE(windowExists(window));
 
     first.kill();
-    for (int wait = 0; wait < 100 && windowExists(window); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(windowExists(window));
+    ASSERT_TRUE(waitUntil([&] { return !windowExists(window); })) << "the killed copy's window stays";
     ChildProcess again;
     ASSERT_TRUE(again.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
-    window = waitForWindow("Zelqar", 30000);
+    window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u) << "a killed copy leaves the folder locked";
     ASSERT_TRUE(closeLikeWindowManager(window));
-    EXPECT_TRUE(again.waitForExit(5000, &exitCode));
+    EXPECT_TRUE(again.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 0);
 }
 
@@ -104,7 +103,7 @@ TEST(GameStartup, AnEngineFailureIsLoggedAndEndsWithStatusOne)
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, game,
                              {{"ZELQAR_NO_DIALOG", "1"}, {"ZELQAR_PLUGIN_DIR", game + "missing"}}));
     int exitCode = -1;
-    ASSERT_TRUE(zelqar.waitForExit(30000, &exitCode));
+    ASSERT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(readFile(game + "Ogre.log").find("Engine error:"), std::string::npos);
 }
@@ -130,7 +129,7 @@ TEST(GameStartup, AScriptCutShortInItsArchiveEndsTheGameWithStatusOne)
     ChildProcess zelqar;
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
     int exitCode = -1;
-    ASSERT_TRUE(zelqar.waitForExit(60000, &exitCode)) << "still running a minute later";
+    ASSERT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "still running long after";
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(readFile(game + "Ogre.log")
                   .find(game + "res/a.oz - error whilst reading awards.material: Corrupted archive."),

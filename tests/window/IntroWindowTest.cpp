@@ -9,6 +9,7 @@
 #include "app/World.h"
 #include "resources/ResourceSetLoader.h"
 #include "tests/support/GameWindow.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
@@ -35,7 +36,7 @@ unsigned long startIntroInWindow(const std::string& name)
     createInputSystem();
     createInputDevices();
     takeWindowMetrics();
-    return waitForWindow(name, 5000);
+    return waitForWindow(name, PATIENCE_MS);
 }
 
 // Frames until the intro's screen is up and its clock stands at `ticks`.

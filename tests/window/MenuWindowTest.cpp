@@ -26,6 +26,7 @@
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Processes.h"
 #include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
@@ -84,7 +85,7 @@ unsigned long buildTitleAfterTheIntro(const std::string& name)
 {
     startTitleInWindow(name);
     openInputDevices();
-    const unsigned long window = waitForWindow(name, 5000);
+    const unsigned long window = waitForWindow(name, PATIENCE_MS);
     if (window == 0)
         return 0;
     // The intro read the keyboard up to its end; a device that was never
@@ -338,7 +339,7 @@ TEST(MenuWindow, AProfileIsCreatedByTypingItsNameAndPressingTheButtons)
     startTitleInWindow("menu-typing");
     openInputDevices();
     openTitleMenu();
-    const unsigned long window = waitForWindow("menu-typing", 5000);
+    const unsigned long window = waitForWindow("menu-typing", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     UiDocument* newProfile = gMainMenu->newProfileDocument;
     ASSERT_TRUE(newProfile->isVisible());
@@ -487,7 +488,7 @@ TEST(MenuWindow, EveryLineOfEveryPageShowsAboveTheBar)
     gProfileChosen = true; // the camera sways
     gPaused = false;       // as the title runs
     openTitleMenu();
-    const unsigned long window = waitForWindow("menu-pages", 5000);
+    const unsigned long window = waitForWindow("menu-pages", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     gMainMenu->profilesDocument->hide();
     gMainMenu->newProfileDocument->hide();
@@ -575,7 +576,7 @@ void expectEveryMenuInsideWindow(const std::string& name, unsigned width, unsign
 {
     startTitleInWindow(name, width, height);
     openInputDevices();
-    const unsigned long window = waitForWindow(name, 5000);
+    const unsigned long window = waitForWindow(name, PATIENCE_MS);
     ASSERT_NE(window, 0u);
     gUpdateAvailable = true;
     gPaused = false; // as the title runs
