@@ -6,6 +6,7 @@
 
 #include "HttpServer.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SlowClients.h"
 #include "tests/support/TestPaths.h"
 
@@ -501,10 +502,12 @@ TEST_F(ConnectionsTest, AStopCutsTheIdleAtOnceAndLetsAnswersFinish)
 // the server's loops are: one still in the listen queue is reset and a
 // later one refused, though no loop has had a turn since. Waiting for its
 // loops instead, a port under a crowd took connections and answered them
-// for a while after the signal.
-TEST_F(ConnectionsTest, AStopTakesNoConnectionFromThenOnThoughItsLoopsAreBusy)
+// for a while after the signal. The same of the web and the TLS server.
+class ConnectionsStopTest : public ConnectionsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConnectionsStopTest, AStopTakesNoConnectionFromThenOnThoughItsLoopsAreBusy)
 {
-    serve(limitsOf(16), false);
+    serve(limitsOf(16), GetParam());
     std::promise<void> letGo;
     std::shared_future<void> released = letGo.get_future().share();
     std::atomic<std::size_t> held{0};
@@ -536,6 +539,9 @@ TEST_F(ConnectionsTest, AStopTakesNoConnectionFromThenOnThoughItsLoopsAreBusy)
     EXPECT_EQ(ended.second, ECONNRESET) << std::strerror(ended.second);
     EXPECT_EQ(asked, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothServers, ConnectionsStopTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& secure) { return secure.param ? "tls" : "web"; });
 
 // A reply given while the server stops goes out whole, and its client sees
 // the connection end cleanly, also when it sent more while it was being
@@ -590,4 +596,44 @@ TEST_F(ConnectionsTest, ATlsRecordStaysInTheSocketUntilItIsWhole)
     sendAll(sock, record.substr(part));
     EXPECT_EQ(client.replyToEnd(), ANSWERED);
     ::close(sock);
+}
+
+// What a client does that comes back the moment the server's close alert
+// has gone: OpenSSL tells of the alert on the server's thread once it is
+// in the socket, and that thread goes on only when the client is done.
+struct ComingBack {
+    static int index()
+    {
+        static const int made = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+        return made;
+    }
+    static void alertWent(const SSL* ssl, int where, int alert)
+    {
+        auto* back = static_cast<ComingBack*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), index()));
+        bool closeAlert = (where & SSL_CB_WRITE_ALERT) == SSL_CB_WRITE_ALERT && (alert & 0xff) == SSL_AD_CLOSE_NOTIFY;
+        if (closeAlert && !back->came.exchange(true))
+            back->reply.set_value(exchangeRaw(back->port, get("/"), back->caFile));
+    }
+
+    int port;
+    std::string caFile;
+    std::atomic<bool> came{false};
+    std::promise<std::string> reply;
+};
+
+// A server of one TLS session: a client that comes back as soon as it has
+// read the close alert of its last request finds the session free and is
+// served. Given back only after the alert, the session was still taken for
+// a client quick enough, which was refused.
+TEST_F(ConnectionsTest, ATlsSessionIsFreeAgainWhenItsCloseAlertGoes)
+{
+    serve(limitsOf(16, 1), true);
+    ComingBack back{port(), caFile};
+    SSL_CTX_set_ex_data(tls.native_handle(), ComingBack::index(), &back);
+    SSL_CTX_set_info_callback(tls.native_handle(), &ComingBack::alertWent);
+    EXPECT_EQ(exchangeRaw(port(), get("/"), caFile), ANSWERED);
+    std::future<std::string> reply = back.reply.get_future();
+    ASSERT_EQ(reply.wait_for(std::chrono::milliseconds(PATIENCE_MS)), std::future_status::ready) << "no close alert";
+    EXPECT_EQ(reply.get(), ANSWERED) << "the client that came back was refused";
+    SSL_CTX_set_info_callback(tls.native_handle(), nullptr);
 }
