@@ -150,13 +150,12 @@ void CConnection::awaitWritable(Step next)
 // it with `next`, or cuts a client that has gone.
 bool CConnection::recordWaiting(Step next)
 {
-    std::size_t needed = bytesForWholeRecord(socket.native_handle());
-    if (bytesWaiting(socket.native_handle()) >= needed)
+    if (wholeRecordWaiting(socket.native_handle()) > 0)
         return true;
     if (clientGone())
         cut();
     else
-        awaitBytes(needed, next);
+        awaitBytes(bytesForWholeRecord(socket.native_handle()), next);
     return false;
 }
 
@@ -424,15 +423,16 @@ void CConnection::flush()
 // The TLS session ends with its alert; what the client still sends is
 // read and dropped until it closes: closed with unread bytes, the
 // connection would be reset, and the reset could destroy the reply
-// before the client reads it.
+// before the client reads it. The session is given back before its alert
+// goes: a client that has read the alert and comes back finds it free.
 void CConnection::closeAfterReply()
 {
     if (!table->answered(*this))
         return cut();
     if (session) {
+        table->giveBackSession(*this);
         session->close();
         session.reset();
-        table->giveBackSession(*this);
     }
     phase = Phase::closing;
     ::shutdown(socket.native_handle(), SHUT_WR);

@@ -2,7 +2,6 @@
 #include "ServiceLimits.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <future>
+#include <utility>
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
@@ -26,10 +25,6 @@ namespace {
 constexpr auto ACCEPT_RETRY_DELAY = std::chrono::milliseconds(10);
 // Connections taken from a listen queue in one go.
 constexpr int ACCEPT_BATCH = 256;
-// Accept loops over a server's listening socket, each on a thread of its
-// own at a time: a crowd's connections are taken by several at once, so
-// that a player's connection never waits long behind a whole crowd's.
-constexpr int ACCEPTORS = 4;
 
 std::string addressOf(const sockaddr_in& peer)
 {
@@ -63,21 +58,22 @@ std::size_t addressShareOf(std::size_t cap)
     return std::max(MIN_ADDRESS_SHARE, cap / ADDRESS_SHARE_PARTS);
 }
 
-CHttpServer::CHttpServer(net::io_context& io, net::ssl::context* tls, const std::string& name,
+// An accept loop on each event loop: a crowd's connections are taken by
+// several at once, so that a player's connection never waits long behind
+// a whole crowd's, and each loop runs a share of them.
+CHttpServer::CHttpServer(CEventLoops& eventLoops, net::ssl::context* tls, const std::string& name,
                          const CServerLimits& limits, RequestHandler handler, ReplyLogger logger, LateReply lateReply,
                          const CStateReport::Log& note)
-    : io(io),
-      settings(settingsOf(tls, name, limits, std::move(handler), std::move(logger), std::move(lateReply), note)),
+    : settings(settingsOf(tls, name, limits, std::move(handler), std::move(logger), std::move(lateReply), note)),
       table(std::make_shared<CConnectionTable>(limits.connections, addressShareOf(limits.connections),
                                                limits.sessions, name, note)),
       requestTime(limits.requestTime)
 {
-    for (int i = 0; i < ACCEPTORS; i++)
-        loops.push_back(std::make_unique<AcceptLoop>(io));
+    for (std::size_t i = 0; i < eventLoops.size(); i++)
+        loops.push_back(std::make_unique<AcceptLoop>(eventLoops[i]));
 }
 
-CHttpServer::AcceptLoop::AcceptLoop(net::io_context& io)
-    : socket(net::make_strand(io)), retry(socket.get_executor())
+CHttpServer::AcceptLoop::AcceptLoop(net::io_context& io) : io(io), socket(io), retry(io)
 {
 }
 
@@ -114,6 +110,7 @@ bool CHttpServer::listen(int port, std::string& error)
         return false;
     }
     boundPort = first.local_endpoint().port();
+    listening = first.native_handle();
     return true;
 }
 
@@ -135,18 +132,15 @@ void CHttpServer::start()
         net::post(loop->socket.get_executor(), [this, &loop = *loop] { accept(loop); });
 }
 
+// The kernel stops the socket listening at once: a connection still in
+// its queue is reset and a later one refused, however long the loops take
+// to see it, which they do as their waits wake and accept no more. Waiting
+// for the loops instead, behind all that a crowd had queued there, the
+// port took connections and answered them for a while after the stop.
 void CHttpServer::stopAccepting()
 {
-    for (const std::unique_ptr<AcceptLoop>& loop : loops) {
-        std::promise<void> closed;
-        net::post(loop->socket.get_executor(), [&loop, &closed] {
-            error_code ignored;
-            loop->socket.close(ignored);
-            loop->retry.cancel();
-            closed.set_value();
-        });
-        closed.get_future().wait();
-    }
+    if (listening >= 0)
+        ::shutdown(std::exchange(listening, -1), SHUT_RD);
 }
 
 void CHttpServer::closeConnections(Clock::time_point until)
@@ -176,8 +170,11 @@ void CHttpServer::accept(AcceptLoop& loop)
 {
     tcp::acceptor& socket = loop.socket;
     socket.async_wait(tcp::acceptor::wait_read, [this, &loop](const error_code&) {
-        if (loop.socket.is_open())
-            acceptWaiting(loop) ? accept(loop) : acceptLater(loop);
+        switch (acceptWaiting(loop)) {
+        case Taken::all: return accept(loop);
+        case Taken::noDescriptor: return acceptLater(loop);
+        case Taken::notListening: return stopLoop(loop);
+        }
     });
     pollfd state = {socket.native_handle(), POLLIN, 0};
     if (::poll(&state, 1, 0) > 0)
@@ -186,9 +183,8 @@ void CHttpServer::accept(AcceptLoop& loop)
 
 // Takes what waits in the listen queue in one go: behind a crowd, a
 // player's connection would otherwise wait there for a turn of the
-// handlers for each connection ahead of it. False when the process has no
-// descriptor left.
-bool CHttpServer::acceptWaiting(AcceptLoop& loop)
+// handlers for each connection ahead of it.
+CHttpServer::Taken CHttpServer::acceptWaiting(AcceptLoop& loop)
 {
     for (int taken = 0; taken < ACCEPT_BATCH; taken++) {
         sockaddr_in peer = {};
@@ -196,21 +192,31 @@ bool CHttpServer::acceptWaiting(AcceptLoop& loop)
         int accepted = ::accept4(loop.socket.native_handle(), reinterpret_cast<sockaddr*>(&peer), &length,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (accepted >= 0)
-            admit(accepted, addressOf(peer));
+            admit(loop, accepted, addressOf(peer));
         else if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return true;
+            return Taken::all;
         else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-            return false;
+            return Taken::noDescriptor;
+        else if (errno == EINVAL)
+            return Taken::notListening;
         // Anything else is a connection that went away before it was taken.
     }
-    return true;
+    return Taken::all;
+}
+
+// A stopped server's descriptors go with its loops' last turns, and the
+// port with the last of them.
+void CHttpServer::stopLoop(AcceptLoop& loop)
+{
+    error_code ignored;
+    loop.socket.close(ignored);
 }
 
 void CHttpServer::acceptLater(AcceptLoop& loop)
 {
     loop.retry.expires_after(ACCEPT_RETRY_DELAY);
     loop.retry.async_wait([this, &loop](const error_code& ec) {
-        if (!ec && loop.socket.is_open())
+        if (!ec)
             accept(loop);
     });
 }
@@ -218,13 +224,13 @@ void CHttpServer::acceptLater(AcceptLoop& loop)
 // A connection the table refuses is closed at once, before it costs more
 // than its descriptor: queued, it would only wait for a place that a slow
 // client holds.
-void CHttpServer::admit(int accepted, const std::string& address)
+void CHttpServer::admit(AcceptLoop& loop, int accepted, const std::string& address)
 {
     if (!table->wouldAdmit(address)) {
         ::close(accepted);
         return;
     }
-    tcp::socket socket(net::make_strand(io));
+    tcp::socket socket(loop.io);
     error_code ec;
     socket.assign(tcp::v4(), accepted, ec);
     if (ec) {

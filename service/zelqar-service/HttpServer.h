@@ -1,15 +1,15 @@
 #pragma once
 // One HTTP or HTTPS server of the service on 127.0.0.1, on Asio: every
-// connection (Connection.h) is a chain of steps on a few shared threads,
-// so a slow or idle client holds a socket and never a thread. Each
-// connection serves one request within the limits of ServiceLimits.h and
-// closes.
+// connection (Connection.h) is a chain of steps on the server's few event
+// loops (EventLoops.h), so a slow or idle client holds a socket and never
+// a thread. Each connection serves one request within the limits of
+// ServiceLimits.h and closes.
 
 #include "Connection.h"
 #include "ConnectionTable.h"
+#include "EventLoops.h"
 #include "ServiceLimits.h"
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -29,10 +29,11 @@ struct CServerLimits {
 
 class CHttpServer {
 public:
-    // Speaks TLS with `tls` when it is given, plain HTTP otherwise; tells
-    // the operator, through `note`, of the faults its clients meet again
-    // and again, naming itself `name`.
-    CHttpServer(boost::asio::io_context& io, boost::asio::ssl::context* tls, const std::string& name,
+    // Serves on `loops`, an accept loop on each; speaks TLS with `tls`
+    // when it is given, plain HTTP otherwise; tells the operator, through
+    // `note`, of the faults its clients meet again and again, naming itself
+    // `name`.
+    CHttpServer(CEventLoops& loops, boost::asio::ssl::context* tls, const std::string& name,
                 const CServerLimits& limits, RequestHandler handler, ReplyLogger logger, LateReply lateReply,
                 const CStateReport::Log& note);
     // Binds 127.0.0.1:`port` (0: any free port) and, for TLS, makes what
@@ -41,10 +42,11 @@ public:
     int port() const { return boundPort; }
     // Accepts connections until stopAccepting().
     void start();
-    // For a stop, in this order, from a thread that does not run `io`:
-    // take no new connection; cut the idle ones; let those whose request
-    // is being answered finish, their clients read the reply and close,
-    // until `until`, then cut the rest.
+    // For a stop, in this order, from a thread that does not run the
+    // loops: take no new connection, at once, whatever the loops are
+    // doing; cut the idle ones; let those whose request is being answered
+    // finish, their clients read the reply and close, until `until`, then
+    // cut the rest.
     void stopAccepting();
     void cutIdle() { table->cutIdle(); }
     void closeConnections(std::chrono::steady_clock::time_point until);
@@ -57,22 +59,34 @@ public:
 
 private:
     // One of the loops that accept from the server's listening socket,
-    // through a descriptor of its own, on a strand of its own.
+    // through a descriptor of its own, on an event loop of its own, which
+    // runs the connections it takes.
     struct AcceptLoop {
         explicit AcceptLoop(boost::asio::io_context& io);
+        boost::asio::io_context& io;
         boost::asio::ip::tcp::acceptor socket;
         boost::asio::steady_timer retry;
+    };
+
+    // What an accept loop's turn took from the listen queue.
+    enum class Taken {
+        all,           // all that waited, or a batch of it
+        noDescriptor,  // what it could: the process has no descriptor left
+        notListening,  // nothing: the server has stopped accepting
     };
 
     static void shareSocket(boost::asio::ip::tcp::acceptor& from, boost::asio::ip::tcp::acceptor& to,
                             boost::system::error_code& ec);
     void accept(AcceptLoop& loop);
-    bool acceptWaiting(AcceptLoop& loop);
+    Taken acceptWaiting(AcceptLoop& loop);
     void acceptLater(AcceptLoop& loop);
-    void admit(int accepted, const std::string& address);
+    static void stopLoop(AcceptLoop& loop);
+    void admit(AcceptLoop& loop, int accepted, const std::string& address);
 
-    boost::asio::io_context& io;
     std::vector<std::unique_ptr<AcceptLoop>> loops;
+    // The listening socket, the descriptor that the first loop takes from,
+    // kept apart for the stop to shut from its own thread.
+    int listening = -1;
     std::shared_ptr<const CServerSettings> settings;
     std::shared_ptr<CConnectionTable> table;
     std::chrono::steady_clock::duration requestTime;

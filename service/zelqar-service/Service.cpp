@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -19,6 +21,12 @@ namespace {
 // open than at the most since the last time.
 constexpr std::size_t TRIM_AFTER_LEAVING = 512;
 constexpr auto TIDY_INTERVAL = std::chrono::seconds(1);
+
+// Each server's threads: one a core, up to MAX_SERVER_THREADS.
+std::size_t loopsPerServer()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MAX_SERVER_THREADS);
+}
 
 // Paths are logged without the game-data token they may carry.
 std::string loggedPath(const std::string& path)
@@ -50,7 +58,8 @@ std::size_t connectionCapFor(std::size_t descriptors)
 }
 
 CService::CService(const CServiceOptions& options)
-    : options(options), log(STDOUT_FILENO, MAX_WAITING_LOG_BYTES), tls(boost::asio::ssl::context::tls_server), tidy(io),
+    : options(options), log(STDOUT_FILENO, MAX_WAITING_LOG_BYTES), webLoops(loopsPerServer()),
+      secureLoops(loopsPerServer()), tls(boost::asio::ssl::context::tls_server), tidy(webLoops[0]),
       sessions(options.sessions),
       webRoutes(hiscores, options.version),
       secureRoutes(sessions, levels, hiscores, options.version, options.challengeSuffix)
@@ -111,11 +120,11 @@ bool CService::start(std::string& error)
     webLimits.connections = secureLimits.connections = cap;
     auto operatorNote = [this](const std::string& line) { note(line); };
     web = std::make_unique<CHttpServer>(
-        io, nullptr, "web", webLimits,
+        webLoops, nullptr, "web", webLimits,
         [this](const CRequest& request, const Responder& respond) { webRoutes.answer(request, respond); }, logger,
         CWebRoutes::lateReply, operatorNote);
     secure = std::make_unique<CHttpServer>(
-        io, &tls, "secure", secureLimits,
+        secureLoops, &tls, "secure", secureLimits,
         [this](const CRequest& request, const Responder& respond) { secureRoutes.answer(request, respond); },
         logger, CSecureRoutes::lateReply, operatorNote);
     return web->listen(options.httpPort, error) && secure->listen(options.httpsPort, error);
@@ -126,9 +135,9 @@ void CService::run()
     web->start();
     secure->start();
     tidyLater();
-    unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_SERVER_THREADS);
-    for (unsigned i = 0; i < count; i++)
-        threads.emplace_back([this] { io.run(); });
+    webLoops.run();
+    secureLoops.run();
+    running = true;
 }
 
 void CService::announceReady()
@@ -147,7 +156,7 @@ void CService::announceReady()
 // the requests being answered have a moment to finish.
 bool CService::stop()
 {
-    if (threads.empty())
+    if (!std::exchange(running, false))
         return true;
     auto until = std::chrono::steady_clock::now() + STOP_GRACE;
     web->stopAccepting();
@@ -163,11 +172,9 @@ bool CService::stop()
         note("zelqar-service: the hiscore database did not answer in time (a stalled disk?): stopping without "
              "it; what it had not committed was never acknowledged");
     // The tidy timer may be arming itself on a server thread: it is left
-    // to the stopped `io`, never touched from here.
-    io.stop();
-    for (std::thread& thread : threads)
-        thread.join();
-    threads.clear();
+    // to the stopped loops, never touched from here.
+    webLoops.stop();
+    secureLoops.stop();
     note("zelqar-service: stopped");
     // The process may end at once, without waiting for the log's thread.
     log.drain(LOG_CLOSE_TIME);

@@ -3,6 +3,7 @@
 // request and the pages, and the secure server (HTTPS) with challenges,
 // game-data tokens, level-group replies and hiscore submissions.
 
+#include "EventLoops.h"
 #include "HiscoreTable.h"
 #include "HttpServer.h"
 #include "LevelTable.h"
@@ -11,14 +12,11 @@
 #include "Sessions.h"
 #include "WebRoutes.h"
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 struct CServiceOptions {
     int httpPort = 0;    // 0: any free port
@@ -41,7 +39,7 @@ public:
     // (which serves without its database when that cannot be opened) and
     // binds both ports; false with `error` set when anything is missing.
     bool start(std::string& error);
-    // Serves on threads of its own until stop().
+    // Serves on threads of its own, each server on its own, until stop().
     void run();
     // Logs the bound ports and writes them to the ready file, when one was
     // asked for.
@@ -64,7 +62,10 @@ private:
     CServiceOptions options;
     // Before all that logs, so that it goes last.
     CServiceLog log;
-    boost::asio::io_context io;
+    // Before the servers: what a stopped server leaves in its loops (its
+    // connections, their sockets) goes with the loops, after the server.
+    CEventLoops webLoops, secureLoops;
+    bool running = false;
     boost::asio::ssl::context tls;
     boost::asio::steady_timer tidy;
     std::size_t mostOpen = 0;
@@ -74,7 +75,6 @@ private:
     CWebRoutes webRoutes;
     CSecureRoutes secureRoutes;
     std::unique_ptr<CHttpServer> web, secure;
-    std::vector<std::thread> threads;
 };
 
 // The exit status of a stop that left the hiscore database to a disk that

@@ -59,11 +59,11 @@ constexpr std::size_t RESERVED_DESCRIPTORS = 64;
 // rather not start.
 constexpr std::size_t MIN_CONNECTIONS = 32;
 
-// Threads that run the servers' handlers, one a core up to this many: the
-// work of a request is a TLS handshake and a few hundred bytes, so a few
-// threads carry thousands of connections, and the handshakes of a busy
-// minute need a few cores.
-constexpr unsigned MAX_SERVER_THREADS = 8;
+// Threads of each server, an event loop each, one a core up to this many:
+// the work of a request is a TLS handshake and a few hundred bytes, so a
+// few threads carry thousands of connections, and the handshakes of a
+// busy minute need a few cores.
+constexpr unsigned MAX_SERVER_THREADS = 4;
 
 // Accepted hiscores are committed together, at most this many in one
 // transaction, so that one commit of a burst does not hold the rest long.

@@ -34,6 +34,29 @@ bool wouldBlock()
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
+std::size_t bytesWaiting(int socket)
+{
+    int waiting = 0;
+    return ::ioctl(socket, FIONREAD, &waiting) == 0 ? std::size_t(waiting) : 0;
+}
+
+// The first bytes of `socket` into `header`; false while fewer than a
+// record header's are there.
+bool headerWaiting(int socket, unsigned char (&header)[RECORD_HEADER_BYTES])
+{
+    return ::recv(socket, header, sizeof header, MSG_PEEK | MSG_DONTWAIT) == ssize_t(sizeof header);
+}
+
+// The bytes of the record that begins with `header`. What is no TLS record
+// (plain HTTP on the secure port, say) counts as its first bytes alone,
+// left for OpenSSL to refuse at once rather than waited for.
+std::size_t recordBytes(const unsigned char (&header)[RECORD_HEADER_BYTES])
+{
+    std::size_t length = std::size_t(header[3]) << 8 | header[4];
+    bool record = header[0] >= FIRST_RECORD_TYPE && header[0] <= LAST_RECORD_TYPE && length <= MAX_RECORD_BODY;
+    return record ? sizeof header + length : sizeof header;
+}
+
 // The socket BIO's own writes could raise SIGPIPE on a client that went
 // away; these send with MSG_NOSIGNAL and never block.
 int sendToSocket(BIO* bio, const char* data, int length)
@@ -53,8 +76,8 @@ int receiveFromSocket(BIO* bio, char* data, int length)
     BIO_clear_retry_flags(bio);
     CTlsSession::SocketReader& reader = readerOf(bio);
     if (reader.recordLeft == 0) {
-        std::size_t whole = bytesForWholeRecord(reader.socket);
-        if (bytesWaiting(reader.socket) < whole) {
+        std::size_t whole = wholeRecordWaiting(reader.socket);
+        if (whole == 0) {
             BIO_set_retry_read(bio);
             return -1;
         }
@@ -96,12 +119,6 @@ BIO_METHOD* socketMethod()
 
 } // namespace
 
-std::size_t bytesWaiting(int socket)
-{
-    int waiting = 0;
-    return ::ioctl(socket, FIONREAD, &waiting) == 0 ? std::size_t(waiting) : 0;
-}
-
 bool prepareTlsSessions()
 {
     return socketMethod() != nullptr;
@@ -110,14 +127,19 @@ bool prepareTlsSessions()
 std::size_t bytesForWholeRecord(int socket)
 {
     unsigned char header[RECORD_HEADER_BYTES];
-    ssize_t seen = ::recv(socket, header, sizeof header, MSG_PEEK | MSG_DONTWAIT);
-    if (seen < ssize_t(sizeof header))
-        return sizeof header;
-    std::size_t length = std::size_t(header[3]) << 8 | header[4];
-    // What is no TLS record (plain HTTP on the secure port, say) is left
-    // for OpenSSL to refuse at once, rather than waited for.
-    bool record = header[0] >= FIRST_RECORD_TYPE && header[0] <= LAST_RECORD_TYPE && length <= MAX_RECORD_BODY;
-    return record ? sizeof header + length : sizeof header;
+    return headerWaiting(socket, header) ? recordBytes(header) : sizeof header;
+}
+
+// The header is looked at once: the bytes that came before it was whole
+// and those that came after are never taken together for a record's
+// header alone, which would leave the socket in the middle of a record.
+std::size_t wholeRecordWaiting(int socket)
+{
+    unsigned char header[RECORD_HEADER_BYTES];
+    if (!headerWaiting(socket, header))
+        return 0;
+    std::size_t whole = recordBytes(header);
+    return bytesWaiting(socket) >= whole ? whole : 0;
 }
 
 CTlsSession::CTlsSession(SSL_CTX* context, int socket) : reader{socket}

@@ -3,9 +3,9 @@
 // socket: OpenSSL reads and writes the descriptor itself, so the session
 // holds no buffers of its own beside OpenSSL's, and those it gives back
 // whenever nothing is half read or half sent. OpenSSL is handed a record
-// only once it is whole in the socket (`bytesForWholeRecord`), which is
-// also how long the connection waits before it calls again; nothing here
-// blocks.
+// only once it is whole in the socket (`wholeRecordWaiting`), and the
+// connection waits for as many bytes (`bytesForWholeRecord`) before it
+// calls again; nothing here blocks.
 
 #include <cstddef>
 #include <string>
@@ -55,12 +55,12 @@ private:
 // when OpenSSL could not make it.
 bool prepareTlsSessions();
 
-// How many bytes wait unread in `socket`.
-std::size_t bytesWaiting(int socket);
-
 // How many bytes `socket` must hold before the client's next TLS record is
 // there whole: the record header's 5 until they have come, then the header
 // and the length it announces. A client that drips a record keeps it in
 // the kernel, not in OpenSSL's buffers, and wakes nobody until it is
 // complete.
 std::size_t bytesForWholeRecord(int socket);
+// The bytes of the client's next TLS record when it is there whole in
+// `socket`, else 0.
+std::size_t wholeRecordWaiting(int socket);

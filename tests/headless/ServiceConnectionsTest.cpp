@@ -6,13 +6,13 @@
 
 #include "HttpServer.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SlowClients.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 
 #include <fcntl.h>
@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <regex>
 #include <thread>
@@ -104,7 +105,7 @@ protected:
             tls.use_private_key_file(certs + "/server.key", boost::asio::ssl::context::pem);
         }
         server = std::make_unique<CHttpServer>(
-            io, secure ? &tls : nullptr, "test", limits,
+            loops, secure ? &tls : nullptr, "test", limits,
             [this](const CRequest& request, const Responder& respond) { route(request, respond); },
             [this](const CRequest&, int status) {
                 std::lock_guard<std::mutex> guard(lock);
@@ -118,13 +119,13 @@ protected:
         std::string error;
         ASSERT_TRUE(server->listen(0, error)) << error;
         server->start();
-        for (int i = 0; i < 4; i++)
-            threads.emplace_back([this] { io.run(); });
+        loops.run();
+        serving = true;
     }
 
     void TearDown() override
     {
-        if (!threads.empty()) {
+        if (serving) {
             server->stopAccepting();
             server->cutIdle();
             server->closeConnections(Clock::now());
@@ -136,9 +137,7 @@ protected:
         }
         for (std::thread& answer : given)
             answer.join();
-        io.stop();
-        for (std::thread& thread : threads)
-            thread.join();
+        loops.stop();
     }
 
     void route(const CRequest& request, const Responder& respond)
@@ -185,13 +184,11 @@ protected:
         return notes;
     }
 
-    boost::asio::io_context io;
-    // The threads run until the test ends, also once a stop has left them
-    // nothing to do.
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> busy{io.get_executor()};
+    CEventLoops loops{4};
+    bool serving = false;
     boost::asio::ssl::context tls{boost::asio::ssl::context::tls_server};
     std::unique_ptr<CHttpServer> server;
-    std::vector<std::thread> threads, answers;
+    std::vector<std::thread> answers;
     std::string caFile;
     std::atomic<int> asked{0};
     Responder unanswered;
@@ -501,6 +498,51 @@ TEST_F(ConnectionsTest, AStopCutsTheIdleAtOnceAndLetsAnswersFinish)
     EXPECT_EQ(server->openConnections(), 0u);
 }
 
+// A stop takes no connection from the moment it is asked, however busy
+// the server's loops are: one still in the listen queue is reset and a
+// later one refused, though no loop has had a turn since. Waiting for its
+// loops instead, a port under a crowd took connections and answered them
+// for a while after the signal. The same of the web and the TLS server.
+class ConnectionsStopTest : public ConnectionsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConnectionsStopTest, AStopTakesNoConnectionFromThenOnThoughItsLoopsAreBusy)
+{
+    serve(limitsOf(16), GetParam());
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<std::size_t> held{0};
+    for (std::size_t i = 0; i < loops.size(); i++)
+        boost::asio::post(loops[i], [&held, released] {
+            ++held;
+            released.wait();
+        });
+    for (int look = 0; look < 500 && held < loops.size(); look++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(held, loops.size());
+    int queued = connectFrom(port(), "127.0.0.1");
+    ASSERT_GE(queued, 0);
+    sendAll(queued, get("/"));
+
+    std::promise<void> stopped;
+    std::thread stopping([&] {
+        server->stopAccepting();
+        stopped.set_value();
+    });
+    bool stoppedAtOnce = stopped.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(stoppedAtOnce) << "the stop waited for the busy loops";
+    EXPECT_FALSE(acceptsConnections(port()));
+    letGo.set_value();
+    stopping.join();
+    std::pair<std::string, int> ended = readToEnd(queued);
+    ::close(queued);
+    EXPECT_EQ(ended.first, "");
+    EXPECT_EQ(ended.second, ECONNRESET) << std::strerror(ended.second);
+    EXPECT_EQ(asked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothServers, ConnectionsStopTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& secure) { return secure.param ? "tls" : "web"; });
+
 // A reply given while the server stops goes out whole, and its client sees
 // the connection end cleanly, also when it sent more while it was being
 // answered (closed with that unread, the connection would be reset); the
@@ -554,4 +596,44 @@ TEST_F(ConnectionsTest, ATlsRecordStaysInTheSocketUntilItIsWhole)
     sendAll(sock, record.substr(part));
     EXPECT_EQ(client.replyToEnd(), ANSWERED);
     ::close(sock);
+}
+
+// What a client does that comes back the moment the server's close alert
+// has gone: OpenSSL tells of the alert on the server's thread once it is
+// in the socket, and that thread goes on only when the client is done.
+struct ComingBack {
+    static int index()
+    {
+        static const int made = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+        return made;
+    }
+    static void alertWent(const SSL* ssl, int where, int alert)
+    {
+        auto* back = static_cast<ComingBack*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), index()));
+        bool closeAlert = (where & SSL_CB_WRITE_ALERT) == SSL_CB_WRITE_ALERT && (alert & 0xff) == SSL_AD_CLOSE_NOTIFY;
+        if (closeAlert && !back->came.exchange(true))
+            back->reply.set_value(exchangeRaw(back->port, get("/"), back->caFile));
+    }
+
+    int port;
+    std::string caFile;
+    std::atomic<bool> came{false};
+    std::promise<std::string> reply;
+};
+
+// A server of one TLS session: a client that comes back as soon as it has
+// read the close alert of its last request finds the session free and is
+// served. Given back only after the alert, the session was still taken for
+// a client quick enough, which was refused.
+TEST_F(ConnectionsTest, ATlsSessionIsFreeAgainWhenItsCloseAlertGoes)
+{
+    serve(limitsOf(16, 1), true);
+    ComingBack back{port(), caFile};
+    SSL_CTX_set_ex_data(tls.native_handle(), ComingBack::index(), &back);
+    SSL_CTX_set_info_callback(tls.native_handle(), &ComingBack::alertWent);
+    EXPECT_EQ(exchangeRaw(port(), get("/"), caFile), ANSWERED);
+    std::future<std::string> reply = back.reply.get_future();
+    ASSERT_EQ(reply.wait_for(std::chrono::milliseconds(PATIENCE_MS)), std::future_status::ready) << "no close alert";
+    EXPECT_EQ(reply.get(), ANSWERED) << "the client that came back was refused";
+    SSL_CTX_set_info_callback(tls.native_handle(), nullptr);
 }

@@ -1,5 +1,4 @@
 #include "CrowdRounds.h"
-#include "HonestClients.h"
 #include "HostileCrowd.h"
 
 #include <algorithm>
@@ -17,10 +16,10 @@ constexpr double EXPECTED_HOLD = 6;
 // How long after the crowd has gone its memory should be back.
 constexpr int AFTER_SECONDS = 5;
 
-// The crowd of the mixed round: plain clients dripping header lines and
-// secure ones dripping their handshake, from 50 addresses.
-const std::vector<CSlowGroup> MIXED_CROWD = {{ESlowClient::HEADER_DRIP, 5000, CROWD_ADDRESSES},
-                                             {ESlowClient::HANDSHAKE_DRIP, 5000, CROWD_ADDRESSES}};
+// Submitters beside the probe in a round with a control, each from an
+// address of its own, at about the probe's pace.
+constexpr int CONTROLLED_SUBMITTERS = 2;
+const auto SUBMITTER_PAUSE = std::chrono::milliseconds(50);
 
 CProbeFigures probeUntil(const CServiceTarget& service, const std::string& caFile, LoadClock::time_point end)
 {
@@ -38,24 +37,45 @@ void printProbe(const std::string& what, const CProbeFigures& probe)
     printFigure(what + "challenge p99", percentile(probe.challenge, 0.99), "ms");
 }
 
-struct CMixedPhase {
+struct CControlledPhase {
     CProbeFigures probe;
+    CSubmitFigures submitters;
     CSlowFigures crowd;
     double probedCpu = 0, crowdedCpu = 0;  // seconds
 };
 
-CMixedPhase mixedPhase(const CServiceTarget& probed, const CServiceTarget& crowded, const std::string& caFile,
-                       double seconds)
+// The probe and the submitters ask `probed` while the crowd is at
+// `crowded`, the same service or the control's second.
+CControlledPhase controlledPhase(const CServiceTarget& probed, const CServiceTarget& crowded,
+                                 const CControlledSettings& settings)
 {
     double probedStart = cpuSeconds(probed.pid), crowdedStart = cpuSeconds(crowded.pid);
-    LoadClock::time_point end = secondsFromNow(seconds);
-    CMixedPhase phase;
-    std::thread prober([&] { phase.probe = probeUntil(probed, caFile, end); });
-    phase.crowd = CSlowCrowd(crowded.webPort, crowded.securePort, MIXED_CROWD).run(end);
+    LoadClock::time_point end = secondsFromNow(settings.seconds);
+    CControlledPhase phase;
+    std::thread prober([&] { phase.probe = probeUntil(probed, settings.caFile, end); });
+    std::thread submitting([&] {
+        CSubmitSettings submitters;
+        submitters.securePort = probed.securePort;
+        submitters.caFile = settings.caFile;
+        submitters.suffix = settings.suffix;
+        submitters.besideCrowd = true;
+        submitters.pause = SUBMITTER_PAUSE;
+        std::this_thread::sleep_for(GATHERING);
+        phase.submitters = runSubmitterThreads(submitters, 0, CONTROLLED_SUBMITTERS, end - PROBE_END_EARLY);
+    });
+    phase.crowd = CSlowCrowd(crowded.webPort, crowded.securePort, settings.crowd).run(end);
     prober.join();
+    submitting.join();
     phase.probedCpu = cpuSeconds(probed.pid) - probedStart;
     phase.crowdedCpu = cpuSeconds(crowded.pid) - crowdedStart;
     return phase;
+}
+
+void printSubmitters(const std::string& what, const CSubmitFigures& figures)
+{
+    printFigure(what + "submissions acknowledged", double(figures.acknowledged.size()), "");
+    printFigure(what + "submissions failed", figures.errors + figures.timeouts, "");
+    printFigure(what + "submission p99 (challenge and post)", percentile(figures.submission, 0.99), "ms");
 }
 
 double ratio(double part, double whole)
@@ -128,21 +148,27 @@ void memoryRound(const CServiceTarget& service, const std::string& caFile, const
     printProbe("", probe);
 }
 
-void mixedRound(const CServiceTarget& probed, const CServiceTarget& second, const std::string& caFile,
-                double seconds)
+void controlledRound(const CServiceTarget& probed, const CServiceTarget& second, const CControlledSettings& settings)
 {
-    CMixedPhase control = mixedPhase(probed, second, caFile, seconds);
-    CMixedPhase loaded = mixedPhase(probed, probed, caFile, seconds);
-    std::string over = " over the " + std::to_string(int(seconds)) + " s";
-    printSlowFigures("control, crowd at a second service: crowd connections", control.crowd);
-    printProbe("control, crowd at a second service: ", control.probe);
-    printFigure("control, crowd at a second service: probed service's CPU time" + over, control.probedCpu, "s");
-    printFigure("control, crowd at a second service: second service's CPU time" + over, control.crowdedCpu, "s");
-    printSlowFigures("crowd at the probed service: crowd connections", loaded.crowd);
-    printProbe("crowd at the probed service: ", loaded.probe);
-    printFigure("crowd at the probed service: its CPU time" + over, loaded.probedCpu, "s");
-    printFigure("version request p99, crowd at the probed service over control",
-                ratio(percentile(loaded.probe.version, 0.99), percentile(control.probe.version, 0.99)), "times");
-    printFigure("challenge p99, crowd at the probed service over control",
-                ratio(percentile(loaded.probe.challenge, 0.99), percentile(control.probe.challenge, 0.99)), "times");
+    CControlledPhase control = controlledPhase(probed, second, settings);
+    CControlledPhase loaded = controlledPhase(probed, probed, settings);
+    std::string over = " over the " + std::to_string(int(settings.seconds)) + " s";
+    const std::string controlled = "control, crowd at a second service: ", crowded = "crowd at the probed service: ";
+    printSlowFigures(controlled + "crowd connections", control.crowd);
+    printProbe(controlled, control.probe);
+    printSubmitters(controlled, control.submitters);
+    printFigure(controlled + "probed service's CPU time" + over, control.probedCpu, "s");
+    printFigure(controlled + "second service's CPU time" + over, control.crowdedCpu, "s");
+    printSlowFigures(crowded + "crowd connections", loaded.crowd);
+    printProbe(crowded, loaded.probe);
+    printSubmitters(crowded, loaded.submitters);
+    printFigure(crowded + "its CPU time" + over, loaded.probedCpu, "s");
+    auto printRatio = [](const std::string& what, const std::vector<double>& loadedSamples,
+                         const std::vector<double>& controlSamples) {
+        printFigure(what + " p99, crowd at the probed service over control",
+                    ratio(percentile(loadedSamples, 0.99), percentile(controlSamples, 0.99)), "times");
+    };
+    printRatio("version request", loaded.probe.version, control.probe.version);
+    printRatio("challenge", loaded.probe.challenge, control.probe.challenge);
+    printRatio("submission", loaded.submitters.submission, control.submitters.submission);
 }

@@ -2,6 +2,7 @@
 // The rounds that load a service with a crowd while the game's requests are
 // timed from 127.0.0.1, each printing its figures a line each.
 
+#include "HonestClients.h"
 #include "SlowCrowd.h"
 
 #include <string>
@@ -23,10 +24,16 @@ void crowdRound(const CServiceTarget& service, const std::string& caFile, double
 void memoryRound(const CServiceTarget& service, const std::string& caFile, const std::vector<CSlowGroup>& groups,
                  double seconds);
 
-// 5,000 slow clients on each port: first at a second service while the
-// probe asks the first (the control), then at the probed one.
-void mixedRound(const CServiceTarget& probed, const CServiceTarget& second, const std::string& caFile,
-                double seconds);
+// A crowd with a control: the crowd first at a second service while the
+// probe and a few submitters ask the first, then at the probed one, so
+// that both phases see the same machine's load.
+struct CControlledSettings {
+    std::string caFile;
+    std::string suffix;  // the service's challenge secret, for the submitters
+    std::vector<CSlowGroup> crowd;
+    double seconds = 20;
+};
+void controlledRound(const CServiceTarget& probed, const CServiceTarget& second, const CControlledSettings& settings);
 
 // Figures of a slow crowd's connections, each line's name led by `what`.
 void printSlowFigures(const std::string& what, const CSlowFigures& figures);

@@ -124,14 +124,17 @@ Exchange exchange(SSL_CTX* context, int port, const std::string& from, const std
 class CSubmitter {
 public:
     CSubmitter(const CSubmitSettings& settings, SSL_CTX* context, int index)
-        : settings(settings), context(context), index(index), from(crowdAddress(index))
+        : settings(settings), context(context), index(index),
+          from(settings.besideCrowd ? playerAddress(index) : crowdAddress(index))
     {
     }
 
     void run(LoadClock::time_point end)
     {
-        while (LoadClock::now() < end)
+        while (LoadClock::now() < end) {
             submitOnce();
+            std::this_thread::sleep_for(settings.pause);
+        }
     }
 
     CSubmitFigures figures;
@@ -222,9 +225,7 @@ CProbeFigures runProbe(int webPort, int securePort, const std::string& caFile, L
     return figures;
 }
 
-namespace {
-
-// Submitters `first` to `first + count - 1`, a thread each, until `end`.
+// Submitters `first` to `first + count - 1`, a thread each.
 CSubmitFigures runSubmitterThreads(const CSubmitSettings& settings, int first, int count, LoadClock::time_point end)
 {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
@@ -249,6 +250,8 @@ CSubmitFigures runSubmitterThreads(const CSubmitSettings& settings, int first, i
     SSL_CTX_free(context);
     return figures;
 }
+
+namespace {
 
 // A process's figures as lines: "A name nanoseconds", "S ms", "P ms",
 // "E count", "T count". The steady clock is the system's, the same in

@@ -33,6 +33,12 @@ struct CSubmitSettings {
     std::string suffix;  // the service's challenge secret
     int clients = 200;
     double seconds = 60;
+    // Beside a crowd each submitter sends from an address of its own
+    // (playerAddress), as a player does; else they share the crowd's.
+    bool besideCrowd = false;
+    // Between one submitter's submissions: none for a load of submitters,
+    // a player's pace for a probe.
+    std::chrono::milliseconds pause{0};
 };
 
 struct CAcknowledged {
@@ -49,3 +55,6 @@ struct CSubmitFigures {
 };
 
 CSubmitFigures runSubmitters(const CSubmitSettings& settings);
+// A few submitters on threads of this process until `end`, beside what
+// else it runs.
+CSubmitFigures runSubmitterThreads(const CSubmitSettings& settings, int first, int count, LoadClock::time_point end);

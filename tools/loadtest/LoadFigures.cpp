@@ -122,6 +122,11 @@ std::string crowdAddress(int index, int addresses)
     return "127.0.0." + std::to_string(2 + index % addresses);
 }
 
+std::string playerAddress(int index)
+{
+    return "127.0.1." + std::to_string(1 + index % 254);
+}
+
 int connectFrom(const std::string& from, int port, bool blocking)
 {
     int sock = ::socket(AF_INET, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);

@@ -58,6 +58,9 @@ private:
 // The crowd's addresses, by index: 127.0.0.2 up to 127.0.0.(1 + `addresses`).
 constexpr int CROWD_ADDRESSES = 50;
 std::string crowdAddress(int index, int addresses = CROWD_ADDRESSES);
+// Honest clients' addresses beside a crowd, by index: 127.0.1.1 up, one
+// each, none of the crowd's.
+std::string playerAddress(int index);
 
 // A connection from `from` to 127.0.0.1:`port`, under way when not
 // `blocking`; -1 when it failed at once.

@@ -18,8 +18,10 @@
 //       ClientHellos then silence from 50, more than the service holds.
 //   zelqar_loadtest mixed SERVICE SECOND_SERVICE CA_FILE [SECONDS]
 //       5,000 slow clients on each port at the second service while the
-//       first is timed (the control), then at the first; and the CPU time
-//       each service took.
+//       game's requests and two submitters are timed at the first (the
+//       control), then at the first; and the CPU time each service took.
+//   zelqar_loadtest tls SERVICE SECOND_SERVICE CA_FILE [SECONDS]
+//       the same with the crowd of `hello`.
 //   zelqar_loadtest sigterm SERVICE CA_FILE
 //       5,000 slow clients on both ports and the game's requests, then
 //       SIGTERM: the time to the exit, the last new connection each port
@@ -57,6 +59,7 @@ constexpr int HELLO_ADDRESSES = 70;
 constexpr int FULL_WEB_CLIENTS = 9000;
 constexpr int FULL_WEB_ADDRESSES = 75;
 constexpr int FULL_HELLO_CLIENTS = 5000;
+constexpr int MIXED_CLIENTS = 5000;  // on each port
 
 int usage()
 {
@@ -74,9 +77,14 @@ CServiceTarget serviceAt(char** argv, int index)
     return {std::atoi(argv[index]), std::atoi(argv[index + 1]), pid_t(std::atoi(argv[index + 2]))};
 }
 
-std::vector<CSlowGroup> memoryCrowd(const std::string& mode)
+// The crowds of the rounds with a control and of those that watch the
+// service's memory.
+std::vector<CSlowGroup> crowdOf(const std::string& mode)
 {
-    if (mode == "hello")
+    if (mode == "mixed")
+        return {{ESlowClient::HEADER_DRIP, MIXED_CLIENTS, CROWD_ADDRESSES},
+                {ESlowClient::HANDSHAKE_DRIP, MIXED_CLIENTS, CROWD_ADDRESSES}};
+    if (mode == "hello" || mode == "tls")
         return {{ESlowClient::HELLO_THEN_SILENCE, HELLO_CLIENTS, HELLO_ADDRESSES}};
     if (mode == "drip")
         return {{ESlowClient::REQUEST_DRIP, HELLO_CLIENTS, HELLO_ADDRESSES}};
@@ -108,9 +116,10 @@ int main(int argc, char** argv)
     if (mode == "crowd" && argc >= 6)
         crowdRound(serviceAt(argv, 2), argv[5], argumentOr(argc, argv, 6, 20));
     else if ((mode == "hello" || mode == "drip" || mode == "full") && argc >= 6)
-        memoryRound(serviceAt(argv, 2), argv[5], memoryCrowd(mode), argumentOr(argc, argv, 6, 20));
-    else if (mode == "mixed" && argc >= 9)
-        mixedRound(serviceAt(argv, 2), serviceAt(argv, 5), argv[8], argumentOr(argc, argv, 9, 20));
+        memoryRound(serviceAt(argv, 2), argv[5], crowdOf(mode), argumentOr(argc, argv, 6, 20));
+    else if ((mode == "mixed" || mode == "tls") && argc >= 9 && suffixSet)
+        controlledRound(serviceAt(argv, 2), serviceAt(argv, 5),
+                        {argv[8], std::getenv("ZELQAR_CHALLENGE_SUFFIX"), crowdOf(mode), argumentOr(argc, argv, 9, 20)});
     else if (mode == "sigterm" && argc >= 6)
         stopRound(serviceAt(argv, 2), argv[5]);
     else if (mode == "submit" && argc >= 5 && suffixSet) {
