@@ -112,18 +112,21 @@ TEST(IntroScreensInTheGame, SpacesPressedToSkipNeverReachTheNewProfileField)
     ASSERT_NO_FATAL_FAILURE(skipOnceItCounts(game, "splash"));
     ASSERT_NO_FATAL_FAILURE(waitUntilItTakesASkip(game, "saving screen"));
     std::string saving = screenshotWindow(window, "intro-spaces-saving");
-    // Space until the screen has gone black and lit again with the title.
-    bool black = false, title = false;
-    std::string shares;
+    // Space until the title shows its new-profile form, through the black
+    // screen while the title loads. The log says when each came: a black
+    // screen caught in a picture would depend on the machine's pace.
+    GameLog formLog = game.log;
+    bool savingEnded = false, formShown = false;
+    int pressesInTheBlack = 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(PATIENCE_MS);
-    while (!title && Clock::now() < deadline) {
+    while (!formShown && Clock::now() < deadline) {
         ASSERT_TRUE(holdKey(window, "space", 60));
-        const double share = litShare(screenshotWindow(window, "intro-spaces-pressing"));
-        shares += " " + std::to_string(share);
-        black = black || share < 0.01;
-        title = black && share >= 0.01;
+        pressesInTheBlack += savingEnded;
+        savingEnded = savingEnded || !game.log.waitFor("Intro: the saving screen ends", 0).empty();
+        formShown = !formLog.waitFor("Menu: form newprofileform shown", 0).empty();
     }
-    ASSERT_TRUE(title) << "the title did not come after the black screen; lit shares:" << shares;
+    ASSERT_TRUE(formShown) << "the new-profile form was not shown";
+    EXPECT_GT(pressesInTheBlack, 0) << "no Space came between the saving screen and the form";
     std::string form = waitForSteadyPicture(window, "intro-spaces-new-profile", saving, PATIENCE_MS);
     ASSERT_FALSE(form.empty()) << "the new-profile form did not come";
     ASSERT_EQ(runProgram({"xdotool", "type", "--delay", "80", "Zed"}), 0);
