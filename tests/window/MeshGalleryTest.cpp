@@ -20,6 +20,7 @@
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
+#include <OgreStringConverter.h>
 #include <OgreTextureUnitState.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 using namespace TestSupport;
 
@@ -241,6 +243,119 @@ TEST(MeshGallery, EveryMeshShowsInItsMaterialUnderTheGameLight)
         for (const Cell& view : views) {
             SCOPED_TRACE(view.left ? "from an angle" : "from above");
             expectShownInItsMaterial(own, lost, view, 0.005);
+        }
+        node->detachAllObjects();
+        scene->destroySceneNode(node);
+        scene->destroyEntity(entity);
+    }
+}
+
+namespace {
+
+// The opaque bodies of play. Each is built of shells that overlap, and
+// what one shell encloses of another is left out of the mesh; what is left
+// must still close the body to every eye. Two more bodies, the boss's
+// rotating engine and its legs, are not closed as built: their rings are
+// lofts whose flat caps leave gaps along their rims.
+const char* const BODIES[] = {"barrier.mesh", "piece.mesh",  "hero.mesh",   "missile.mesh",
+                              "enemy1.mesh",  "enemy7.mesh", "enemy8.mesh", "enemy9.mesh",
+                              "enemy9_rotating_gun.mesh",    "boss1.mesh",  "missile_tubes.mesh",
+                              "boss2.mesh",   "weapon_combo.mesh",          "engine.mesh",
+                              "boss3.mesh",   "boss4.mesh",  "rotating_gun.mesh",           "head.mesh"};
+
+const Shown& shownOf(const std::string& mesh)
+{
+    for (const Shown& m : MESHES)
+        if (mesh == m.mesh)
+            return m;
+    throw std::runtime_error("no gallery row for " + mesh);
+}
+
+// The material with its back faces drawn too, lit as its front faces.
+std::string withBackFaces(const std::string& material)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    const std::string name = material + "/both-sides";
+    if (!materials.resourceExists(name, "Gallery")) {
+        Ogre::MaterialPtr both = materials.getByName(material, "Gallery")->clone(name);
+        for (Ogre::Technique* technique : both->getTechniques())
+            for (Ogre::Pass* pass : technique->getPasses()) {
+                pass->setCullingMode(Ogre::CULL_NONE);
+                pass->setManualCullingMode(Ogre::MANUAL_CULL_NONE);
+            }
+    }
+    return name;
+}
+
+// Pixels of the cell that show the background in `front` but something in
+// `both`: where a body drawn with its back faces is seen into.
+size_t seenInto(const Ogre::Image& front, const Ogre::Image& both, const Cell& cell)
+{
+    size_t count = 0;
+    forEachPixel(cell, [&](size_t x, size_t y) {
+        count += isBackground(front.getColourAt(x, y, 0)) && !isBackground(both.getColourAt(x, y, 0));
+    });
+    return count;
+}
+
+} // namespace
+
+// A closed body shows none of its back faces from anywhere: drawn with them
+// it looks as it does without. A hole in it shows them, from the side it
+// opens to.
+TEST(MeshGallery, EveryBodyIsClosedToEveryView)
+{
+    REQUIRE_DISPLAY();
+    WindowedOgre ogre("MeshGalleryClosed", 400, 400);
+    Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
+    const std::vector<std::string> zips = unscrambleGameArchives("mesh-gallery-closed");
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Gallery", true);
+    for (const std::string& zip : zips)
+        groups.addResourceLocation(zip, "Zip", "Gallery", false);
+    groups.initialiseResourceGroup("Gallery");
+    Ogre::SceneManager* scene = ogre.sceneManager;
+    scene->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    ogre.viewport->setBackgroundColour(BACKGROUND);
+    ogre.camera->setAspectRatio(1);
+    ogre.camera->setNearClipDistance(1);
+    Ogre::SceneNode* eye = ogre.camera->getParentSceneNode();
+    Ogre::Light* light = scene->createLight();
+    light->setType(Ogre::Light::LT_POINT);
+    light->setAttenuation(1600, 1, 0.014f, 0.0007f);
+    Ogre::SceneNode* lightNode = scene->getRootSceneNode()->createChildSceneNode();
+    lightNode->attachObject(light);
+    const Cell whole{0, 0, 400, 400};
+    // From above as in play, from below as a rolling diver shows itself,
+    // and from the four sides a little above, as the intro's low camera.
+    const Ogre::Vector3 views[] = {{0, 1, 0.01f}, {0, -1, 0.01f}, {1, 0.4f, 0}, {-1, 0.4f, 0},
+                                   {0, 0.4f, 1}, {0, 0.4f, -1}};
+
+    for (const char* body : BODIES) {
+        SCOPED_TRACE(body);
+        const Shown& m = shownOf(body);
+        Ogre::Entity* entity = scene->createEntity(m.mesh);
+        entity->setMaterialName(m.material);
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
+        node->attachObject(entity);
+        const Ogre::Vector3 size = entity->getBoundingBox().getSize();
+        const float scale = m.width / size.x;
+        node->setScale(scale, scale, scale);
+        node->setPosition(-entity->getBoundingBox().getCenter() * scale);
+        const float reach = (size * scale).length() * 0.6f;
+        lightNode->setPosition(m.width * 0.3f, std::min(60.0f, m.width * 0.6f + 20), m.width * 0.4f);
+        for (const Ogre::Vector3& view : views) {
+            SCOPED_TRACE(Ogre::StringConverter::toString(view));
+            eye->setPosition(view.normalisedCopy() * reach * 2.2f);
+            eye->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+            entity->setMaterialName(m.material);
+            const Ogre::Image front = ogre.picture();
+            entity->setMaterialName(withBackFaces(m.material));
+            const Ogre::Image both = ogre.picture();
+            EXPECT_GT(shownShare(front, whole), 0.005) << "the body shows";
+            // A pixel on the silhouette may fall to the back face beside the
+            // front face that shares its edge; a hole shows many.
+            EXPECT_LE(seenInto(front, both, whole), 4u) << "it is open to the view";
         }
         node->detachAllObjects();
         scene->destroySceneNode(node);
