@@ -304,9 +304,15 @@ bool startsWithAny(const std::string& name, const std::vector<std::string>& pref
     return false;
 }
 
+void hideSetIn(Ogre::BillboardSet* set, const std::vector<std::string>& prefixes)
+{
+    if (startsWithAny(set->getMaterialName(), prefixes))
+        set->setVisible(false);
+}
+
 // Every entity part and billboard set of the scene in a material named by
-// one of `prefixes` is hidden; pools are full by now, so nothing drawn
-// later escapes.
+// one of `prefixes` is hidden, the particles' set too, which the game makes
+// itself; pools are full by now, so nothing drawn later escapes.
 void hideMaterials(const std::vector<std::string>& prefixes)
 {
     if (prefixes.empty())
@@ -315,11 +321,9 @@ void hideMaterials(const std::vector<std::string>& prefixes)
         for (Ogre::SubEntity* part : static_cast<Ogre::Entity*>(named.second)->getSubEntities())
             if (startsWithAny(part->getMaterialName(), prefixes))
                 part->setVisible(false);
-    for (const auto& named : gSceneManager->getMovableObjects("BillboardSet")) {
-        auto* set = static_cast<Ogre::BillboardSet*>(named.second);
-        if (startsWithAny(set->getMaterialName(), prefixes))
-            set->setVisible(false);
-    }
+    for (const auto& named : gSceneManager->getMovableObjects("BillboardSet"))
+        hideSetIn(static_cast<Ogre::BillboardSet*>(named.second), prefixes);
+    hideSetIn(gParticleSet, prefixes);
 }
 
 // The ticks of play a scene's measured frames are spread over, and the
