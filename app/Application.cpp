@@ -1,7 +1,9 @@
 #include "app/Application.h"
 #include "app/EngineStart.h"
+#include "app/GameFolder.h"
 #include "app/InputState.h"
 #include "app/GameStates.h"
+#include "app/LevelFlowSteps.h"
 #include "app/LoaderFrameListener.h"
 #include "app/World.h"
 #include "app/Platform.h"
@@ -210,9 +212,10 @@ void addCommonLocations()
     groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
 }
 
-void runApplication()
+void runApplication(bool saving)
 {
     CEngineStart start;
+    start.saving = saving;
     start.logFile = gBaseDir + "Ogre.log";
     start.profilesFile = gBaseDir + "profiles.dat";
     start.windowTitle = "Zelqar";
@@ -222,14 +225,20 @@ void runApplication()
     gResourceSetLoader->load();
     buildWorld();
     runFrameLoop();
+    submitOwedHiscore();
 }
 
 int runMain(const char* programPath)
 {
     gBaseDir = baseDirFromProgramPath(executablePath(programPath));
+    const FolderClaim claim = claimGameFolder(gBaseDir);
+    if (claim == FolderClaim::IN_USE) {
+        std::cerr << folderInUseNotice(gBaseDir) << std::endl;
+        return 1;
+    }
     CExitGuard guard;
     try {
-        runApplication();
+        runApplication(claim == FolderClaim::OURS);
     } catch (const Ogre::Exception& e) {
         logCritical("Engine error: " + e.getFullDescription());
         return 1;

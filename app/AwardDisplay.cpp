@@ -153,8 +153,7 @@ void setUnitAlpha(Ogre::TextureUnitState* unit, float alpha)
     unit->setAlphaOperation(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_TEXTURE, alpha);
 }
 
-bool fadeHidesScreen()
+bool fadeOverScreen()
 {
-    return gFadeOverlay && gFadeOverlay->isVisible() && gFadeUnit &&
-           gFadeUnit->getAlphaBlendMode().alphaArg1 >= 1;
+    return gFadeOverlay && gFadeOverlay->isVisible();
 }

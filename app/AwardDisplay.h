@@ -29,6 +29,6 @@ void createAchievementDisplay();
 // Fades a texture unit: its alpha becomes `alpha` times the texture's alpha.
 void setUnitAlpha(Ogre::TextureUnitState* unit, float alpha);
 
-// Whether the fade overlay is up at full black, so that nothing drawn under
-// it shows.
-bool fadeHidesScreen();
+// Whether the fade overlay is up, at any strength: what is drawn under it
+// is dimmed or hidden, not yet shown as it is.
+bool fadeOverScreen();

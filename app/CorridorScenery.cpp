@@ -1,4 +1,5 @@
 #include "app/CorridorScenery.h"
+#include "app/FloorPatches.h"
 #include "app/LevelState.h"
 #include "app/PlayField.h"
 #include "app/TextConversion.h"
@@ -7,6 +8,9 @@
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+
+#include <algorithm>
+#include <limits>
 
 std::vector<CCorridorSegment*> gSegments;
 std::vector<CCorridorBarrier*> gBarriers;
@@ -41,7 +45,7 @@ void destroyPiece(Ogre::Entity* entity, Ogre::SceneNode* node)
 CCorridorSegment::CCorridorSegment(int segmentIndex, float* runningZ)
     : index(segmentIndex)
 {
-    Ogre::Vector3 extent = buildScaledPiece("bg11.mesh", 800, entity, node);
+    Ogre::Vector3 extent = buildScaledPiece(floorOutlineMesh().c_str(), 800, entity, node);
     entity->setCastShadows(false);
     width = extent.x;
     height = extent.y;
@@ -58,11 +62,13 @@ CCorridorSegment::CCorridorSegment(int segmentIndex, float* runningZ)
     node->setPosition(x, 0, *runningZ + 0.5f * depth);
     if (index >= 0)
         *runningZ += depth;
+    attachFloorPatches(entity, index < 0);
     gRootNode->addChild(node);
 }
 
 CCorridorSegment::~CCorridorSegment()
 {
+    detachFloorPatches(entity);
     destroyPiece(entity, node);
 }
 
@@ -118,4 +124,24 @@ void destroyBarriers()
     for (CCorridorBarrier* barrier : gBarriers)
         delete barrier;
     gBarriers.clear();
+}
+
+CWallBounds wallBounds()
+{
+    constexpr float LOWEST = std::numeric_limits<float>::lowest(), HIGHEST = std::numeric_limits<float>::max();
+    CWallBounds walls{HIGHEST, LOWEST, HIGHEST, LOWEST, HIGHEST, LOWEST, HIGHEST};
+    for (const CCorridorBarrier* barrier : gBarriers) {
+        const Ogre::AxisAlignedBox& box = barrier->entity->getWorldBoundingBox(true);
+        if (barrier->side == BARRIER_LEFT) {
+            walls.leftOuterX = std::min(walls.leftOuterX, box.getMinimum().x);
+            walls.leftInnerX = std::max(walls.leftInnerX, box.getMaximum().x);
+        } else {
+            walls.rightInnerX = std::min(walls.rightInnerX, box.getMinimum().x);
+            walls.rightOuterX = std::max(walls.rightOuterX, box.getMaximum().x);
+        }
+        walls.topY = std::min(walls.topY, box.getMaximum().y);
+        walls.nearZ = std::max(walls.nearZ, box.getMaximum().z);
+        walls.farZ = std::min(walls.farZ, box.getMinimum().z);
+    }
+    return walls;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The corridor under the play field: floor and side tiles of "bg11.mesh"
-// and wall pieces of "barrier.mesh", rebuilt for every level.
+// The corridor under the play field: floor and side tiles of "bg11.mesh",
+// drawn as its outline with patches of its cells (FloorPatches.h), and wall
+// pieces of "barrier.mesh", rebuilt for every level.
 
 #include <vector>
 
@@ -50,3 +51,13 @@ void buildCorridorSection(int numberedFloor, float* runningZ);
 
 void destroySegments();
 void destroyBarriers();
+
+// Where the walls stand, in the world: the outer and the inner x of the
+// left and the right wall, their top and their ends along the corridor.
+// Each wall's outer face is solid from the floor to its top.
+struct CWallBounds {
+    float leftOuterX, leftInnerX, rightInnerX, rightOuterX, topY, nearZ, farZ;
+};
+
+// Of the walls built now; gBarriers must not be empty.
+CWallBounds wallBounds();

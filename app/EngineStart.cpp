@@ -1,5 +1,6 @@
 #include "app/EngineStart.h"
 #include "app/Application.h"
+#include "app/GameFolder.h"
 #include "audio/AudioDevice.h"
 #include "online/Endpoints.h"
 #include "resources/ProfileStore.h"
@@ -33,12 +34,24 @@ void chooseRenderSystem()
     gRoot->setRenderSystem(renderers.front());
 }
 
+// OGRE's own call writes ogre.cfg after an Accept, and throws where it
+// cannot; without saving the dialog starts from the same settings and
+// writes nothing.
+bool showConfigDialog(bool saving)
+{
+    Ogre::ConfigDialog* dialog = OgreBites::getNativeConfigDialog();
+    if (saving)
+        return gRoot->showConfigDialog(dialog);
+    gRoot->restoreConfig();
+    return !dialog || dialog->display();
+}
+
 // The configuration dialog, or (ZELQAR_NO_DIALOG=1) the last confirmed
 // settings, else a window of 800 x 600. False when the user cancels.
-bool configureEngine()
+bool configureEngine(bool saving)
 {
     if (!settingIs("ZELQAR_NO_DIALOG", "1"))
-        return gRoot->showConfigDialog(OgreBites::getNativeConfigDialog());
+        return showConfigDialog(saving);
     if (gRoot->restoreConfig())
         return true;
     Ogre::RenderSystem* renderSystem = gRoot->getRenderSystem();
@@ -51,7 +64,7 @@ bool configureEngine()
 bool openConfiguredWindow(const CEngineStart& start)
 {
     openAudioDevice();
-    if (!configureEngine())
+    if (!configureEngine(start.saving))
         return false;
     std::srand(unsigned(std::time(nullptr)));
     gWindow = gRoot->initialise(true, start.windowTitle);
@@ -61,14 +74,14 @@ bool openConfiguredWindow(const CEngineStart& start)
 void openFixedWindow(const CEngineStart& start)
 {
     gRoot->initialise(false);
-    gWindow = gRoot->createRenderWindow(start.windowTitle, 800, 600, false);
+    gWindow = gRoot->createRenderWindow(start.windowTitle, start.windowWidth, start.windowHeight, false);
 }
 
 void openProfileStore(const CEngineStart& start)
 {
     gProfilesPath = start.profilesFile;
     gProfileStore = new CProfileStore;
-    gProfileStore->open();
+    gProfileStore->open(start.saving ? RECORD_READ_WRITE : RECORD_IN_MEMORY);
 }
 
 void openInputDevices()
@@ -82,7 +95,9 @@ void openInputDevices()
 
 bool startEngine(const CEngineStart& start)
 {
-    (new Ogre::LogManager())->createLog(start.logFile, true, false);
+    (new Ogre::LogManager())->createLog(start.logFile, true, !start.saving, !start.saving);
+    if (!start.saving)
+        Ogre::LogManager::getSingleton().logMessage(notSavingNotice(gBaseDir), Ogre::LML_WARNING);
     gResourceCache = new CResourceCache;
     // Only the game keeps settings: a test or a scene starts from none.
     gRoot = new Ogre::Root("", start.interactive ? gBaseDir + "ogre.cfg" : "", "");

@@ -6,14 +6,20 @@
 #include <string>
 
 struct CEngineStart {
-    std::string logFile;      // the engine log, written there and not to the terminal
+    std::string logFile;      // the engine log, written there and not to the terminal (when saving)
     std::string profilesFile; // opened as the profile store
     std::string windowTitle;
     // The game's own start: the settings dialog (or ogre.cfg) chooses the
     // window, and the sound device, the input devices and the version check
-    // come up. Otherwise a fixed 800 x 600 window and none of them, so that
-    // nothing from outside steers a test or a benchmark scene.
+    // come up. Otherwise a fixed window of the size below and none of them,
+    // so that nothing from outside steers a test or a benchmark scene.
     bool interactive = false;
+    // False in a folder this copy may not write: the profiles are kept in
+    // memory, the log goes to the terminal (`logFile` is not written) and
+    // the engine's settings are read but not written.
+    bool saving = true;
+    unsigned windowWidth = 800;
+    unsigned windowHeight = 600;
 };
 
 // Brings the engine up as `start` asks; false when the player cancels the

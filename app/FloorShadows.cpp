@@ -336,7 +336,7 @@ int floorShadowDarkening()
 void updateFloorShadows()
 {
     CFloorLight floor = mainLightOnFloor();
-    if (darkestChange(floor) < 1) {
+    if (darkestChange(floor) < SEEN_SHADOW_DARKENING) {
         removeShadowQueue();
         return;
     }

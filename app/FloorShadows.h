@@ -26,10 +26,15 @@ void createFloorShadows();
 // now, in 8-bit levels: 0 when no pixel would change.
 int floorShadowDarkening();
 
+// A shadow that darkens no pixel by this many levels of 255 is not told
+// from the floor in play, yet its pass would cost every frame.
+constexpr int SEEN_SHADOW_DARKENING = 3;
+
 // To be called whenever the main light, the ambient light or the floor
-// changes. Where the shadows would change no pixel, nothing of them stays
-// in the scene and no frame spends anything on them; otherwise their queue
-// hangs below the main light's node, so that it stays from level to level.
+// changes. Where the shadows would darken no pixel by SEEN_SHADOW_DARKENING,
+// nothing of them stays in the scene and no frame spends anything on them;
+// otherwise their queue hangs below the main light's node, so that it stays
+// from level to level.
 void updateFloorShadows();
 
 // The matrix that takes a point of the world to where the ray from `light`

@@ -72,6 +72,7 @@ void resetPlay()
     resetObjects();
     resetActivityState();
     gGameOverPending = false;
+    gHiscoreOwed = false;
     resetLevelState();
     resetLevelDefinition();
     resetPlayField();

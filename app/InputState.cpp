@@ -9,6 +9,7 @@ namespace CInputState {
 bool keys[KEY_COUNT] = {};
 bool keyPresses[KEY_COUNT] = {};
 bool mouseButtons[MOUSE_BUTTON_COUNT] = {};
+bool mouseButtonPresses[MOUSE_BUTTON_COUNT] = {};
 bool joyButtons[JOY_BUTTON_COUNT] = {};
 bool joyButtonPresses[JOY_BUTTON_COUNT] = {};
 int joyAxes[JOY_AXIS_COUNT] = {};
@@ -86,6 +87,7 @@ bool CMouseListener::mouseMoved(const OIS::MouseEvent& event)
 bool CMouseListener::mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID id)
 {
     setFlag(CInputState::mouseButtons, MOUSE_BUTTON_COUNT, id, event.state.buttonDown(id));
+    setFlag(CInputState::mouseButtonPresses, MOUSE_BUTTON_COUNT, id, true);
     return true;
 }
 
@@ -138,6 +140,11 @@ bool peekJoyButton(int button)
 
 bool takeKeyPress(int key) { return takeFlag(CInputState::keyPresses, KEY_COUNT, key); }
 
+bool takeMouseButtonPress(int button)
+{
+    return takeFlag(CInputState::mouseButtonPresses, MOUSE_BUTTON_COUNT, button);
+}
+
 bool takeJoyButtonPress(int button)
 {
     return takeFlag(CInputState::joyButtonPresses, JOY_BUTTON_COUNT, button);
@@ -153,6 +160,7 @@ void clearInputState()
     clearTable(CInputState::keys);
     clearTable(CInputState::keyPresses);
     clearTable(CInputState::mouseButtons);
+    clearTable(CInputState::mouseButtonPresses);
     clearTable(CInputState::joyButtons);
     clearTable(CInputState::joyButtonPresses);
     clearTable(CInputState::joyAxes);

@@ -1,9 +1,9 @@
 #pragma once
 // Raw input tables filled by the OIS listeners, and the queries that read
 // them: peeking leaves a flag alone, taking reads and clears it (one press).
-// Beside the held flags, the listeners latch every press of a key or a
-// joystick button until it is taken, so that a press released again before
-// anyone looked still counts once.
+// Beside the held flags, the listeners latch every press of a key, a mouse
+// button or a joystick button until it is taken, so that a press released
+// again before anyone looked still counts once.
 
 #include <OIS/OISJoyStick.h>
 #include <OIS/OISKeyboard.h>
@@ -24,6 +24,7 @@ namespace CInputState {
 extern bool keys[KEY_COUNT];
 extern bool keyPresses[KEY_COUNT];
 extern bool mouseButtons[MOUSE_BUTTON_COUNT];
+extern bool mouseButtonPresses[MOUSE_BUTTON_COUNT];
 extern bool joyButtons[JOY_BUTTON_COUNT];
 extern bool joyButtonPresses[JOY_BUTTON_COUNT];
 extern int joyAxes[JOY_AXIS_COUNT];
@@ -62,6 +63,7 @@ bool takeMouseButton(int button);
 bool peekJoyButton(int button);
 // Whether the key or button was pressed since it was last taken, held or not.
 bool takeKeyPress(int key);
+bool takeMouseButtonPress(int button);
 bool takeJoyButtonPress(int button);
 
 bool joyUp();

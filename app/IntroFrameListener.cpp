@@ -7,6 +7,7 @@
 #include "app/LoaderFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/StateFlags.h"
+#include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
 #include "resources/ResourceSetLoader.h"
@@ -16,6 +17,7 @@
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
 #include <OgreEntity.h>
+#include <OgreLogManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -37,14 +39,15 @@ constexpr float PICTURE_WIDTH = 600;
 
 const Ogre::ColourValue CLEAR_WHITE(1, 1, 1, 0);
 
-// Whether Escape or Space went down since the last frame, though released
-// again before it. Read every frame: a tap refused in the first second is not
-// kept for later.
+// Whether Escape, Space or the left mouse button went down since the last
+// frame, though released again before it. Read every frame: a tap or a click
+// refused in the first second is not kept for later.
 bool takeSkipPresses()
 {
     bool escape = takeKeyPress(OIS::KC_ESCAPE);
     bool space = takeKeyPress(OIS::KC_SPACE);
-    return escape || space;
+    bool click = takeMouseButtonPress(OIS::MB_Left);
+    return escape || space || click;
 }
 
 void scaleToWidth(Ogre::SceneNode* node, float width, float extent)
@@ -160,7 +163,7 @@ bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
         else if (clock > SKIP_AFTER && skipAsked(pressed))
             finish();
         else
-            clock += gSpeedFactor;
+            runScreenClock();
     }
     if (animating)
         animate();
@@ -169,6 +172,23 @@ bool CIntroFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
     if (retired)
         delete this; // the intro ended in this frame's walk; nothing of it is used any more
     return true;
+}
+
+void CIntroFrameListener::runScreenClock()
+{
+    bool refusing = clock <= SKIP_AFTER;
+    clock += gSpeedFactor;
+    if (refusing && clock > SKIP_AFTER)
+        logScreen("takes a skip");
+}
+
+// What a player sees of the screens is said in the log, by the screen's own
+// clock: a loaded machine stretches the time until a screen is seen, so the
+// tests of the real game wait on these lines.
+void CIntroFrameListener::logScreen(const std::string& what) const
+{
+    Ogre::LogManager::getSingleton().logMessage(
+        std::string("Intro: the ") + (savingMode ? "saving screen " : "splash ") + what, Ogre::LML_NORMAL);
 }
 
 // A key still held from before the screen's first second was up ends it
@@ -202,6 +222,7 @@ void CIntroFrameListener::animate()
 
 void CIntroFrameListener::finish()
 {
+    logScreen("ends at tick " + toString(int(clock)) + (clock > duration ? "" : ", skipped"));
     finishing = true;
     animating = false;
     int action = FADE_INTRO_DONE;

@@ -5,6 +5,8 @@
 
 #include "app/GameStates.h"
 
+#include <string>
+
 namespace Ogre {
 class Billboard;
 class BillboardSet;
@@ -55,6 +57,8 @@ private:
     void setUpSplash();
     void setUpSavingScreen();
     bool skipAsked(bool pressed);
+    void runScreenClock();
+    void logScreen(const std::string& what) const;
 };
 
 // Made when the intro first starts, deleted when it ends.

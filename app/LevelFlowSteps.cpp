@@ -37,6 +37,7 @@
 #include <algorithm>
 
 bool gGameOverPending = false;
+bool gHiscoreOwed = false;
 
 namespace {
 
@@ -55,6 +56,13 @@ constexpr float EXIT_DASH_TICKS = 60;
 constexpr float EXIT_FLIGHT_TICKS = 2 * EXIT_LEG_TICKS + EXIT_DASH_TICKS;
 constexpr float NEXT_LEVEL_FADE_DELAY = 240;
 constexpr int COMMITTED_AWARDS = 10; // awards 0 to 9 can be granted
+
+// A level's begin is said in the log: the tests of the real game wait on
+// that line, as a loaded machine slows play down.
+void logNormal(const std::string& text)
+{
+    Ogre::LogManager::getSingleton().logMessage(text, Ogre::LML_NORMAL);
+}
 
 void setCameraPose(float y, float z, float pitch)
 {
@@ -95,6 +103,7 @@ void beginPlay()
         gActiveCollideables->moveIn(gHeroNode);
     nextMusicTrack(true);
     bringInBoss();
+    logNormal("Level " + toString(gLevel) + " begins");
 }
 
 void placeCameraDepth(float z)
@@ -109,8 +118,7 @@ void placeCameraDepth(float z)
 // with nothing of the level left running or sounding behind it.
 void leaveForConnectionError()
 {
-    Ogre::LogManager::getSingleton().logMessage(
-        "Level " + toString(gLevel) + " came without its enemy data", Ogre::LML_NORMAL);
+    logNormal("Level " + toString(gLevel) + " came without its enemy data");
     leaveGameForMenu(MENU_CONNECTION_ERROR);
     endAchievementDisplay();
     deactivateAll();
@@ -312,6 +320,7 @@ void endGame(CActivity& activity)
     commitFinalResults();
     gLastPlayerName = recordName(gProfileStore->current.name);
     gLastScore = gProfileStore->current.score;
+    gHiscoreOwed = false;
     submitHiscore();
     // The lives given since the last save are not committed: the reset
     // replaces them. The file holds the new game since the last life went;
@@ -450,6 +459,7 @@ void setUpGameOver(CActivity& activity, const bool* won)
     // The game is over from here on: no in-game menu may cut its end
     // (hiscore, profile reset) short.
     gGameOverPending = true;
+    gHiscoreOwed = true;
     if (gKeyboard)
         gKeyboard->setEventCallback(nullptr);
     if (gJoystick)
@@ -475,6 +485,15 @@ void stepGameOver(CActivity& activity)
     } else {
         endGame(activity);
     }
+}
+
+void submitOwedHiscore()
+{
+    if (!gHiscoreOwed)
+        return;
+    gHiscoreOwed = false;
+    commitFinalResults();
+    submitHiscore();
 }
 
 void hideGameOverPicture()

@@ -8,6 +8,8 @@ class CActivity;
 
 // The game ends through the game-over sequence; no more input is honoured.
 extern bool gGameOverPending;
+// The game has ended and its hiscore has not been sent yet.
+extern bool gHiscoreOwed;
 
 // The quadratic ease-in-out of a distance c, for u from 0 (0) to 2 (c).
 float easeInOut(float u, float c);
@@ -47,6 +49,12 @@ void stepGameOver(CActivity& activity);
 
 // Takes the game-over picture down when it is up.
 void hideGameOverPicture();
+
+// For the program's end: when a game has ended but its game over was cut
+// short before it sent the hiscore (the window closed while "GAME OVER"
+// showed), that game's results are committed to the working record and its
+// hiscore is sent now. The file already holds the new game.
+void submitOwedHiscore();
 
 // One frame of ACT_SAVING_INDICATOR: the spinning disk fades in, turns
 // while the profile is written and fades out once the save is done.

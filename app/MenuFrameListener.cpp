@@ -49,9 +49,10 @@ bool CMenuFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
 
 // Keys pressed before the menu could be seen were meant for the screens
 // before it (the Spaces that skip the start-up screens), not for a form
-// still under black: they are dropped until a frame that showed the menu
-// has been drawn. This frame's picture is not yet on screen as its keys are
-// read, so the frame that first shows the menu drops them too.
+// still fading in: they are dropped until a frame that showed the menu
+// without the fade over it has been drawn. This frame's picture is not yet
+// on screen as its keys are read, so the frame that first shows the menu
+// whole drops them too.
 void CMenuFrameListener::readKeyboard()
 {
     if (!menuSeen)

@@ -6,11 +6,14 @@
 #include "app/GameTime.h"
 #include "app/InputState.h"
 #include "app/IntroFrameListener.h"
+#include "app/LevelState.h"
 #include "app/MenuFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
+#include "app/TextConversion.h"
 
+#include <OgreLogManager.h>
 
 CSteadySpeedFactorFrameListener* gWarmUpListener = nullptr;
 
@@ -31,6 +34,12 @@ void connectInput()
         if (gKeyboard)
             gKeyboard->setEventCallback(gKeyListener);
     }
+}
+
+// Said in the log for the tests of the real game, which wait for it.
+void logResumedPlay()
+{
+    Ogre::LogManager::getSingleton().logMessage("Play resumes at level " + toString(gLevel), Ogre::LML_NORMAL);
 }
 
 void registerPlayState()
@@ -93,6 +102,7 @@ void CSteadySpeedFactorFrameListener::handOver()
     } else if (gInGame) {
         if (gResumePlay) {
             gResumePlay = false;
+            logResumedPlay();
         } else {
             int action = FADE_SHOW_INTRO;
             startActivity(ACT_FADE_IN, -1, 0, &action);

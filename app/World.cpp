@@ -3,6 +3,7 @@
 #include "app/AwardDisplay.h"
 #include "app/DrawnPoses.h"
 #include "app/FloorShadows.h"
+#include "app/FloorView.h"
 #include "app/Platform.h"
 #include "app/ObjectPools.h"
 #include "app/ReinforcementSequences.h"
@@ -203,6 +204,7 @@ void buildWorld()
     Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
     createSceneManager();
     createCamera();
+    createFloorView();
     createMainLight();
     createFloorShadows();
     buildQuadMeshes();

@@ -253,11 +253,14 @@ void CMainMenu::showStartingForm()
         showMainMenuForm();
 }
 
+// The tests of the real game wait for a form on this line: a loaded machine
+// stretches the title's flights and fades past any wall-clock guess.
 void CMainMenu::showForm(UiDocument* document, const char* formId)
 {
     if (!document)
         return;
     document->show(true);
+    logUi(UI_LOG_INFO, std::string("Menu: form ") + formId + " shown");
     if (UiElement* form = element(document, formId))
         form->addEventListener("submit", this);
 }
@@ -584,7 +587,7 @@ void CMainMenu::renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String&
     gRocketContext->update();
     prepareUiRenderState();
     gRocketContext->render();
-    drawnInSight = drawnInSight || !fadeHidesScreen();
+    drawnInSight = drawnInSight || !fadeOverScreen();
 }
 
 void CMainMenu::makeOrthoProjection(Ogre::Matrix4& projection)

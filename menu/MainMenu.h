@@ -51,8 +51,8 @@ public:
     // shows overlays starts.
     void renderQueueStarted(Ogre::uint8 queueGroupId, const Ogre::String& invocation,
                             bool& skipThisInvocation) override;
-    // Whether a frame has drawn the documents where they show, not under
-    // the black of a fade.
+    // Whether a frame has drawn the documents as they are, not under a
+    // fade that still hides or dims them.
     bool shownOnScreen() const { return drawnInSight; }
     // A "submit" of an armed form: disarms it and does what the pressed
     // button stands for.

@@ -134,6 +134,13 @@ size_t maximumLength(const UiElement& field)
     return size_t(value);
 }
 
+// Whether nothing but spaces stands before the caret. The menus keep what
+// a field holds trimmed, so a space there could only fill the field unseen.
+bool onlySpacesBefore(const std::string& value, size_t caret)
+{
+    return value.find_first_not_of(' ') >= caret;
+}
+
 } // namespace
 
 UiContext::UiContext(const std::string& name, int width, int height)
@@ -337,6 +344,8 @@ void UiContext::processTextInput(uint32_t character)
     if (value.size() >= maximumLength(*field))
         return;
     field->caret = std::min(field->caret, value.size());
+    if (character == ' ' && onlySpacesBefore(value, field->caret))
+        return;
     value.insert(field->caret, 1, char(character));
     field->attributes["value"] = value;
     field->caret += 1;

@@ -214,6 +214,32 @@ UiBox toBox(const litehtml::position& position)
     return box;
 }
 
+// A screen of the view's size.
+litehtml::media_features viewMedia(int width, int height)
+{
+    litehtml::media_features media;
+    media.type = litehtml::media_type_screen;
+    media.width = media.device_width = width;
+    media.height = media.device_height = height;
+    media.color = 8;
+    media.color_index = 0;
+    media.monochrome = 0;
+    media.resolution = 96;
+    return media;
+}
+
+// litehtml judges the @media rules of a document's own style sheets, not of
+// the styles handed to it ready parsed, as ours are: they are judged here,
+// for the view they are laid out in, so that a small window gets the rules
+// written for it.
+void judgeMediaRules(const litehtml::css& styles, int width, int height)
+{
+    const litehtml::media_features view = viewMedia(width, height);
+    for (const litehtml::css_selector::ptr& selector : styles.selectors())
+        if (selector->m_media_query)
+            selector->m_media_query->apply_media_features(view);
+}
+
 UiTexture* fontTexture(UiFont* font)
 {
     if (!font->textureTried) {
@@ -386,13 +412,7 @@ public:
 
     void get_media_features(litehtml::media_features& media) const override
     {
-        media.type = litehtml::media_type_screen;
-        media.width = media.device_width = width;
-        media.height = media.device_height = height;
-        media.color = 8;
-        media.color_index = 0;
-        media.monochrome = 0;
-        media.resolution = 96;
+        media = viewMedia(width, height);
     }
 
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override
@@ -558,6 +578,7 @@ void layoutDocument(UiDocument& document, int width, int height)
 {
     if (!uiLayoutContext())
         return;
+    judgeMediaRules(document.styles(), width, height);
     constexpr int PASSES = 3;
     for (int pass = 1; !layoutOnce(document, width, height, pass == PASSES); ++pass) {
     }

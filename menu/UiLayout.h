@@ -1,7 +1,8 @@
 #pragma once
 // Layout of a menu document with litehtml: the element tree is written out
 // as HTML (controls become inline blocks of our own tag names, their state
-// a class), laid out at the view's width, every element's box is read back,
+// a class), laid out at the view's width with the style sheets' @media rules
+// judged for the view's size, every element's box is read back,
 // and what litehtml draws is gathered into textured or plain quads and
 // compiled through the render interface.
 //

@@ -30,6 +30,15 @@ bool isPlainAddress(const std::string& url)
     return true;
 }
 
+// One line for each submission, whatever became of it: a hiscore must not
+// go missing without a word.
+void logSubmission(const std::string& outcome)
+{
+    const CProfileRecord& record = gProfileStore->current;
+    logLine("Online: the hiscore of " + recordName(record.name) + " (" + toString(record.score) + ") " +
+            outcome);
+}
+
 } // namespace
 
 std::string percentEncode(const std::string& text)
@@ -92,6 +101,8 @@ bool submitHiscore()
     }
     std::string answer = challengeAnswer();
     if (answer.size() != CHALLENGE_LENGTH) {
+        logSubmission("is not sent: no challenge of " + toString(CHALLENGE_LENGTH) +
+                      " characters came, " + gHttpClient->lastOutcome());
         freeHttpClient();
         return false;
     }
@@ -100,6 +111,7 @@ bool submitHiscore()
                                    gProfileStore->awardListText(), answer);
     wipeText(answer);
     bool sent = gHttpClient->post(gHiscoreSubmitUrl, body);
+    logSubmission((sent ? "was taken: " : "was not taken: ") + gHttpClient->lastOutcome());
     freeHttpClient();
     return sent;
 }

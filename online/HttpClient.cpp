@@ -27,6 +27,20 @@ const char* protocolOf(const std::string& url)
     return nullptr;
 }
 
+// A reply's first line as the log may show it: printable ASCII only, and
+// short, whatever the server sent.
+std::string shownStart(const std::string& reply)
+{
+    constexpr std::size_t SHOWN = 60;
+    std::string shown;
+    for (char c : reply.substr(0, reply.find_first_of("\r\n"))) {
+        if (shown.size() == SHOWN)
+            return shown + "...";
+        shown += c >= 32 && c < 127 ? c : '?';
+    }
+    return shown;
+}
+
 } // namespace
 
 void freeHttpClient()
@@ -70,13 +84,16 @@ void CHttpClient::reset()
         curl_easy_cleanup(easy);
     initialiseCurlOnce();
     easy = curl_easy_init();
+    outcome = easy ? "no request made" : "libcurl made no handle";
 }
 
 bool CHttpClient::perform(const std::string& url, std::string& sink)
 {
     const char* protocol = protocolOf(url);
-    if (!protocol)
+    if (!protocol) {
+        outcome = "no http or https address: \"" + shownStart(url) + "\"";
         return false;
+    }
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocol);
@@ -95,10 +112,15 @@ bool CHttpClient::perform(const std::string& url, std::string& sink)
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeToString);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
 
-    if (curl_easy_perform(easy) != CURLE_OK)
+    gHttpErrorBuffer[0] = 0;
+    CURLcode code = curl_easy_perform(easy);
+    if (code != CURLE_OK) {
+        outcome = std::string("no answer: ") + (gHttpErrorBuffer[0] ? gHttpErrorBuffer : curl_easy_strerror(code));
         return false;
+    }
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    outcome = "the server answered " + std::to_string(status) + " \"" + shownStart(sink) + "\"";
     // Redirects, error pages and the like are not the service's answer.
     return status >= 200 && status < 300;
 }
@@ -122,7 +144,8 @@ bool CHttpClient::post(const std::string& url, const std::string& body)
         return false;
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
     curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    // The reply is not examined, but it must not reach standard output.
-    std::string discarded;
-    return perform(url, discarded);
+    // The status alone decides; the reply's start is kept for the log, and
+    // must not reach standard output.
+    std::string reply;
+    return perform(url, reply);
 }

@@ -25,11 +25,15 @@ public:
     std::string get(const std::string& url);
     // Sends `body` as a form-encoded POST; true on a 2xx reply.
     bool post(const std::string& url, const std::string& body);
+    // What became of the last request, for the log: why no answer came, or
+    // the server's status and the start of its reply.
+    const std::string& lastOutcome() const { return outcome; }
 
 private:
     bool perform(const std::string& url, std::string& sink);
 
     CURL* easy = nullptr;
+    std::string outcome;
 };
 
 extern CHttpClient* gHttpClient;   // the client of the operation under way

@@ -8,12 +8,18 @@
 #include <cstdio>
 
 std::function<bool(ReplaceStep)> gReplaceStepHook;
+std::function<int(int fd)> gFlushHook;
 
 namespace {
 
 bool stepAllowed(ReplaceStep step)
 {
     return !gReplaceStepHook || gReplaceStepHook(step);
+}
+
+bool flushToDisk(int fd)
+{
+    return (gFlushHook ? gFlushHook(fd) : ::fsync(fd)) == 0;
 }
 
 bool writeAll(int fd, const std::string& bytes)
@@ -44,7 +50,7 @@ bool flushFolder(const std::string& path)
     int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool flushed = ::fsync(fd) == 0;
+    bool flushed = flushToDisk(fd);
     ::close(fd);
     return flushed;
 }
@@ -67,7 +73,7 @@ bool writeReplacement(const std::string& temporary, const std::string& path, con
         return false;
     keepPermissions(fd, path);
     bool written = stepAllowed(ReplaceStep::WRITE) && writeAll(fd, bytes) &&
-                   stepAllowed(ReplaceStep::FLUSH) && ::fsync(fd) == 0;
+                   stepAllowed(ReplaceStep::FLUSH) && flushToDisk(fd);
     return ::close(fd) == 0 && written;
 }
 

@@ -15,6 +15,11 @@ enum class ReplaceStep { WRITE, FLUSH, RENAME, FOLDER_FLUSH };
 // disk would. Tests stop or end a replacement at a chosen step with it.
 extern std::function<bool(ReplaceStep)> gReplaceStepHook;
 
+// Made in place of fsync for both flushes of a replacement when set, on the
+// new file's descriptor and then on its folder's: tests record which file
+// each flush reached, or fail it as a disk would.
+extern std::function<int(int fd)> gFlushHook;
+
 // The file a replacement of `path` writes first. Outside a replacement it
 // exists only after a crash, and its bytes are never taken for the file's.
 std::string replacementPath(const std::string& path);

@@ -44,9 +44,9 @@ CProfileStore::CProfileStore()
     std::memset(&current, 0, sizeof current);
 }
 
-void CProfileStore::open()
+void CProfileStore::open(RecordFileAccess access)
 {
-    file.open(gProfilesPath, PROFILE_RECORD_SIZE);
+    file.open(gProfilesPath, PROFILE_RECORD_SIZE, access);
     usedCount = rescan();
 }
 

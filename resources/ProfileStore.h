@@ -18,8 +18,9 @@ class CProfileStore {
 public:
     CProfileStore();
 
-    // Opens gProfilesPath, creating it empty when missing.
-    void open();
+    // Opens gProfilesPath, creating it empty when missing; kept in memory
+    // (RECORD_IN_MEMORY), every change lasts for this run only.
+    void open(RecordFileAccess access = RECORD_READ_WRITE);
     int rescan();
     // Prepares `current` for a new game. Keeping the name also keeps the
     // no-loss streak, which carries over from game to game.

@@ -18,10 +18,11 @@ bool isRegularFile(const std::string& path)
 }
 
 // Creates the file when it is missing; an existing file is left exactly as
-// it is (no truncation, whatever made an earlier open fail).
+// it is (no truncation, whatever made an earlier open fail). Its own write
+// permission does not matter: a write renames a new file over it.
 bool ensureExists(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -39,10 +40,13 @@ bool CRecordFile::open(const std::string& path, int recordSize, RecordFileAccess
 {
     this->path = path;
     this->recordSize = recordSize;
-    writable = access == RECORD_READ_WRITE;
+    writable = access != RECORD_READ_ONLY;
+    inMemory = false;
     if (stream.is_open())
         stream.close();
     opened = false;
+    if (access == RECORD_IN_MEMORY)
+        return keepInMemory();
     if (writable && !ensureExists(path))
         return false;
     if (!isRegularFile(path))
@@ -66,8 +70,23 @@ bool CRecordFile::openStream()
     return opened;
 }
 
+// What can be read of the file; nothing when it is missing or unreadable.
+bool CRecordFile::keepInMemory()
+{
+    std::string bytes;
+    if (isRegularFile(path) && openStream() && !readWhole(bytes))
+        bytes.clear();
+    stream.close();
+    memory = bytes;
+    inMemory = true;
+    opened = true;
+    return true;
+}
+
 std::int64_t CRecordFile::endPosition()
 {
+    if (inMemory)
+        return std::int64_t(memory.size());
     stream.clear();
     stream.seekg(0, std::ios::end);
     std::int64_t end = std::int64_t(stream.tellg());
@@ -94,13 +113,8 @@ bool CRecordFile::read(int index, void* buffer)
     if (!opened || recordSize <= 0 || index < 0 || index >= count())
         return false;
     std::vector<char> scratch(static_cast<size_t>(recordSize));
-    stream.clear();
-    stream.seekg(std::int64_t(index) * recordSize);
-    stream.read(scratch.data(), recordSize);
-    if (stream.gcount() != recordSize) {
-        stream.clear();
+    if (!readAt(std::int64_t(index) * recordSize, scratch.data(), recordSize))
         return false;
-    }
     std::memcpy(buffer, scratch.data(), scratch.size());
     return true;
 }
@@ -126,6 +140,10 @@ bool CRecordFile::write(const std::vector<RecordChange>& changes)
             bytes.resize(at + std::size_t(recordSize));
         std::memcpy(&bytes[at], change.bytes, std::size_t(recordSize));
     }
+    if (inMemory) {
+        memory = bytes;
+        return true;
+    }
     bool replaced = replaceFile(path, bytes);
     openStream();
     return replaced;
@@ -143,6 +161,12 @@ bool CRecordFile::readAt(std::int64_t offset, void* buffer, int n)
         return false;
     if (n <= 0)
         return true;
+    if (inMemory) {
+        if (offset < 0 || std::uint64_t(offset) + std::uint64_t(n) > memory.size())
+            return false;
+        std::memcpy(buffer, memory.data() + offset, std::size_t(n));
+        return true;
+    }
     stream.clear();
     stream.seekg(offset);
     stream.read(static_cast<char*>(buffer), n);

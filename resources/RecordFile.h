@@ -14,6 +14,9 @@
 enum RecordFileAccess {
     RECORD_READ_WRITE, // a missing file is created empty
     RECORD_READ_ONLY,  // a missing file stays missing: nothing is opened
+    // Read once, then kept in memory: writes change only that copy, and a
+    // missing file is an empty one. For a folder this copy may not write.
+    RECORD_IN_MEMORY,
 };
 
 // One record's new bytes, `recordSize` of them.
@@ -47,11 +50,14 @@ public:
 private:
     std::int64_t endPosition();
     bool openStream();
+    bool keepInMemory();
     bool readWhole(std::string& bytes);
 
     std::string path;
     bool opened = false;
     bool writable = false;
+    bool inMemory = false;
+    std::string memory; // the file's bytes, when they are kept in memory
     std::fstream stream;
     int recordSize = 0;
 };

@@ -5,7 +5,6 @@
 #include <boost/beast/http/error.hpp>
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -109,6 +108,16 @@ void CConnection::cut()
 
 // --- Waiting for the socket ---
 
+// A step taken up on a later turn, unless the connection is cut by then:
+// the cut has freed its TLS session.
+void CConnection::later(Step next)
+{
+    net::post(socket.get_executor(), [self = shared_from_this(), next] {
+        if (self->phase != Phase::cut)
+            ((*self).*next)();
+    });
+}
+
 // Each wait is for the socket's next change: the reactor reports one only
 // once, so a change that came before the wait began is looked for here
 // and wakes the wait at once.
@@ -123,15 +132,13 @@ void CConnection::awaitSocket(tcp::socket::wait_type wait, short events, Step ne
         socket.cancel();
 }
 
+// A socket that cannot be told how much to wait for would wake its wait
+// at every byte, for ever: it is cut.
 void CConnection::awaitBytes(std::size_t bytes, Step next)
 {
-    setLowWater(bytes);
+    if (!setLowWater(bytes))
+        return cut();
     awaitSocket(tcp::socket::wait_read, POLLIN | POLLRDHUP, next);
-}
-
-void CConnection::awaitRecord(Step next)
-{
-    awaitBytes(bytesForWholeRecord(socket.native_handle()), next);
 }
 
 void CConnection::awaitWritable(Step next)
@@ -144,7 +151,7 @@ void CConnection::awaitWritable(Step next)
 bool CConnection::recordWaiting(Step next)
 {
     std::size_t needed = bytesForWholeRecord(socket.native_handle());
-    if (bytesWaiting() >= needed)
+    if (bytesWaiting(socket.native_handle()) >= needed)
         return true;
     if (clientGone())
         cut();
@@ -155,20 +162,15 @@ bool CConnection::recordWaiting(Step next)
 
 // The socket reports itself readable only once this many bytes are there
 // (or the client has closed).
-void CConnection::setLowWater(std::size_t bytes)
+bool CConnection::setLowWater(std::size_t bytes)
 {
     if (bytes == lowWater)
-        return;
+        return true;
     int value = int(bytes);
-    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &value, sizeof value);
+    if (::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVLOWAT, &value, sizeof value) != 0)
+        return false;
     lowWater = bytes;
-}
-
-std::size_t CConnection::bytesWaiting()
-{
-    int waiting = 0;
-    ::ioctl(socket.native_handle(), FIONREAD, &waiting);
-    return std::size_t(waiting);
+    return true;
 }
 
 bool CConnection::clientGone()
@@ -208,10 +210,11 @@ void CConnection::handshake()
         case CTlsSession::Outcome::wantWrite:
             return awaitWritable(&CConnection::handshake);
         default:
+            settings->failedHandshakes->occurred();
             return cut();
         }
     }
-    net::post(socket.get_executor(), [self = shared_from_this()] { self->handshake(); });
+    later(&CConnection::handshake);
 }
 
 // --- The request ---
@@ -238,24 +241,37 @@ void CConnection::receive()
             return cut();
         }
     }
-    net::post(socket.get_executor(), [self = shared_from_this()] { self->receive(); });
+    later(&CConnection::receive);
 }
 
-// The header is read no further than its limit, so that the parser sees
-// where it ends or that it is too long; a body is read a piece at a time
-// and the parser keeps only what the routes read.
+// The header is read no further than its limit, counted from its first
+// byte (the parser would count the request line and the fields apart), so
+// that it is seen whole or too long; a body is read a piece at a time and
+// the parser keeps only what the routes read.
 CConnection::Input CConnection::readSome()
 {
-    std::size_t room = parser.is_header_done() ? READ_PIECE : MAX_HEADER_BYTES - pending.size();
-    if (session) {
-        switch (session->read(pending, room)) {
-        case CTlsSession::Outcome::done: return Input::got;
-        case CTlsSession::Outcome::wantRead: return Input::wantRead;
-        case CTlsSession::Outcome::wantWrite: return Input::wantWrite;
-        case CTlsSession::Outcome::closed: return Input::ended;
-        default: return Input::lost;
-        }
+    bool inHeader = !parser.is_header_done();
+    std::size_t room = inHeader ? MAX_HEADER_BYTES - headerRead : READ_PIECE;
+    std::size_t before = pending.size();
+    Input input = session ? readSecure(room) : readPlain(room);
+    if (inHeader)
+        headerRead += pending.size() - before;
+    return input;
+}
+
+CConnection::Input CConnection::readSecure(std::size_t room)
+{
+    switch (session->read(pending, room)) {
+    case CTlsSession::Outcome::done: return Input::got;
+    case CTlsSession::Outcome::wantRead: return Input::wantRead;
+    case CTlsSession::Outcome::wantWrite: return Input::wantWrite;
+    case CTlsSession::Outcome::closed: return Input::ended;
+    default: return Input::lost;
     }
+}
+
+CConnection::Input CConnection::readPlain(std::size_t room)
+{
     char piece[READ_PIECE];
     ssize_t got = ::recv(socket.native_handle(), piece, std::min(room, sizeof piece), MSG_DONTWAIT);
     if (got > 0) {
@@ -275,6 +291,8 @@ bool CConnection::parse()
         beast::error_code ec;
         std::size_t used = parser.put(net::buffer(pending), ec);
         pending.erase(0, used);
+        if (ec == http::error::need_more && !parser.is_header_done() && headerRead >= MAX_HEADER_BYTES)
+            ec = http::error::header_limit;
         if (ec == http::error::need_more)
             return true;
         if (ec) {
@@ -322,10 +340,11 @@ void CConnection::readBody()
 void CConnection::refuse(const beast::error_code& ec)
 {
     if (ec == http::error::header_limit) {
-        // The parser takes the request line before it looks for the
+        // The request line is what is too long when it does not end within
+        // the limit; the parser may keep it unparsed until it finds the
         // header's end.
-        bool requestLineRead = !parser.request().method.empty();
-        return answer(emptyReply(requestLineRead ? 431 : 414));
+        bool lineEnded = !parser.request().method.empty() || pending.find('\n') != std::string::npos;
+        return answer(emptyReply(lineEnded ? 431 : 414));
     }
     if (ec == http::error::body_limit)
         return answer(emptyReply(413));
@@ -384,7 +403,10 @@ void CConnection::flush()
         switch (session->write(outgoing, sent)) {
         case CTlsSession::Outcome::done: break;
         case CTlsSession::Outcome::wantWrite: return awaitWritable(&CConnection::flush);
-        case CTlsSession::Outcome::wantRead: return awaitRecord(&CConnection::flush);
+        case CTlsSession::Outcome::wantRead:
+            if (recordWaiting(&CConnection::flush))
+                flush();
+            return;
         default: return cut();
         }
     }

@@ -10,6 +10,7 @@
 #include "ConnectionTable.h"
 #include "HttpMessages.h"
 #include "RequestParser.h"
+#include "StateReport.h"
 #include "TlsSession.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -34,6 +35,7 @@ struct CServerSettings {
     RequestHandler handler;
     ReplyLogger logger;
     LateReply lateReply;
+    std::unique_ptr<CStateReport> failedHandshakes;  // with `tls`
 };
 
 class CConnection : public std::enable_shared_from_this<CConnection> {
@@ -58,19 +60,20 @@ private:
     void expired();
     void cut();
 
+    void later(Step next);
     void awaitSocket(boost::asio::ip::tcp::socket::wait_type wait, short events, Step next);
     void awaitBytes(std::size_t bytes, Step next);
-    void awaitRecord(Step next);
     void awaitWritable(Step next);
     bool recordWaiting(Step next);
-    void setLowWater(std::size_t bytes);
-    std::size_t bytesWaiting();
+    bool setLowWater(std::size_t bytes);
     bool clientGone();
 
     void greet();
     void handshake();
     void receive();
     Input readSome();
+    Input readSecure(std::size_t room);
+    Input readPlain(std::size_t room);
     bool parse();
     bool acceptHeader();
     void readBody();
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<CTlsSession> session;
     CRequestParser parser;
     std::string pending;   // read, not yet parsed
+    std::size_t headerRead = 0;
     std::string outgoing;  // being sent
     std::size_t sent = 0;
     Step afterSend = nullptr;

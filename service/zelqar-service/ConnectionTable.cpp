@@ -3,8 +3,20 @@
 
 using List = CTablePlace::List;
 
-CConnectionTable::CConnectionTable(std::size_t cap, std::size_t addressShare, std::size_t sessionCap)
-    : cap(cap), addressShare(addressShare), sessionCap(sessionCap)
+CConnectionTable::CConnectionTable(std::size_t cap, std::size_t addressShare, std::size_t sessionCap,
+                                   const std::string& server, const CStateReport::Log& note)
+    : cap(cap), addressShare(addressShare), sessionCap(sessionCap),
+      full(note, CStateReport::Ends::whenQuiet,
+           "zelqar-service: the " + server +
+               " server is full: the connections that have waited longest without a whole request are cut to make "
+               "room",
+           "zelqar-service: the " + server + " server is no longer full", "connections cut to make room"),
+      sessionsTaken(note, CStateReport::Ends::whenQuiet,
+                    "zelqar-service: the " + server +
+                        " server's TLS sessions are all taken: the address that holds the most gives up its oldest "
+                        "waiting one, other newcomers are closed before their handshake",
+                    "zelqar-service: the " + server + " server's TLS sessions are no longer all taken",
+                    "sessions given up or refused")
 {
 }
 
@@ -22,8 +34,14 @@ void CConnectionTable::put(CConnection& connection, List list)
     CTablePlace& place = connection.tablePlace;
     if (place.list != List::none)
         listOf(place.list).erase(place.at);
+    if (place.list == List::lingering)
+        perAddress[place.address].lingering.erase(place.lingeringAt);
     std::list<CConnection*>& to = listOf(list);
     place.at = to.insert(to.end(), &connection);
+    if (list == List::lingering) {
+        std::list<CConnection*>& ofAddress = perAddress[place.address].lingering;
+        place.lingeringAt = ofAddress.insert(ofAddress.end(), &connection);
+    }
     place.list = list;
 }
 
@@ -66,10 +84,12 @@ void CConnectionTable::detach(CConnection& connection)
         return;
     dropSession(place);
     listOf(place.list).erase(place.at);
+    auto here = perAddress.find(place.address);
+    if (place.list == List::lingering)
+        here->second.lingering.erase(place.lingeringAt);
     place.list = List::none;
-    auto held = perAddress.find(place.address);
-    if (--held->second == 0)
-        perAddress.erase(held);
+    if (--here->second.held == 0)
+        perAddress.erase(here);
     if (--total == 0)
         emptied.notify_all();
 }
@@ -128,13 +148,24 @@ void CConnectionTable::cut(Victims& victims)
     victims.clear();
 }
 
-// Whether a newcomer from `address` may have a place, made for it if need
-// be: every place but those of requests being answered can be.
-bool CConnectionTable::placeFor(const std::string& address) const
+// The places of an address that holds its share.
+CConnectionTable::AddressPlaces* CConnectionTable::atShare(const std::string& address)
 {
-    auto held = perAddress.find(address);
-    if (stopping || (held != perAddress.end() && held->second >= addressShare))
+    auto here = perAddress.find(address);
+    return here != perAddress.end() && here->second.held >= addressShare ? &here->second : nullptr;
+}
+
+// Whether a newcomer from `address` may have a place, made for it if need
+// be: every place but those of requests being answered can be. An address
+// that holds its share makes room only from its own answered connections,
+// which wait for their clients' close alone: a client that closed one and
+// came straight back is not refused for a close the server has yet to see.
+bool CConnectionTable::placeFor(const std::string& address)
+{
+    if (stopping)
         return false;
+    if (AddressPlaces* here = atShare(address))
+        return !here->lingering.empty();
     return total < cap || !lingering.empty() || !waiting.empty();
 }
 
@@ -146,11 +177,13 @@ bool CConnectionTable::admit(CConnection& connection, const std::string& address
         if (!placeFor(address))
             return false;
         // A client that has sent its request and waits only for our close
-        // goes before one that has yet to send it.
-        if (total >= cap && !makeRoom(lingering, victims))
-            makeRoom(waiting, victims);
+        // goes before one that has yet to send it, and loses nothing.
+        if (AddressPlaces* here = atShare(address))
+            makeRoom(here->lingering, victims);
+        else if (total >= cap && !makeRoom(lingering, victims) && makeRoom(waiting, victims))
+            full.occurred();
         connection.tablePlace.address = address;
-        ++perAddress[address];
+        ++perAddress[address].held;
         ++total;
         put(connection, List::waiting);
     }
@@ -174,15 +207,15 @@ void CConnectionTable::requestRead(CConnection& connection)
     stopWaiting(place);
 }
 
+// Also while the server stops: closed at once, with what the client sent
+// since unread, the connection would be reset, and the reset could destroy
+// the reply before the client reads it. It leaves once its client closes,
+// or the stop cuts it with the rest.
 bool CConnectionTable::answered(CConnection& connection)
 {
     std::lock_guard<std::mutex> guard(lock);
     if (connection.tablePlace.list == List::none)
         return false;
-    if (stopping) {
-        detach(connection);
-        return false;
-    }
     put(connection, List::lingering);
     return true;
 }
@@ -193,8 +226,13 @@ bool CConnectionTable::takeSession(CConnection& connection)
     {
         std::lock_guard<std::mutex> guard(lock);
         CTablePlace& place = connection.tablePlace;
-        if (place.list != List::waiting || (sessions >= sessionCap && !makeSessionRoom(place.address, victims)))
+        if (place.list != List::waiting)
             return false;
+        if (sessions >= sessionCap) {
+            sessionsTaken.occurred();
+            if (!makeSessionRoom(place.address, victims))
+                return false;
+        }
         ++sessions;
         recount(place.address, sessionsOf[place.address].held + 1);
         std::list<CConnection*>& waitingHere = sessionsOf[place.address].waiting;
@@ -251,4 +289,16 @@ std::size_t CConnectionTable::open()
 {
     std::lock_guard<std::mutex> guard(lock);
     return total;
+}
+
+void CConnectionTable::sayDue(std::chrono::steady_clock::time_point now)
+{
+    full.look(now);
+    sessionsTaken.look(now);
+}
+
+void CConnectionTable::sayEnds()
+{
+    full.finish();
+    sessionsTaken.finish();
 }

@@ -4,19 +4,24 @@
 // pages' reads of them. No server thread ever waits on the disk: a writer
 // thread commits the submissions that arrive together in one transaction
 // (one sync of the log for all of them), and a reader thread reads for the
-// pages from a short queue. A submission is told that it is stored only
-// once that transaction committed to the database that is still at its
-// path. A table whose database cannot be opened serves without it:
-// submissions are not stored, pages show no rows, and each later commit
-// tries to open it again.
+// pages from a queue. A submission is told that it is stored only once
+// that transaction committed to the database that is still at its path,
+// unwritten by others or passing its check, and undamaged. A table whose
+// database cannot be opened serves without it: submissions are not
+// stored, pages show no rows, and each later commit tries to open it
+// again. A damaged database is set aside and a new one made. The operator
+// is told of each of these, and of commits that fail and reads that stall
+// as states that begin and end.
 
 #include "HiscoreDatabase.h"
+#include "StateReport.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +29,8 @@
 class CHiscoreTable {
 public:
     using TimePoint = CHiscoreDatabase::TimePoint;
-    // Told, on the writer thread or at once, whether the row is committed.
-    using Stored = std::function<void(bool)>;
+    // Told, on the writer thread or at once, what became of the row.
+    using Stored = std::function<void(EStored)>;
     // Told, on the reader thread or at once, the best rows; `read` is false
     // when they could not be read by the deadline.
     using Rows = std::function<void(bool read, const std::vector<CHiscoreRow>& rows)>;
@@ -47,8 +52,9 @@ public:
     // `deadline` passes before its commit begins is never committed.
     void add(const CHiscoreRow& row, const std::string& installationId, TimePoint deadline, Stored stored);
     // Queues a read of the best `count` entries, highest score first
-    // (earlier first on a tie): told at once that it is not read when the
-    // queue is full, and not read either when its `deadline` passes first.
+    // (earlier first on a tie). While the reader is stalled on a read and
+    // the queue is full, it is told at once that it is not read; it is not
+    // read either when its `deadline` passes first.
     void best(int count, TimePoint deadline, Rows rows);
 
 private:
@@ -68,10 +74,19 @@ private:
     void endLoop();
     void writeLoop();
     void store(std::vector<Pending>& batch);
-    bool commit(std::vector<Pending>& batch);
+    bool readyToWrite(TimePoint waitUntil);
+    EStored commit(std::vector<Pending>& batch);
+    bool keeps(EStored outcome);
+    bool checkWrittenOver(const std::string& lost);
     void readLoop();
+    bool readerStalled(TimePoint now) const;
+    // A database that fails its check as it opens is set aside.
     bool openDatabase(TimePoint waitUntil);
+    // Told as a database that `how` (is damaged), with `lost` after it.
+    bool setAside(const std::string& how, const std::string& lost);
+    void opened();
     void report(const std::string& problem);
+    void look();
 
     std::string path;
     Log log;
@@ -79,11 +94,16 @@ private:
     // is logged once, not at every commit that meets it.
     std::string reported;
     CHiscoreDatabase database;
+    std::optional<CStateReport> failingCommits, stalledReads;
 
     std::mutex queueLock;
     std::condition_variable queued, readQueued;
     std::deque<Pending> waiting;
     std::deque<PageRead> reads;
+    // When the reader took the read it is on, if it is on one.
+    std::optional<TimePoint> readingSince;
+    // The reader met damage, for the writer to set the database aside.
+    bool damageRead = false;
     bool closing = false;
     std::thread writer, reader;
     std::condition_variable loopEnded;

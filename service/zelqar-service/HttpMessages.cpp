@@ -49,21 +49,40 @@ std::string replyBytes(const CReply& reply, bool headOnly)
     return bytes;
 }
 
-std::string decodedPath(const std::string& target)
+namespace {
+
+// An escape that is not one stays as it was written.
+std::string decodedSegment(const std::string& segment)
 {
-    std::string path = target.substr(0, target.find_first_of("?#"));
     std::string decoded;
-    for (std::size_t i = 0; i < path.size(); i++) {
-        int high = path[i] == '%' && i + 2 < path.size() ? hexValue(path[i + 1]) : -1;
-        int low = high >= 0 ? hexValue(path[i + 2]) : -1;
+    for (std::size_t i = 0; i < segment.size(); i++) {
+        int high = segment[i] == '%' && i + 2 < segment.size() ? hexValue(segment[i + 1]) : -1;
+        int low = high >= 0 ? hexValue(segment[i + 2]) : -1;
         if (low >= 0) {
             decoded += char(high * 16 + low);
             i += 2;
         } else {
-            decoded += path[i];
+            decoded += segment[i];
         }
     }
     return decoded;
+}
+
+} // namespace
+
+PathSegments pathSegments(const std::string& target)
+{
+    std::string path = target.substr(0, target.find_first_of("?#"));
+    PathSegments segments;
+    if (path.empty() || path[0] != '/')
+        return segments;
+    for (std::size_t start = 1;;) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        segments.push_back(decodedSegment(path.substr(start, end - start)));
+        if (end == path.size())
+            return segments;
+        start = end + 1;
+    }
 }
 
 bool isKnownMethod(const std::string& method)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct CRequest {
     std::string method;         // "GET", "HEAD", "POST", ...
@@ -33,9 +34,13 @@ CReply emptyReply(int status);
 // closes) and, unless `headOnly`, the body.
 std::string replyBytes(const CReply& reply, bool headOnly);
 
-// The path routes match: the target before its query or fragment, with
-// %XX escapes decoded.
-std::string decodedPath(const std::string& target);
+// What routes match: the segments of the target's path (before its query
+// or fragment), each with its %XX escapes decoded, so that an escaped '/'
+// stays inside its segment and no route is reached by an address that
+// only spells its slashes. None for a target that is no path ("*", or an
+// absolute address).
+using PathSegments = std::vector<std::string>;
+PathSegments pathSegments(const std::string& target);
 
 // The request methods of HTTP/1.1; any other is a malformed request.
 bool isKnownMethod(const std::string& method);

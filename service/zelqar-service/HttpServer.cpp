@@ -26,16 +26,34 @@ namespace {
 constexpr auto ACCEPT_RETRY_DELAY = std::chrono::milliseconds(10);
 // Connections taken from a listen queue in one go.
 constexpr int ACCEPT_BATCH = 256;
-// Sockets that share a server's port: the kernel spreads new connections
-// over their queues, and each is taken by a thread of its own, so that a
-// player's connection never waits behind a whole crowd's.
-constexpr int LISTENERS = 4;
+// Accept loops over a server's listening socket, each on a thread of its
+// own at a time: a crowd's connections are taken by several at once, so
+// that a player's connection never waits long behind a whole crowd's.
+constexpr int ACCEPTORS = 4;
 
 std::string addressOf(const sockaddr_in& peer)
 {
     char text[INET_ADDRSTRLEN] = "";
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     return text;
+}
+
+// A secure server tells the operator of handshakes that fail.
+std::shared_ptr<CServerSettings> settingsOf(net::ssl::context* tls, const std::string& name,
+                                            const CServerLimits& limits, RequestHandler handler, ReplyLogger logger,
+                                            LateReply lateReply, const CStateReport::Log& note)
+{
+    auto settings = std::make_shared<CServerSettings>();
+    settings->tls = tls ? tls->native_handle() : nullptr;
+    settings->bodyLimit = limits.bodyBytes;
+    settings->handler = std::move(handler);
+    settings->logger = std::move(logger);
+    settings->lateReply = std::move(lateReply);
+    if (tls)
+        settings->failedHandshakes = std::make_unique<CStateReport>(
+            note, CStateReport::Ends::whenQuiet, "zelqar-service: TLS handshakes fail on the " + name + " server",
+            "zelqar-service: TLS handshakes no longer fail on the " + name + " server", "handshakes failed");
+    return settings;
 }
 
 } // namespace
@@ -45,75 +63,86 @@ std::size_t addressShareOf(std::size_t cap)
     return std::max(MIN_ADDRESS_SHARE, cap / ADDRESS_SHARE_PARTS);
 }
 
-CHttpServer::CHttpServer(net::io_context& io, net::ssl::context* tls, const CServerLimits& limits,
-                         RequestHandler handler, ReplyLogger logger, LateReply lateReply)
+CHttpServer::CHttpServer(net::io_context& io, net::ssl::context* tls, const std::string& name,
+                         const CServerLimits& limits, RequestHandler handler, ReplyLogger logger, LateReply lateReply,
+                         const CStateReport::Log& note)
     : io(io),
-      settings(std::make_shared<CServerSettings>(CServerSettings{tls ? tls->native_handle() : nullptr,
-                                                                 limits.bodyBytes, std::move(handler),
-                                                                 std::move(logger), std::move(lateReply)})),
+      settings(settingsOf(tls, name, limits, std::move(handler), std::move(logger), std::move(lateReply), note)),
       table(std::make_shared<CConnectionTable>(limits.connections, addressShareOf(limits.connections),
-                                               limits.sessions)),
+                                               limits.sessions, name, note)),
       requestTime(limits.requestTime)
 {
-    if (tls)
-        prepareTlsSessions();
-    for (int i = 0; i < LISTENERS; i++)
-        listeners.push_back(std::make_unique<Listener>(io));
+    for (int i = 0; i < ACCEPTORS; i++)
+        loops.push_back(std::make_unique<AcceptLoop>(io));
 }
 
-CHttpServer::Listener::Listener(net::io_context& io)
-    : acceptor(net::make_strand(io)), retry(acceptor.get_executor())
+CHttpServer::AcceptLoop::AcceptLoop(net::io_context& io)
+    : socket(net::make_strand(io)), retry(socket.get_executor())
 {
 }
 
-// The first socket picks the port when none is asked for; the others join
-// it there.
+// One socket listens on the port, and only this process may: without
+// SO_REUSEPORT no other process (another copy of the service, say) can
+// listen there beside it and take a share of its players, and a port it
+// holds stops the other's start. Each accept loop takes from the socket's
+// queue through a descriptor of its own, as its reactor waits on one
+// descriptor for one loop.
 bool CHttpServer::listen(int port, std::string& error)
 {
-    for (const std::unique_ptr<Listener>& listener : listeners) {
-        if (!listenOn(*listener, port, error))
-            return false;
-        port = boundPort = listener->acceptor.local_endpoint().port();
+    if (settings->tls && !prepareTlsSessions()) {
+        error = "OpenSSL cannot make the secure server's sessions";
+        return false;
     }
+    error_code ec;
+    tcp::acceptor& first = loops.front()->socket;
+    tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), net::ip::port_type(port));
+    first.open(endpoint.protocol(), ec);
+    // A restart may bind while its last run's connections linger.
+    if (!ec)
+        first.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec)
+        first.bind(endpoint, ec);
+    if (!ec)
+        first.listen(net::socket_base::max_listen_connections, ec);
+    for (std::size_t i = 1; i < loops.size() && !ec; i++)
+        shareSocket(first, loops[i]->socket, ec);
+    for (const std::unique_ptr<AcceptLoop>& loop : loops)
+        if (!ec)
+            loop->socket.non_blocking(true, ec);
+    if (ec) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
+        return false;
+    }
+    boundPort = first.local_endpoint().port();
     return true;
 }
 
-bool CHttpServer::listenOn(Listener& listener, int port, std::string& error)
+void CHttpServer::shareSocket(tcp::acceptor& from, tcp::acceptor& to, error_code& ec)
 {
-    error_code ec;
-    tcp::acceptor& acceptor = listener.acceptor;
-    tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), net::ip::port_type(port));
-    acceptor.open(endpoint.protocol(), ec);
-    if (!ec)
-        acceptor.set_option(net::socket_base::reuse_address(true), ec);
-    int shared = 1;
-    if (!ec && ::setsockopt(acceptor.native_handle(), SOL_SOCKET, SO_REUSEPORT, &shared, sizeof shared) != 0)
+    int copy = ::dup(from.native_handle());
+    if (copy < 0) {
         ec = error_code(errno, boost::system::system_category());
-    if (!ec)
-        acceptor.bind(endpoint, ec);
-    if (!ec)
-        acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (!ec)
-        acceptor.non_blocking(true, ec);
+        return;
+    }
+    to.assign(tcp::v4(), copy, ec);
     if (ec)
-        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
-    return !ec;
+        ::close(copy);
 }
 
 void CHttpServer::start()
 {
-    for (const std::unique_ptr<Listener>& listener : listeners)
-        net::post(listener->acceptor.get_executor(), [this, &listener = *listener] { accept(listener); });
+    for (const std::unique_ptr<AcceptLoop>& loop : loops)
+        net::post(loop->socket.get_executor(), [this, &loop = *loop] { accept(loop); });
 }
 
 void CHttpServer::stopAccepting()
 {
-    for (const std::unique_ptr<Listener>& listener : listeners) {
+    for (const std::unique_ptr<AcceptLoop>& loop : loops) {
         std::promise<void> closed;
-        net::post(listener->acceptor.get_executor(), [&listener, &closed] {
+        net::post(loop->socket.get_executor(), [&loop, &closed] {
             error_code ignored;
-            listener->acceptor.close(ignored);
-            listener->retry.cancel();
+            loop->socket.close(ignored);
+            loop->retry.cancel();
             closed.set_value();
         });
         closed.get_future().wait();
@@ -126,31 +155,45 @@ void CHttpServer::closeConnections(Clock::time_point until)
     table->cutAll();
 }
 
+void CHttpServer::sayDue(Clock::time_point now)
+{
+    table->sayDue(now);
+    if (settings->failedHandshakes)
+        settings->failedHandshakes->look(now);
+}
+
+void CHttpServer::sayEnds()
+{
+    table->sayEnds();
+    if (settings->failedHandshakes)
+        settings->failedHandshakes->finish();
+}
+
 // Waits for the listen queue to hold a connection; one that came before
 // the wait began is looked for at once, as the reactor reports a change
 // only once.
-void CHttpServer::accept(Listener& listener)
+void CHttpServer::accept(AcceptLoop& loop)
 {
-    tcp::acceptor& acceptor = listener.acceptor;
-    acceptor.async_wait(tcp::acceptor::wait_read, [this, &listener](const error_code&) {
-        if (listener.acceptor.is_open())
-            acceptWaiting(listener) ? accept(listener) : acceptLater(listener);
+    tcp::acceptor& socket = loop.socket;
+    socket.async_wait(tcp::acceptor::wait_read, [this, &loop](const error_code&) {
+        if (loop.socket.is_open())
+            acceptWaiting(loop) ? accept(loop) : acceptLater(loop);
     });
-    pollfd state = {acceptor.native_handle(), POLLIN, 0};
+    pollfd state = {socket.native_handle(), POLLIN, 0};
     if (::poll(&state, 1, 0) > 0)
-        acceptor.cancel();
+        socket.cancel();
 }
 
 // Takes what waits in the listen queue in one go: behind a crowd, a
 // player's connection would otherwise wait there for a turn of the
 // handlers for each connection ahead of it. False when the process has no
 // descriptor left.
-bool CHttpServer::acceptWaiting(Listener& listener)
+bool CHttpServer::acceptWaiting(AcceptLoop& loop)
 {
     for (int taken = 0; taken < ACCEPT_BATCH; taken++) {
         sockaddr_in peer = {};
         socklen_t length = sizeof peer;
-        int accepted = ::accept4(listener.acceptor.native_handle(), reinterpret_cast<sockaddr*>(&peer), &length,
+        int accepted = ::accept4(loop.socket.native_handle(), reinterpret_cast<sockaddr*>(&peer), &length,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (accepted >= 0)
             admit(accepted, addressOf(peer));
@@ -163,12 +206,12 @@ bool CHttpServer::acceptWaiting(Listener& listener)
     return true;
 }
 
-void CHttpServer::acceptLater(Listener& listener)
+void CHttpServer::acceptLater(AcceptLoop& loop)
 {
-    listener.retry.expires_after(ACCEPT_RETRY_DELAY);
-    listener.retry.async_wait([this, &listener](const error_code& ec) {
-        if (!ec && listener.acceptor.is_open())
-            accept(listener);
+    loop.retry.expires_after(ACCEPT_RETRY_DELAY);
+    loop.retry.async_wait([this, &loop](const error_code& ec) {
+        if (!ec && loop.socket.is_open())
+            accept(loop);
     });
 }
 

@@ -29,40 +29,50 @@ struct CServerLimits {
 
 class CHttpServer {
 public:
-    // Speaks TLS with `tls` when it is given, plain HTTP otherwise.
-    CHttpServer(boost::asio::io_context& io, boost::asio::ssl::context* tls, const CServerLimits& limits,
-                RequestHandler handler, ReplyLogger logger, LateReply lateReply);
-    // Binds 127.0.0.1:`port` (0: any free port); false with `error` set.
+    // Speaks TLS with `tls` when it is given, plain HTTP otherwise; tells
+    // the operator, through `note`, of the faults its clients meet again
+    // and again, naming itself `name`.
+    CHttpServer(boost::asio::io_context& io, boost::asio::ssl::context* tls, const std::string& name,
+                const CServerLimits& limits, RequestHandler handler, ReplyLogger logger, LateReply lateReply,
+                const CStateReport::Log& note);
+    // Binds 127.0.0.1:`port` (0: any free port) and, for TLS, makes what
+    // its sessions need; false with `error` set.
     bool listen(int port, std::string& error);
     int port() const { return boundPort; }
     // Accepts connections until stopAccepting().
     void start();
     // For a stop, in this order, from a thread that does not run `io`:
-    // take no new connection; cut the idle ones, and from then on each as
-    // soon as it is answered; let those whose request is being answered
-    // finish until `until`, then cut the rest.
+    // take no new connection; cut the idle ones; let those whose request
+    // is being answered finish, their clients read the reply and close,
+    // until `until`, then cut the rest.
     void stopAccepting();
     void cutIdle() { table->cutIdle(); }
     void closeConnections(std::chrono::steady_clock::time_point until);
     std::size_t openConnections() { return table->open(); }
+    // From any thread, every second or so: says what the operator is due
+    // (CStateReport::look); for a stop, once its connections are closed,
+    // the end of every fault that goes on.
+    void sayDue(std::chrono::steady_clock::time_point now);
+    void sayEnds();
 
 private:
-    // One of the sockets that share the server's port, each with a listen
-    // queue of its own.
-    struct Listener {
-        explicit Listener(boost::asio::io_context& io);
-        boost::asio::ip::tcp::acceptor acceptor;
+    // One of the loops that accept from the server's listening socket,
+    // through a descriptor of its own, on a strand of its own.
+    struct AcceptLoop {
+        explicit AcceptLoop(boost::asio::io_context& io);
+        boost::asio::ip::tcp::acceptor socket;
         boost::asio::steady_timer retry;
     };
 
-    bool listenOn(Listener& listener, int port, std::string& error);
-    void accept(Listener& listener);
-    bool acceptWaiting(Listener& listener);
-    void acceptLater(Listener& listener);
+    static void shareSocket(boost::asio::ip::tcp::acceptor& from, boost::asio::ip::tcp::acceptor& to,
+                            boost::system::error_code& ec);
+    void accept(AcceptLoop& loop);
+    bool acceptWaiting(AcceptLoop& loop);
+    void acceptLater(AcceptLoop& loop);
     void admit(int accepted, const std::string& address);
 
     boost::asio::io_context& io;
-    std::vector<std::unique_ptr<Listener>> listeners;
+    std::vector<std::unique_ptr<AcceptLoop>> loops;
     std::shared_ptr<const CServerSettings> settings;
     std::shared_ptr<CConnectionTable> table;
     std::chrono::steady_clock::duration requestTime;

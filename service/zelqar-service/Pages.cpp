@@ -15,9 +15,11 @@ std::string hiscorePage(const std::vector<CHiscoreRow>& rows, const std::string&
                         long long score)
 {
     std::string html = pageStart("Zelqar hiscores");
+    // The address says who played and the score, not whether the game was
+    // won or lost: the line fits both.
     if (!player.empty())
-        html += "<p>Game over for " + htmlEscape(visibleText(player)) + " with " +
-                std::to_string(score) + " points.</p>\n";
+        html += "<p>" + htmlEscape(visibleText(player)) + "'s game ended with " + std::to_string(score) +
+                " points.</p>\n";
     html += "<table>\n<tr><th>Rank</th><th>Player</th><th>Score</th><th>Awards</th></tr>\n";
     int rank = 0;
     for (const CHiscoreRow& row : rows) {

@@ -1,12 +1,33 @@
 #include "SecureRoutes.h"
+#include "ServiceText.h"
 #include "Submission.h"
 
-#include <regex>
+#include <algorithm>
 
 namespace {
 
 const char* const NOT_STORED = "not stored";
-const std::regex LEVEL_DATA_PATH(R"(/gds/ld/4/([1-5])/([0-9a-f]{32})/([A-Za-z0-9._~-]+))");
+// A submission whose commit may or may not have reached the disk: sent
+// again, it is stored once and answered "stored".
+const char* const NOT_CONFIRMED = "not confirmed";
+const PathSegments CHALLENGE = {"comms", "announce"};
+const PathSegments TOKEN = {"gds", "announce"};
+const PathSegments SUBMISSION = {"comms", "ghs", "4"};
+const PathSegments LEVEL_DATA = {"gds", "ld"};
+
+bool startsWith(const PathSegments& path, const PathSegments& start)
+{
+    return path.size() >= start.size() && std::equal(start.begin(), start.end(), path.begin());
+}
+
+// A token as the game sends it: what it was handed, which is URL-safe.
+bool isTokenText(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '~' || c == '-';
+    });
+}
 
 } // namespace
 
@@ -27,15 +48,15 @@ CSecureRoutes::CSecureRoutes(CSessions& sessions, const CLevelTable& levels, CHi
 
 void CSecureRoutes::answer(const CRequest& request, const Responder& respond)
 {
-    std::string path = decodedPath(request.target);
+    PathSegments path = pathSegments(request.target);
     bool get = request.method == "GET" || request.method == "HEAD";
-    if (get && path == "/comms/announce")
+    if (get && path == CHALLENGE)
         return respond(announce(request, &CSessions::newChallenge));
-    if (get && path == "/gds/announce")
+    if (get && path == TOKEN)
         return respond(announce(request, &CSessions::newToken));
-    if (get && path.compare(0, 8, "/gds/ld/") == 0)
+    if (get && startsWith(path, LEVEL_DATA))
         return respond(levelGroup(request, path));
-    if (request.method == "POST" && path == "/comms/ghs/4")
+    if (request.method == "POST" && path == SUBMISSION)
         return submit(request, respond);
     respond(emptyReply(404));
 }
@@ -48,14 +69,15 @@ CReply CSecureRoutes::announce(const CRequest& request, std::string (CSessions::
     return announceReply((sessions.*issue)(session), setCookie);
 }
 
-CReply CSecureRoutes::levelGroup(const CRequest& request, const std::string& path)
+// /gds/ld/4/GROUP/INSTALLATION/TOKEN, the group 1 to 5.
+CReply CSecureRoutes::levelGroup(const CRequest& request, const PathSegments& path)
 {
-    std::smatch match;
-    if (!std::regex_match(path, match, LEVEL_DATA_PATH))
+    if (path.size() != 6 || path[2] != "4" || path[3].size() != 1 || path[3][0] < '1' || path[3][0] > '5' ||
+        !isLowerHex(path[4], 32) || !isTokenText(path[5]))
         return emptyReply(404);
-    if (!sessions.takeToken(request.cookie, match[3]))
+    if (!sessions.takeToken(request.cookie, path[5]))
         return textReply(403, "-1");
-    return textReply(200, levels.reply(std::stoi(match[1])));
+    return textReply(200, levels.reply(path[3][0] - '0'));
 }
 
 void CSecureRoutes::submit(const CRequest& request, const Responder& respond)
@@ -69,12 +91,17 @@ void CSecureRoutes::submit(const CRequest& request, const Responder& respond)
         !digestMatches(submission, challenge, challengeSuffix))
         return respond(textReply(403, "refused"));
     CHiscoreRow row{submission.name, std::stoll(submission.score), submission.awards};
-    hiscores.add(row, submission.installationId, request.deadline, [respond](bool stored) {
-        respond(stored ? textReply(200, "stored") : textReply(500, NOT_STORED));
+    hiscores.add(row, submission.installationId, request.deadline, [respond](EStored stored) {
+        switch (stored) {
+        case EStored::STORED: return respond(textReply(200, "stored"));
+        case EStored::NOT_STORED: return respond(textReply(500, NOT_STORED));
+        case EStored::NOT_KNOWN: return respond(textReply(503, NOT_CONFIRMED));
+        }
     });
 }
 
+// Its commit may have begun, and may yet land.
 CReply CSecureRoutes::lateReply(const CRequest&)
 {
-    return textReply(503, NOT_STORED);
+    return textReply(503, NOT_CONFIRMED);
 }

@@ -17,12 +17,12 @@ public:
     // other request at once.
     void answer(const CRequest& request, const Responder& respond);
     // A request still unanswered at its deadline is a submission that its
-    // commit did not store in time.
+    // commit did not store in time, or not yet.
     static CReply lateReply(const CRequest& request);
 
 private:
     CReply announce(const CRequest& request, std::string (CSessions::*issue)(const std::string&));
-    CReply levelGroup(const CRequest& request, const std::string& path);
+    CReply levelGroup(const CRequest& request, const PathSegments& path);
     void submit(const CRequest& request, const Responder& respond);
 
     CSessions& sessions;

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <openssl/ssl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +50,8 @@ std::size_t connectionCapFor(std::size_t descriptors)
 }
 
 CService::CService(const CServiceOptions& options)
-    : options(options), tls(boost::asio::ssl::context::tls_server), tidy(io),
+    : options(options), log(STDOUT_FILENO, MAX_WAITING_LOG_BYTES), tls(boost::asio::ssl::context::tls_server), tidy(io),
+      sessions(options.sessions),
       webRoutes(hiscores, options.version),
       secureRoutes(sessions, levels, hiscores, options.version, options.challengeSuffix)
 {
@@ -62,9 +64,12 @@ CService::~CService()
 
 bool CService::useCertificate(std::string& error)
 {
+    if (SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1) {
+        error = "OpenSSL cannot hold the secure server to TLS 1.2 and later";
+        return false;
+    }
     try {
         tls.set_options(boost::asio::ssl::context::default_workarounds | boost::asio::ssl::context::no_compression);
-        SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
         // An idle or half-done handshake keeps no record buffers, and a
         // reply the socket took in part is sent on from where it stopped.
         SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |
@@ -99,19 +104,20 @@ bool CService::start(std::string& error)
     // write; the table says why, and tries again at each submission.
     hiscores.open(options.dataDir + "/hiscores.sqlite",
                   [this](const std::string& line) { note("zelqar-service: " + line); });
-    auto logger = [this](const CRequest& request, int status) { log(request, status); };
+    auto logger = [this](const CRequest& request, int status) { logReply(request, status); };
     CServerLimits webLimits, secureLimits;
     webLimits.bodyBytes = WEB_BODY_LIMIT;
     secureLimits.bodyBytes = SECURE_BODY_LIMIT;
     webLimits.connections = secureLimits.connections = cap;
+    auto operatorNote = [this](const std::string& line) { note(line); };
     web = std::make_unique<CHttpServer>(
-        io, nullptr, webLimits,
+        io, nullptr, "web", webLimits,
         [this](const CRequest& request, const Responder& respond) { webRoutes.answer(request, respond); }, logger,
-        CWebRoutes::lateReply);
+        CWebRoutes::lateReply, operatorNote);
     secure = std::make_unique<CHttpServer>(
-        io, &tls, secureLimits,
+        io, &tls, "secure", secureLimits,
         [this](const CRequest& request, const Responder& respond) { secureRoutes.answer(request, respond); },
-        logger, CSecureRoutes::lateReply);
+        logger, CSecureRoutes::lateReply, operatorNote);
     return web->listen(options.httpPort, error) && secure->listen(options.httpsPort, error);
 }
 
@@ -127,6 +133,8 @@ void CService::run()
 
 void CService::announceReady()
 {
+    note("zelqar-service: web http://127.0.0.1:" + std::to_string(webPort()) + " secure https://127.0.0.1:" +
+         std::to_string(securePort()));
     if (options.readyFile.empty())
         return;
     // Written aside and renamed, so a reader never sees half of it.
@@ -148,24 +156,35 @@ bool CService::stop()
     secure->cutIdle();
     web->closeConnections(until);
     secure->closeConnections(until);
-    tidy.cancel();
+    web->sayEnds();
+    secure->sayEnds();
     bool closed = hiscores.closeWithin(STORE_CLOSE_TIME);
     if (!closed)
         note("zelqar-service: the hiscore database did not answer in time (a stalled disk?): stopping without "
              "it; what it had not committed was never acknowledged");
+    // The tidy timer may be arming itself on a server thread: it is left
+    // to the stopped `io`, never touched from here.
     io.stop();
     for (std::thread& thread : threads)
         thread.join();
     threads.clear();
+    note("zelqar-service: stopped");
+    // The process may end at once, without waiting for the log's thread.
+    log.drain(LOG_CLOSE_TIME);
     return closed;
 }
 
+// Each second: memory handed back after a crowd, and what the operator
+// is due of the servers' faults.
 void CService::tidyLater()
 {
     tidy.expires_after(TIDY_INTERVAL);
     tidy.async_wait([this](const boost::system::error_code& ec) {
         if (ec)
             return;
+        auto now = std::chrono::steady_clock::now();
+        web->sayDue(now);
+        secure->sayDue(now);
         std::size_t open = web->openConnections() + secure->openConnections();
         mostOpen = std::max(mostOpen, open);
         if (mostOpen - open >= TRIM_AFTER_LEAVING) {
@@ -176,7 +195,7 @@ void CService::tidyLater()
     });
 }
 
-void CService::log(const CRequest& request, int status)
+void CService::logReply(const CRequest& request, int status)
 {
     note(request.remoteAddress + " " + request.method + " " + loggedPath(request.target) + " " +
          std::to_string(status));
@@ -184,8 +203,5 @@ void CService::log(const CRequest& request, int status)
 
 void CService::note(const std::string& line)
 {
-    std::string text = line + "\n";
-    std::lock_guard<std::mutex> guard(logLock);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    log.write(line);
 }

@@ -7,6 +7,7 @@
 #include "HttpServer.h"
 #include "LevelTable.h"
 #include "SecureRoutes.h"
+#include "ServiceLog.h"
 #include "Sessions.h"
 #include "WebRoutes.h"
 
@@ -15,7 +16,6 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +30,7 @@ struct CServiceOptions {
     std::string readyFile;  // receives "http-port https-port" once both listen
     std::string challengeSuffix;
     std::string version = "1.0";
+    std::size_t sessions = MAX_SESSIONS;  // the most the secure server keeps
 };
 
 class CService {
@@ -42,7 +43,8 @@ public:
     bool start(std::string& error);
     // Serves on threads of its own until stop().
     void run();
-    // Writes the bound ports to the ready file, when one was asked for.
+    // Logs the bound ports and writes them to the ready file, when one was
+    // asked for.
     void announceReady();
     // Takes no new connection, cuts the idle ones, lets the requests being
     // answered finish for a moment, then commits what waits and closes the
@@ -55,11 +57,13 @@ public:
 private:
     bool useCertificate(std::string& error);
     void tidyLater();
-    void log(const CRequest& request, int status);
-    // One line of the request log (standard output).
+    void logReply(const CRequest& request, int status);
+    // One line of the log (standard output).
     void note(const std::string& line);
 
     CServiceOptions options;
+    // Before all that logs, so that it goes last.
+    CServiceLog log;
     boost::asio::io_context io;
     boost::asio::ssl::context tls;
     boost::asio::steady_timer tidy;
@@ -71,8 +75,12 @@ private:
     CSecureRoutes secureRoutes;
     std::unique_ptr<CHttpServer> web, secure;
     std::vector<std::thread> threads;
-    std::mutex logLock;
 };
+
+// The exit status of a stop that left the hiscore database to a disk that
+// did not let it close in time: what it had not committed was never
+// acknowledged, but the disk wants looking at.
+constexpr int EXIT_DATABASE_LEFT = 3;
 
 // How many connections each of the two servers may hold when the process
 // may open `descriptors` files.

@@ -22,9 +22,13 @@ constexpr auto LATE_REPLY_TIME = std::chrono::seconds(1);
 // acknowledged.
 constexpr auto STOP_GRACE = std::chrono::seconds(1);
 constexpr auto STORE_CLOSE_TIME = std::chrono::seconds(1);
+// The same for the log's last lines, which a log that nobody reads never
+// takes.
+constexpr auto LOG_CLOSE_TIME = std::chrono::seconds(1);
 
-// The request line and header fields together. The game sends about 200
-// bytes and a browser asking for a page under 2 KiB.
+// The request line and header fields together, from the request's first
+// byte to the blank line that ends them. The game sends about 200 bytes
+// and a browser asking for a page under 2 KiB.
 constexpr std::size_t MAX_HEADER_BYTES = 8192;
 // Header fields of one request: a browser sends about 15.
 constexpr std::size_t MAX_HEADER_FIELDS = 64;
@@ -65,9 +69,16 @@ constexpr unsigned MAX_SERVER_THREADS = 8;
 // transaction, so that one commit of a burst does not hold the rest long.
 constexpr std::size_t MAX_ROWS_PER_COMMIT = 1000;
 
-// Page reads wait for the hiscore table's one reader in a queue of at most
-// this many. A read takes well under a millisecond, so an honest crowd
-// never fills it; while the disk stalls, a page past it is answered at
-// once that the hiscores are unavailable instead of holding its
-// connection for nothing.
+// Log lines that wait for a log that does not take them (a pipe that
+// nobody reads, a stalled disk): some thousands of replies' lines, a few
+// seconds of a busy service. Past this, lines are dropped and counted.
+constexpr std::size_t MAX_WAITING_LOG_BYTES = 256 * 1024;
+
+// Page reads wait for the hiscore table's one reader in a queue. A read
+// takes well under a millisecond, so a burst of pages, however many come
+// at once, waits its turn. A reader still on one read after this long
+// waits on a stalled disk: the queue then takes at most this many, and a
+// page past them is answered at once that the hiscores are unavailable
+// instead of holding its connection for nothing.
+constexpr auto STALLED_READ_TIME = std::chrono::milliseconds(200);
 constexpr std::size_t MAX_WAITING_PAGE_READS = 64;

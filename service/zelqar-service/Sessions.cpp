@@ -6,7 +6,6 @@ namespace {
 
 // Sessions live long enough for one online operation of the game.
 constexpr auto SESSION_LIFETIME = std::chrono::minutes(10);
-constexpr std::size_t MAX_SESSIONS = 10000;
 
 } // namespace
 
@@ -93,7 +92,7 @@ void CSessions::prune()
     auto now = Clock::now();
     while (!byAge.empty() && now - byAge.begin()->first > SESSION_LIFETIME)
         erase(entries.find(byAge.begin()->second));
-    while (entries.size() >= MAX_SESSIONS) {
+    while (entries.size() >= capacity) {
         const ByAge& most = byAddress[byCount.begin()->second];
         erase(entries.find(most.begin()->second));
     }

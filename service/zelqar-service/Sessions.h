@@ -5,15 +5,22 @@
 #include "AddressCounts.h"
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 
 constexpr const char* SESSION_COOKIE = "zelqar_session";
+// Sessions kept at once; a full table gives one up for each new one.
+constexpr std::size_t MAX_SESSIONS = 10000;
 
 class CSessions {
 public:
+    explicit CSessions(std::size_t capacity = MAX_SESSIONS)
+        : capacity(capacity)
+    {
+    }
     // The session named in a Cookie header, or a new one for the client at
     // `address` when it names none that is known; `created` tells which.
     std::string open(const std::string& cookieHeader, const std::string& address, bool& created);
@@ -48,6 +55,7 @@ private:
 
     // Every step below finds its session in logarithmic time: the table is
     // used by every challenge and token, and may hold thousands.
+    const std::size_t capacity;
     std::mutex lock;
     Entries entries;
     ByAge byAge;

@@ -4,11 +4,11 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 
 namespace {
 
@@ -24,9 +24,9 @@ constexpr std::size_t MAX_RECORD_BODY = 16384 + 256;
 // Change cipher spec, alert, handshake and application data.
 constexpr unsigned char FIRST_RECORD_TYPE = 20, LAST_RECORD_TYPE = 23;
 
-int socketOf(BIO* bio)
+CTlsSession::SocketReader& readerOf(BIO* bio)
 {
-    return int(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+    return *static_cast<CTlsSession::SocketReader*>(BIO_get_data(bio));
 }
 
 bool wouldBlock()
@@ -39,17 +39,32 @@ bool wouldBlock()
 int sendToSocket(BIO* bio, const char* data, int length)
 {
     BIO_clear_retry_flags(bio);
-    ssize_t sent = ::send(socketOf(bio), data, std::size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t sent = ::send(readerOf(bio).socket, data, std::size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0 && wouldBlock())
         BIO_set_retry_write(bio);
     return int(sent);
 }
 
+// OpenSSL reads a record's header and then its body; it is handed either
+// only once the whole record is in the socket, so that a record that
+// comes slowly stays in the kernel, not half in OpenSSL's buffers.
 int receiveFromSocket(BIO* bio, char* data, int length)
 {
     BIO_clear_retry_flags(bio);
-    ssize_t received = ::recv(socketOf(bio), data, std::size_t(length), MSG_DONTWAIT);
-    if (received < 0 && wouldBlock())
+    CTlsSession::SocketReader& reader = readerOf(bio);
+    if (reader.recordLeft == 0) {
+        std::size_t whole = bytesForWholeRecord(reader.socket);
+        if (bytesWaiting(reader.socket) < whole) {
+            BIO_set_retry_read(bio);
+            return -1;
+        }
+        reader.recordLeft = whole;
+    }
+    ssize_t received =
+        ::recv(reader.socket, data, std::min(std::size_t(length), reader.recordLeft), MSG_DONTWAIT);
+    if (received > 0)
+        reader.recordLeft -= std::size_t(received);
+    else if (received < 0 && wouldBlock())
         BIO_set_retry_read(bio);
     return int(received);
 }
@@ -65,24 +80,31 @@ int createSocketBio(BIO* bio)
     return 1;
 }
 
+// Null when OpenSSL could not make it.
 BIO_METHOD* socketMethod()
 {
     static BIO_METHOD* method = [] {
         BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "zelqar socket");
-        BIO_meth_set_write(made, sendToSocket);
-        BIO_meth_set_read(made, receiveFromSocket);
-        BIO_meth_set_ctrl(made, controlSocket);
-        BIO_meth_set_create(made, createSocketBio);
-        return made;
+        if (made && BIO_meth_set_write(made, sendToSocket) == 1 && BIO_meth_set_read(made, receiveFromSocket) == 1 &&
+            BIO_meth_set_ctrl(made, controlSocket) == 1 && BIO_meth_set_create(made, createSocketBio) == 1)
+            return made;
+        BIO_meth_free(made);
+        return static_cast<BIO_METHOD*>(nullptr);
     }();
     return method;
 }
 
 } // namespace
 
-void prepareTlsSessions()
+std::size_t bytesWaiting(int socket)
 {
-    socketMethod();
+    int waiting = 0;
+    return ::ioctl(socket, FIONREAD, &waiting) == 0 ? std::size_t(waiting) : 0;
+}
+
+bool prepareTlsSessions()
+{
+    return socketMethod() != nullptr;
 }
 
 std::size_t bytesForWholeRecord(int socket)
@@ -98,15 +120,16 @@ std::size_t bytesForWholeRecord(int socket)
     return record ? sizeof header + length : sizeof header;
 }
 
-CTlsSession::CTlsSession(SSL_CTX* context, int socket)
+CTlsSession::CTlsSession(SSL_CTX* context, int socket) : reader{socket}
 {
-    BIO* bio = BIO_new(socketMethod());
+    BIO_METHOD* method = socketMethod();
+    BIO* bio = method ? BIO_new(method) : nullptr;
     ssl = bio ? SSL_new(context) : nullptr;
     if (!ssl) {
         BIO_free(bio);
         return;
     }
-    BIO_set_data(bio, reinterpret_cast<void*>(std::intptr_t(socket)));
+    BIO_set_data(bio, &reader);
     SSL_set_bio(ssl, bio, bio);
     SSL_set_accept_state(ssl);
 }

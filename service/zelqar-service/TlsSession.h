@@ -2,9 +2,10 @@
 // One TLS session of the secure server, straight over the connection's
 // socket: OpenSSL reads and writes the descriptor itself, so the session
 // holds no buffers of its own beside OpenSSL's, and those it gives back
-// whenever nothing is half read or half sent. The connection waits for the
-// socket (`bytesForWholeRecord` says how long) and calls again; nothing
-// here blocks.
+// whenever nothing is half read or half sent. OpenSSL is handed a record
+// only once it is whole in the socket (`bytesForWholeRecord`), which is
+// also how long the connection waits before it calls again; nothing here
+// blocks.
 
 #include <cstddef>
 #include <string>
@@ -28,6 +29,12 @@ public:
     CTlsSession(const CTlsSession&) = delete;
     CTlsSession& operator=(const CTlsSession&) = delete;
     bool made() const { return ssl != nullptr; }
+    // What the session's reads keep of its socket: the descriptor, and how
+    // much of the record that OpenSSL is reading is still to be handed.
+    struct SocketReader {
+        int socket;
+        std::size_t recordLeft = 0;  // of the record OpenSSL is reading
+    };
 
     Outcome handshake();
     // Appends up to `most` bytes of plain text to `into`.
@@ -40,15 +47,20 @@ public:
 private:
     Outcome outcomeOf(int result);
 
+    SocketReader reader;
     ssl_st* ssl = nullptr;
 };
 
-// The OpenSSL set-up every secure server shares, once per process.
-void prepareTlsSessions();
+// The OpenSSL set-up every secure server shares, once per process; false
+// when OpenSSL could not make it.
+bool prepareTlsSessions();
+
+// How many bytes wait unread in `socket`.
+std::size_t bytesWaiting(int socket);
 
 // How many bytes `socket` must hold before the client's next TLS record is
 // there whole: the record header's 5 until they have come, then the header
-// and the length it announces. A session only ever reads whole records, so
-// that a client that drips one keeps it in the kernel, not in OpenSSL's
-// buffers, and wakes nobody until it is complete.
+// and the length it announces. A client that drips a record keeps it in
+// the kernel, not in OpenSSL's buffers, and wakes nobody until it is
+// complete.
 std::size_t bytesForWholeRecord(int socket);

@@ -1,8 +1,13 @@
 #include "WebRoutes.h"
 #include "Pages.h"
 
+#include <algorithm>
+
 namespace {
 
+const PathSegments VERSION = {"comms", "version", "4"};
+const PathSegments UPDATES = {"games", "windows", "updates", "zelqar"};
+const PathSegments PLAYERS = {"games", "windows", "shooters", "zelqar", "players"};
 const std::string PLAYERS_PATH = "/games/windows/shooters/zelqar/players/";
 constexpr int HISCORE_ROWS = 100;
 const char* const HTML = "text/html; charset=utf-8";
@@ -10,11 +15,12 @@ const char* const HTML = "text/html; charset=utf-8";
 // stalled disk).
 const char* const UNAVAILABLE = "hiscores unavailable";
 
-bool isUnderPlayers(const std::string& path)
+bool isUnderPlayers(const PathSegments& path)
 {
     // A line break never belongs to a page address.
-    return path.compare(0, PLAYERS_PATH.size(), PLAYERS_PATH) == 0 &&
-           path.find_first_of("\r\n") == std::string::npos;
+    return path.size() > PLAYERS.size() && std::equal(PLAYERS.begin(), PLAYERS.end(), path.begin()) &&
+           std::none_of(path.begin(), path.end(),
+                        [](const std::string& segment) { return segment.find_first_of("\r\n") != std::string::npos; });
 }
 
 } // namespace
@@ -28,10 +34,10 @@ void CWebRoutes::answer(const CRequest& request, const Responder& respond)
 {
     if (request.method != "GET" && request.method != "HEAD")
         return respond(emptyReply(404));
-    std::string path = decodedPath(request.target);
-    if (path == "/comms/version/4")
+    PathSegments path = pathSegments(request.target);
+    if (path == VERSION)
         return respond(textReply(200, version));
-    if (path == "/games/windows/updates/zelqar")
+    if (path == UPDATES)
         return respond(textReply(200, updatesPage(version), HTML));
     if (isUnderPlayers(path))
         return playersPage(request, respond);

@@ -3,12 +3,15 @@
 //
 //   zelqar-service --data-dir DIR --cert FILE --key FILE
 //                  [--http-port N] [--https-port N] [--ready-file FILE]
-//                  [--log-file FILE]
+//                  [--log-file FILE] [--sessions N]
 //
 // The shared challenge secret comes from ZELQAR_CHALLENGE_SUFFIX (never
 // from the command line, which other users can read). A port of 0 (the
 // default) takes any free port; the ready file then tells which. SIGTERM
-// or SIGINT stops it cleanly.
+// or SIGINT stops it cleanly (status 0), or, when the hiscore database did
+// not close in time, without it (EXIT_DATABASE_LEFT). --sessions sets how
+// many sessions the secure server keeps (10,000 by default), so that a test
+// fills the table with a flood of a few hundred.
 
 #include "Service.h"
 
@@ -56,6 +59,16 @@ bool parsePort(const char* text, int& port)
     return true;
 }
 
+bool parseCount(const char* text, std::size_t& count)
+{
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (!*text || *end || *text == '-' || value == 0)
+        return false;
+    count = std::size_t(value);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +98,9 @@ int main(int argc, char** argv)
         } else if (name == "--https-port") {
             if (!parsePort(value, options.httpsPort))
                 return usage("bad --https-port");
+        } else if (name == "--sessions") {
+            if (!parseCount(value, options.sessions))
+                return usage("bad --sessions");
         } else {
             return usage(("unknown option " + name).c_str());
         }
@@ -112,17 +128,12 @@ int main(int argc, char** argv)
     }
     service.run();
     service.announceReady();
-    std::printf("zelqar-service: web http://127.0.0.1:%d secure https://127.0.0.1:%d\n",
-                service.webPort(), service.securePort());
-    std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
     bool closed = service.stop();
-    std::printf("zelqar-service: stopped\n");
-    std::fflush(stdout);
     // A database left to a stalled disk is still in use by its threads:
     // nothing may be torn down under them.
     if (!closed)
-        std::_Exit(0);
+        std::_Exit(EXIT_DATABASE_LEFT);
     return 0;
 }

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(ampersandsAreEscapes(page));
     // The name shows as text a reader can see, whatever bytes its address
     // carried.
-    std::string gameOver = "Game over for " + htmlEscape(visibleText(player)) + " with ";
+    std::string gameOver = "<p>" + htmlEscape(visibleText(player)) + "'s game ended with ";
     require(page.find(gameOver) != std::string::npos);
     require(visibleText(gameOver) == gameOver);
     return 0;

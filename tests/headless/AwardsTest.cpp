@@ -131,6 +131,28 @@ TEST_F(Awards, TimedAwardsAndCrashBonuses)
     EXPECT_TRUE(gLevelAwards[AWARD_FIVE_BONUSES]);
 }
 
+// The harvest of an in-place advance counts from its tenth points drop,
+// and only when every drop was picked up.
+TEST_F(Awards, APointsHarvestNeedsTenDropsEachPickedUp)
+{
+    struct Case {
+        int drops, pickups;
+        bool advancing, granted;
+    };
+    const Case cases[] = {{10, 10, true, true}, {9, 9, true, false}, {10, 9, true, false}, {11, 11, true, true},
+                          {10, 10, false, false}};
+    for (const Case& c : cases) {
+        gLevelAwards[AWARD_POINTS_HARVEST] = false;
+        gBonusDrops = c.drops;
+        gBonusPickups = c.pickups;
+        gLevelAdvancing = c.advancing;
+        awardAchievement(AWARD_POINTS_HARVEST);
+        EXPECT_EQ(gLevelAwards[AWARD_POINTS_HARVEST], c.granted)
+            << c.pickups << " of " << c.drops << (c.advancing ? " in" : " out of") << " an advance";
+    }
+    gLevelAdvancing = false;
+}
+
 TEST_F(Awards, TheShieldSlidesFartherOnANarrowWindow)
 {
     for (auto [aspect, slide] : {std::pair<float, float>{4.0f / 3, -240}, {16.0f / 9, -160}}) {

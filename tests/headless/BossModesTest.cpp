@@ -80,6 +80,46 @@ TEST_F(BossModes, GunsFireVolleysAtAShipInRange)
     }
 }
 
+// A boss holds its fire above its firing height, as it climbs away or comes
+// down again, and fires below it.
+TEST_F(BossModes, ABossFiresOnlyBelowItsFiringHeight)
+{
+    CTheBossBase* boss = arrived(1);
+    gSpeedFactor = 1;
+    for (int gun = 0; gun < 6; ++gun)
+        boss->gunEnabled[gun] = gun == 0;
+    struct Case {
+        float height;
+        bool fires;
+    };
+    for (const Case& c : {Case{gPlayHeight, true}, Case{99, true}, Case{100, false}, Case{300, false}}) {
+        boss->position[1] = c.height;
+        boss->gunDelays[0] = boss->gunTimers[0] = 0;
+        moveShip(boss->position[0], boss->position[2] + 200);
+        EXPECT_EQ(lasersFrom([boss] { boss->strike(); }) > 0, c.fires) << "at height " << c.height;
+    }
+}
+
+// A new sweep of the laser mode sets off toward the ship, on whichever side
+// of the boss the ship is.
+TEST_F(BossModes, ANewSweepSetsOffTowardTheShipOnEitherSide)
+{
+    CTheBossBase* boss = arrived(1);
+    gSpeedFactor = 1;
+    for (float side : {-300.0f, 300.0f}) {
+        boss->phaseTimer = 1000;
+        boss->advancePhase = boss->turnDone = false;
+        boss->movingLeft = side > 0; // the other way
+        boss->speedX = 0;
+        moveShip(boss->position[0] + side, boss->position[2] + 200);
+        const float x = boss->position[0];
+        for (int tick = 0; tick < 10; ++tick)
+            boss->moveLaserMode();
+        EXPECT_EQ(boss->movingLeft, side < 0) << "the ship at " << side;
+        EXPECT_EQ(boss->position[0] < x, side < 0) << "the ship at " << side;
+    }
+}
+
 TEST_F(BossModes, LevellingOffFollowsTheMotionNotTheRoll)
 {
     CTheBossBase* boss = arrived(1);

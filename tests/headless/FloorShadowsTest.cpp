@@ -62,27 +62,31 @@ protected:
 } // namespace
 
 // The framebuffer's whole levels decide: the brightest floor pixel loses a
-// level as soon as the shadow's own colour falls below 255.
-TEST_F(FloorShadowLight, ShadowsStayInTheSceneWhileTheyChangeAPixel)
+// level as soon as the shadow's own colour falls below 255, and the shadows
+// stay in the scene once that loss is one that shows.
+TEST_F(FloorShadowLight, ShadowsStayInTheSceneWhileTheyDarkenAPixelVisibly)
 {
     struct Case {
         const char* light;
         float diffuse, constant, linear, quadratic;
         int darkening;
+        bool drawn;
     };
     const Case cases[] = {
-        {"the game's main light", 1, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 2},
-        {"at two fifths", 0.4f, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 1},
-        {"at a fifth", 0.2f, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 0},
-        {"without attenuation", 1, 1, 0, 0, 138},
-        {"black", 0, 1, 0, 0, 0},
+        {"the game's main light", 1, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 2, false},
+        {"at two fifths", 0.4f, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 1, false},
+        {"at a fifth", 0.2f, 1, gLightAttenuationLinear, gLightAttenuationQuadratic, 0, false},
+        {"falling off a little less", 1, 1, gLightAttenuationLinear, 0.0005f, 2, false},
+        {"falling off less", 1, 1, gLightAttenuationLinear, 0.0004f, 3, true},
+        {"without attenuation", 1, 1, 0, 0, 138, true},
+        {"black", 0, 1, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         gMainLight->setDiffuseColour(c.diffuse, c.diffuse, c.diffuse);
         gMainLight->setAttenuation(1600, c.constant, c.linear, c.quadratic);
         updateFloorShadows();
         EXPECT_EQ(floorShadowDarkening(), c.darkening) << c.light;
-        EXPECT_EQ(shadowsInScene(), c.darkening > 0) << c.light;
+        EXPECT_EQ(shadowsInScene(), c.drawn) << c.light;
     }
 }
 
@@ -99,14 +103,12 @@ TEST_F(FloorShadowLight, ALightOutOfReachOfTheFloorCastsNone)
     EXPECT_TRUE(shadowsInScene());
 }
 
-// Shadows removed at a weak light come back, once, when it is strong again,
-// and the next level keeps them.
+// Shadows removed at the game's faint light come back, once, when it is
+// strong, and the next level keeps them.
 TEST_F(FloorShadowLight, AStrongLightAfterAWeakOneGetsItsShadowsBackOnce)
 {
-    gMainLight->setDiffuseColour(0.1f, 0.1f, 0.1f);
-    updateFloorShadows();
     ASSERT_FALSE(shadowsInScene());
-    gMainLight->setDiffuseColour(1, 1, 1);
+    gMainLight->setAttenuation(1600, 1, 0, 0);
     updateFloorShadows();
     updateFloorShadows();
     EXPECT_EQ(gMainLightNode->numAttachedObjects(), 2u) << "the light and one shadow queue";

@@ -280,7 +280,8 @@ protected:
                         gDiveCycle == 0 && gNextLevel == -1 &&
                         gMenuCameraOrientation == Ogre::Quaternion::IDENTITY;
              }},
-            {"game-over flag", [] { gGameOverPending = true; }, [] { return !gGameOverPending; }},
+            {"game-over flags", [] { gGameOverPending = gHiscoreOwed = true; },
+             [] { return !gGameOverPending && !gHiscoreOwed; }},
             {"level state",
              [] {
                  gLevel = 12;
@@ -381,7 +382,8 @@ protected:
              },
              [] {
                  return allAre(CInputState::keys, false) && allAre(CInputState::keyPresses, false) &&
-                        allAre(CInputState::mouseButtons, false) && allAre(CInputState::joyButtons, false) &&
+                        allAre(CInputState::mouseButtons, false) && allAre(CInputState::mouseButtonPresses, false) &&
+                        allAre(CInputState::joyButtons, false) &&
                         allAre(CInputState::joyButtonPresses, false) && allAre(CInputState::joyAxes, 0);
              }},
             {"play state's steering",

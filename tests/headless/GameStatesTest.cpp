@@ -115,6 +115,22 @@ TEST_F(GameStates, ResumingPlayNeedsNoFadeIn)
     EXPECT_EQ(gMainMenu, nullptr);
 }
 
+// A switch to the state already current lets it go on as it is: neither
+// its exit nor its enter runs, so the warm-up counts on, and it stays
+// registered.
+TEST_F(GameStates, ASwitchToTheCurrentStateLetsItGoOn)
+{
+    startWarmUp();
+    stepFrames(5);
+    ASSERT_EQ(gWarmUpListener->frameCount, 5);
+    gPaused = false; // an enter would set it again
+    startWarmUp();
+    EXPECT_FALSE(gPaused);
+    EXPECT_EQ(gStateSwitch.current(), gWarmUpListener);
+    stepFrames(3);
+    EXPECT_EQ(gWarmUpListener->frameCount, 8);
+}
+
 // The menu's animations advance by the smoothed time, tick by tick, and no
 // frame runs more than MAX_STEPS_PER_FRAME ticks.
 TEST_F(GameStates, TheMenuSmoothsASuddenLongFrame)

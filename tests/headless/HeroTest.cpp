@@ -2,16 +2,19 @@
 // damage, smoke, a lost life and the end of the game.
 
 #include "tests/headless/CombatFixture.h"
+#include "tests/headless/HudHeadless.h"
 #include "app/Activity.h"
 #include "app/Application.h"
 #include "app/ActivityState.h"
 #include "app/Awards.h"
 #include "app/GameTime.h"
+#include "app/LevelLifeCycle.h"
 #include "app/LevelState.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
 #include "app/PlayFrameListener.h"
+#include "hud/Caption.h"
 #include "objects/Enemies.h"
 #include "objects/Explosion.h"
 #include "objects/FlashLight.h"
@@ -300,10 +303,14 @@ TEST_F(Hero, SmokesFromHalfEnergyUntilFirstAid)
 
 TEST_F(Hero, LosesALifeWhenItsEnergyRunsOut)
 {
+    HudTest::ensureHudCaptions();
+    gProfileStore->current.lives = 3;
+    updateHud(); // as the level's start shows them
     gHero->energy = 10;
     touch(gHero, enemyShot(1));
     play();
     EXPECT_EQ(gLevelLivesDelta, -1);
+    EXPECT_EQ(gLivesCaption->text, "2") << "the caption counts the life lost in the level";
     EXPECT_TRUE(gLostLife);
     EXPECT_FALSE(gHero->dead);
     EXPECT_EQ(gHero->energy, 100) << "rearmed by the blink";

@@ -185,3 +185,51 @@ TEST_F(HiscoreSubmissionTest, FailedChallengeStillOpensThePage)
     openHiscorePage("Ann &Bo", 1200);
     EXPECT_EQ(openedPages(dir, 1), servers->webBase() + "/games/windows/shooters/zelqar/players/Ann%20%26Bo/1200\n");
 }
+
+// Every submission says in the log what became of it: why it did not reach
+// the table (no connection, no good challenge, the server's answer) or that
+// it was taken. What the server wrote is shown short and printable.
+TEST_F(HiscoreSubmissionTest, EachSubmissionSaysInTheLogWhatBecameOfIt)
+{
+    struct OutcomeCase {
+        const char* what;
+        bool reachable;
+        int challengeStatus;
+        std::string challenge;
+        int postStatus;
+        std::string reply;
+        std::string logged;
+    };
+    const std::string of = "Online: the hiscore of Ann &Bo (1200) ";
+    const OutcomeCase cases[] = {
+        {"taken", true, 200, CHALLENGE, 200, "stored", of + "was taken: the server answered 200 \"stored\""},
+        {"refused", true, 200, CHALLENGE, 403, "refused", of + "was not taken: the server answered 403 \"refused\""},
+        {"not stored", true, 200, CHALLENGE, 500, "not stored",
+         of + "was not taken: the server answered 500 \"not stored\""},
+        {"an odd reply", true, 200, CHALLENGE, 502, "\x01" + std::string(70, 'x') + "\r\nmore",
+         of + "was not taken: the server answered 502 \"?" + std::string(59, 'x') + "...\""},
+        {"no session", true, 503, "no session", 0, "",
+         of + "is not sent: no challenge of 32 characters came, the server answered 503 \"no session\""},
+        {"a short challenge", true, 200, "short", 0, "",
+         of + "is not sent: no challenge of 32 characters came, the server answered 200 \"short\""},
+        {"no server", false, 0, "", 0, "",
+         of + "is not sent: no challenge of 32 characters came, no answer: Failed to connect to 127.0.0.1 port 1"},
+    };
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        useOnlineSettings(c.reachable ? servers->secureBase() : "https://127.0.0.1:1", servers->webBase(),
+                          dir + "certs/ca.pem", SUFFIX);
+        auto answering = [](int status, const std::string& body) {
+            return [=](const httplib::Request&, httplib::Response& r) {
+                r.status = status;
+                r.set_content(body, "text/plain");
+            };
+        };
+        servers->answer("/comms/announce", answering(c.challengeStatus, c.challenge));
+        servers->answer("/comms/ghs/4", answering(c.postStatus, c.reply));
+        LogCapture log;
+        EXPECT_EQ(submitHiscore(), c.postStatus == 200);
+        ASSERT_EQ(log.count("Online: the hiscore of "), 1);
+        EXPECT_EQ(log.count(c.logged), 1) << log.lines().back();
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "HiscoreTable.h"
 #include "ServiceLimits.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WalReadLocks.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -53,7 +55,8 @@ private:
 bool stored(CHiscoreTable& table, const std::string& name, long long score)
 {
     std::promise<bool> told;
-    table.add({name, score, ""}, INSTALLATION, NO_HURRY, [&](bool committed) { told.set_value(committed); });
+    table.add({name, score, ""}, INSTALLATION, NO_HURRY,
+              [&](EStored committed) { told.set_value(committed == EStored::STORED); });
     return told.get_future().get();
 }
 
@@ -73,6 +76,43 @@ std::vector<std::string> pageNames(CHiscoreTable& table)
 bool run(sqlite3* db, const char* sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The rows of the database at `path`, counted by a connection of its own.
+long long rowsIn(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* count = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM hiscores", -1, &count, nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::string bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes `bytes` over the file at `path` in place, as cp does: the same
+// file, cut short and written again.
+void writeOver(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The lines a table has logged once there are at least `count`, or after
+// some seconds, when it logs no more.
+std::vector<std::string> linesOnce(LogLines& log, std::size_t count)
+{
+    for (int i = 0; i < 1000 && log.taken().size() < count; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return log.taken();
 }
 
 // Another connection to the database in the midst of its own write, so
@@ -102,14 +142,13 @@ TEST(HiscoreTable, SubmissionsAreAcknowledgedOnlyOnceCommitted)
     ASSERT_TRUE(other);
     for (int i = 0; i < submissions; i++)
         table.add({"P" + std::to_string(i), i, ""}, INSTALLATION, NO_HURRY,
-                  [&](bool committed) { ++(committed ? stored : failed); });
+                  [&](EStored committed) { ++(committed == EStored::STORED ? stored : failed); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(stored + failed, 0) << "acknowledged before its commit";
     EXPECT_TRUE(pageNames(table).empty());
 
     ASSERT_TRUE(run(other, "COMMIT"));
-    for (int i = 0; i < 500 && stored + failed < submissions; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitUntil([&] { return stored + failed == submissions; });
     EXPECT_EQ(stored, submissions);
     EXPECT_EQ(pageNames(table).size(), size_t(submissions));
     EXPECT_TRUE(log.taken().empty());
@@ -128,7 +167,7 @@ TEST(HiscoreTable, SubmissionsAreAcknowledgedOnlyOnceCommitted)
 // same commit as one that can still wait.
 TEST(HiscoreTable, ARowPastItsDeadlineBeforeItsCommitBeginsIsNeverCommitted)
 {
-    std::promise<bool> late, patient;
+    std::promise<EStored> late, patient;
     std::string path = makeScratchDir("HiscoreTableDeadline") + "hiscores.sqlite";
     LogLines log;
     CHiscoreTable table;
@@ -137,14 +176,14 @@ TEST(HiscoreTable, ARowPastItsDeadlineBeforeItsCommitBeginsIsNeverCommitted)
     ASSERT_TRUE(other);
 
     Clock::time_point soon = Clock::now() + std::chrono::milliseconds(300);
-    table.add({"Late", 2, ""}, INSTALLATION, soon, [&](bool committed) { late.set_value(committed); });
-    table.add({"Patient", 1, ""}, INSTALLATION, NO_HURRY, [&](bool committed) { patient.set_value(committed); });
+    table.add({"Late", 2, ""}, INSTALLATION, soon, [&](EStored committed) { late.set_value(committed); });
+    table.add({"Patient", 1, ""}, INSTALLATION, NO_HURRY, [&](EStored committed) { patient.set_value(committed); });
     std::this_thread::sleep_until(soon);
     ASSERT_TRUE(run(other, "COMMIT"));
     sqlite3_close(other);
 
-    EXPECT_FALSE(late.get_future().get());
-    EXPECT_TRUE(patient.get_future().get());
+    EXPECT_EQ(late.get_future().get(), EStored::NOT_STORED);
+    EXPECT_EQ(patient.get_future().get(), EStored::STORED);
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"Patient"});
 }
 
@@ -220,22 +259,25 @@ TEST(HiscoreTable, ADatabaseDeletedOrReplacedIsOpenedAgainForLaterRows)
     EXPECT_EQ(pageNames(restarted), cases[3].page);
 }
 
-// The reader waits inside SQLite while another holds the read locks: the
-// reads past its queue are answered unread at once, the ones whose
-// deadline has passed by the time it gets to them unread as well, and
-// the others with the rows once the locks are gone.
-TEST(HiscoreTable, PageReadsPastTheQueueOrTheirDeadlineAreAnsweredUnread)
+// The reader waits inside SQLite while another holds the read locks. Once
+// it has been on that read for a while, its queue takes no more than its
+// share and the reads past it are answered unread at once; the reads whose
+// deadline has passed by the time it gets to them are answered unread as
+// well, and the others with the rows once the locks are gone.
+TEST(HiscoreTable, PageReadsPastAStalledReadersQueueOrTheirDeadlineAreAnsweredUnread)
 {
     struct Outcome {
         bool told = false, read = false;
         std::size_t rows = 0;
     };
-    const int reads = int(MAX_WAITING_PAGE_READS) + 10;
-    const int hurried = int(MAX_WAITING_PAGE_READS) / 2;
+    // What the queue holds and the read the reader is on.
+    const std::size_t held = MAX_WAITING_PAGE_READS + 1;
+    const std::size_t hurried = MAX_WAITING_PAGE_READS / 2;
+    const std::size_t pastQueue = 10;
     // Made before the table, which may still answer into them as it closes.
-    std::vector<Outcome> outcomes(reads);
+    std::vector<Outcome> outcomes(held + 1 + pastQueue);
     Outcome latecomers[2];
-    int told = 0;
+    std::size_t told = 0;
     std::mutex lock;
     std::condition_variable answered;
     std::string path = makeScratchDir("HiscoreTableBlockedReader") + "hiscores.sqlite";
@@ -246,56 +288,391 @@ TEST(HiscoreTable, PageReadsPastTheQueueOrTheirDeadlineAreAnsweredUnread)
     ASSERT_TRUE(stored(table, "Ann", 10));
     ASSERT_TRUE(locks.hold());
 
-    Clock::time_point soon = Clock::now() + std::chrono::milliseconds(300);
-    for (int i = 0; i < reads; i++)
-        table.best(100, i < hurried ? soon : NO_HURRY, [&, i](bool read, const std::vector<CHiscoreRow>& rows) {
+    auto tell = [&](Outcome& outcome) {
+        return [&](bool read, const std::vector<CHiscoreRow>& rows) {
             std::lock_guard<std::mutex> guard(lock);
-            outcomes[i] = {true, read, rows.size()};
+            outcome = {true, read, rows.size()};
             ++told;
             answered.notify_all();
-        });
-    // The reader takes one off the queue at some point among these calls
-    // and waits with it: the queue holds the first ones and one more at
-    // most, and nothing it holds is answered yet.
-    std::vector<bool> atOnce(reads);
+        };
+    };
+    auto toldAtOnce = [&](const Outcome& outcome) {
+        std::lock_guard<std::mutex> guard(lock);
+        return outcome.told;
+    };
+    // Reads go in one at a time until the reader has been on its first
+    // long enough and the queue is full: the read after that is turned
+    // away at once.
+    Clock::time_point soon = Clock::now() + std::chrono::seconds(3);
+    std::size_t sent = 0;
+    while (sent < held + 1) {
+        table.best(100, sent < hurried ? soon : NO_HURRY, tell(outcomes[sent]));
+        if (toldAtOnce(outcomes[sent++]))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(sent, held + 1) << "turned away before the queue was full, or never";
+    for (std::size_t i = held + 1; i < outcomes.size(); i++) {
+        table.best(100, NO_HURRY, tell(outcomes[i]));
+        EXPECT_TRUE(toldAtOnce(outcomes[i])) << i;
+    }
     {
         std::lock_guard<std::mutex> guard(lock);
-        EXPECT_GE(told, reads - int(MAX_WAITING_PAGE_READS) - 1);
-        EXPECT_LE(told, reads - int(MAX_WAITING_PAGE_READS));
-        for (int i = 0; i < reads; i++) {
-            atOnce[i] = outcomes[i].told;
-            EXPECT_FALSE(atOnce[i] && i < int(MAX_WAITING_PAGE_READS)) << i;
+        EXPECT_EQ(told, 1 + pastQueue);
+        for (std::size_t i = 0; i < outcomes.size(); i++)
             EXPECT_FALSE(outcomes[i].read) << i;
-        }
     }
 
     // Past their deadline, the hurried reads give up their places in the
-    // full queue (it has one place free at most) to newcomers, which are
-    // read once the disk lets them.
+    // full queue to newcomers, which are read once the disk lets them.
     std::this_thread::sleep_until(soon);
-    for (Outcome& latecomer : latecomers)
-        table.best(100, NO_HURRY, [&](bool read, const std::vector<CHiscoreRow>& rows) {
-            std::lock_guard<std::mutex> guard(lock);
-            latecomer = {true, read, rows.size()};
-            ++told;
-            answered.notify_all();
-        });
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (const Outcome& latecomer : latecomers)
-            EXPECT_FALSE(latecomer.told) << "turned away by reads past their deadline";
+    for (Outcome& latecomer : latecomers) {
+        table.best(100, NO_HURRY, tell(latecomer));
+        EXPECT_FALSE(toldAtOnce(latecomer)) << "turned away by reads past their deadline";
     }
     ASSERT_TRUE(locks.release());
     {
         std::unique_lock<std::mutex> guard(lock);
-        answered.wait_for(guard, std::chrono::seconds(20), [&] { return told == reads + 2; });
+        answered.wait_for(guard, std::chrono::seconds(20), [&] { return told == outcomes.size() + 2; });
         for (const Outcome& latecomer : latecomers)
             EXPECT_TRUE(latecomer.read);
-        for (int i = 0; i < reads; i++) {
+        for (std::size_t i = 0; i < outcomes.size(); i++) {
             EXPECT_TRUE(outcomes[i].told) << i;
-            EXPECT_EQ(outcomes[i].read, !atOnce[i] && i >= hurried) << i;
+            EXPECT_EQ(outcomes[i].read, i >= hurried && i < held) << i;
             EXPECT_EQ(outcomes[i].rows, outcomes[i].read ? 1u : 0u) << i;
         }
     }
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"Ann"});
+
+    // The operator hears of the stall once as it begins and once as it
+    // ends (by the stop at the latest), with the pages it turned away.
+    table.close();
+    std::vector<std::string> lines = log.taken();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "pages are answered that the hiscores are unavailable: a read of " + path +
+                            " is stalled (a stalled disk?)");
+    EXPECT_EQ(lines[1].substr(0, lines[1].find(" after ")), "reads of " + path + " move again");
+    EXPECT_NE(lines[1].find("; pages turned away: " + std::to_string(1 + pastQueue)), std::string::npos) << lines[1];
+}
+
+// A game sent again (its player did not hear that it was stored), in the
+// same commit or a later one, is told that it is stored and makes no
+// second row; a game that differs in any field is another game.
+TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
+{
+    struct Game {
+        CHiscoreRow row;
+        std::string installation;
+    };
+    const Game games[] = {
+        {{"Ann", 100, "1"}, INSTALLATION},       {{"Bo", 100, "1"}, INSTALLATION},
+        {{"Ann", 101, "1"}, INSTALLATION},       {{"Ann", 100, "1,2"}, INSTALLATION},
+        {{"Ann", 100, "1"}, std::string(32, 'b')},
+    };
+    const std::size_t sends = 2 * std::size(games);
+    // Made before the table, which may still answer into them as it closes.
+    std::atomic<std::size_t> storedNow{0}, told{0};
+    std::string path = makeScratchDir("HiscoreTableSentAgain") + "hiscores.sqlite";
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    auto send = [&](const Game& game) {
+        table.add(game.row, game.installation, NO_HURRY, [&](EStored outcome) {
+            storedNow += outcome == EStored::STORED;
+            ++told;
+        });
+    };
+
+    // Each twice in one commit, held back until another writer is done.
+    sqlite3* other = otherWriter(path);
+    ASSERT_TRUE(other);
+    for (const Game& game : games) {
+        send(game);
+        send(game);
+    }
+    ASSERT_TRUE(run(other, "COMMIT"));
+    sqlite3_close(other);
+    for (int i = 0; i < 1000 && told < sends; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Then each again in a commit of its own.
+    for (const Game& game : games) {
+        std::size_t before = told;
+        send(game);
+        for (int i = 0; i < 1000 && told == before; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(told, sends + std::size(games));
+    EXPECT_EQ(storedNow, told.load());
+    EXPECT_EQ(rowsIn(path), (long long)std::size(games));
+}
+
+// Rows that wait while another writer holds the database are committed
+// in batches of at most MAX_ROWS_PER_COMMIT once it lets go: each is told
+// after its own batch's commit, when the rows of later batches are not in
+// the table yet.
+TEST(HiscoreTable, RowsPastOneCommitsShareAreCommittedInAnother)
+{
+    const std::size_t rows = MAX_ROWS_PER_COMMIT + MAX_ROWS_PER_COMMIT / 2;
+    std::string path = makeScratchDir("HiscoreTableBatches") + "hiscores.sqlite";
+    // What each row saw in the table as it was told: made before the
+    // table, which may still answer into it as it closes.
+    std::vector<long long> seen(rows, -1);
+    std::atomic<std::size_t> told{0};
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    sqlite3* other = otherWriter(path);
+    ASSERT_TRUE(other);
+    for (std::size_t i = 0; i < rows; i++)
+        table.add({"P" + std::to_string(i), static_cast<long long>(i), ""}, INSTALLATION, NO_HURRY, [&, i](EStored outcome) {
+            seen[i] = outcome == EStored::STORED ? rowsIn(path) : -1;
+            ++told;
+        });
+    ASSERT_TRUE(run(other, "COMMIT"));
+    sqlite3_close(other);
+    for (int i = 0; i < 3000 && told < rows; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(told, rows);
+
+    // The rows in the table as each batch was told tell the batches apart.
+    std::vector<long long> batchEnds;
+    for (long long count : seen) {
+        ASSERT_GT(count, 0) << "a row not stored";
+        if (batchEnds.empty() || count != batchEnds.back())
+            batchEnds.push_back(count);
+    }
+    EXPECT_EQ(batchEnds.back(), (long long)rows);
+    EXPECT_GE(batchEnds.size(), 2u);
+    for (std::size_t i = 0; i < batchEnds.size(); i++)
+        EXPECT_LE(batchEnds[i] - (i ? batchEnds[i - 1] : 0), (long long)MAX_ROWS_PER_COMMIT) << "batch " << i;
+}
+
+// A table made by another program whose columns may hold NULL: its rows
+// are read with empty text where it holds none.
+TEST(HiscoreTable, ANullTextReadsAsEmpty)
+{
+    std::string path = makeScratchDir("HiscoreTableNullText") + "hiscores.sqlite";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_TRUE(run(db, "CREATE TABLE hiscores (id INTEGER PRIMARY KEY, name TEXT, score INTEGER, awards TEXT,"
+                        " installation TEXT, submitted INTEGER);"
+                        "INSERT INTO hiscores (name, score, awards) VALUES (NULL, 10, NULL), ('Bo', 5, '1')"));
+    sqlite3_close(db);
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    std::promise<std::vector<CHiscoreRow>> told;
+    table.best(100, NO_HURRY, [&](bool read, const std::vector<CHiscoreRow>& rows) {
+        told.set_value(read ? rows : std::vector<CHiscoreRow>{{"<unread>", 0, ""}});
+    });
+    std::vector<CHiscoreRow> rows = told.get_future().get();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name + "|" + std::to_string(rows[0].score) + "|" + rows[0].awards, "|10|");
+    EXPECT_EQ(rows[1].name, "Bo");
+    EXPECT_TRUE(log.taken().empty());
+}
+
+namespace {
+
+// Stores `count` rows, each told before the next batch.
+void storeMany(CHiscoreTable& table, int count)
+{
+    std::atomic<int> told{0};
+    std::promise<void> all;
+    for (int i = 0; i < count; i++)
+        table.add({"Row" + std::to_string(i), i, ""}, INSTALLATION, NO_HURRY, [&](EStored) {
+            if (++told == count)
+                all.set_value();
+        });
+    all.get_future().wait();
+}
+
+// A table at `path` with `count` rows, closed again.
+void closedWithRows(const std::string& path, int count)
+{
+    LogLines ignored;
+    CHiscoreTable table;
+    table.open(path, ignored.log());
+    storeMany(table, count);
+}
+
+// The files set aside beside `path`: the database first.
+std::vector<std::string> setAsideBeside(const std::string& path)
+{
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        if (entry.path().string().rfind(path + ".damaged-", 0) == 0)
+            aside.push_back(entry.path());
+    std::sort(aside.begin(), aside.end());
+    return aside;
+}
+
+} // namespace
+
+// A database damaged while the service was down, inside its pages or in a
+// record, is found as the table opens: it is said in one line and set
+// aside as it is, a new table takes the submissions, and a restart opens
+// that one. A file whose header is no database's is refused instead, left
+// where it is, and nothing is stored.
+TEST(HiscoreTable, ADamagedDatabaseIsSetAsideWholeAndANewTableMade)
+{
+    struct Case {
+        std::string damage;
+        std::function<void(std::string&)> apply;
+        bool setAside;
+        std::string line;
+    };
+    const std::size_t PAGE = 4096;
+    const Case cases[] = {
+        // 100 bytes over the head of the table's first page.
+        {"a page", [&](std::string& bytes) { for (std::size_t i = 0; i < 100; i++) bytes[PAGE + i] = char(i * 37 + 11); },
+         true, "Page 2: btreeInitPage() returns error code 11"},
+        // A record's awards said to be NULL: its row reads, but breaks a
+        // constraint.
+        {"a record",
+         [&](std::string& bytes) {
+             std::size_t name = bytes.find("Ann");
+             ASSERT_NE(name, std::string::npos);
+             bytes[name - 3] = 10;
+         },
+         true, "NULL value in hiscores.awards"},
+        {"the header", [&](std::string& bytes) { bytes.replace(0, 16, 16, 'x'); }, false,
+         "file is not a database; submissions are not stored until it opens"},
+    };
+    for (const Case& c : cases) {
+        std::string dir = makeScratchDir("HiscoreTableDamaged");
+        std::string path = dir + "hiscores.sqlite";
+        {
+            LogLines ignored;
+            CHiscoreTable table;
+            table.open(path, ignored.log());
+            ASSERT_TRUE(stored(table, "Bo", 90));
+            ASSERT_TRUE(stored(table, "Ann", 100));
+        }
+        std::string damaged = bytesOf(path);
+        c.apply(damaged);
+        writeOver(path, damaged);
+
+        LogLines log;
+        {
+            CHiscoreTable table;
+            table.open(path, log.log());
+            std::vector<std::string> lines = log.taken();
+            ASSERT_EQ(lines.size(), 1u) << c.damage;
+            EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+            EXPECT_EQ(stored(table, "Cy", 80), c.setAside) << c.damage;
+            EXPECT_EQ(log.taken().size(), c.setAside ? 1u : 2u) << c.damage;
+        }
+        std::vector<std::string> aside = setAsideBeside(path);
+        if (!c.setAside) {
+            EXPECT_TRUE(aside.empty()) << c.damage;
+            EXPECT_EQ(bytesOf(path), damaged) << "left as it was";
+            continue;
+        }
+        // The log and shared memory that opening it made go with it.
+        ASSERT_EQ(aside, (std::vector<std::string>{aside[0], aside[0] + "-shm", aside[0] + "-wal"})) << c.damage;
+        EXPECT_EQ(log.taken()[0], path + " is damaged (" + c.line + "): set aside whole as " + aside[0] +
+                                      ", and a new hiscore table made");
+        EXPECT_EQ(bytesOf(aside[0]), damaged) << "set aside as it was";
+        CHiscoreTable restarted;
+        restarted.open(path, log.log());
+        EXPECT_EQ(pageNames(restarted), std::vector<std::string>{"Cy"}) << c.damage;
+    }
+}
+
+// The database file written over in place while the table runs (an older
+// copy put back with cp, the same file as before) is seen before the next
+// submission is written into it: the connections open it afresh and check
+// it. Touched only, it passes and is used on; an older copy under the live
+// log fails, and is set aside with that log and its shared memory, and
+// the submission goes into a new table.
+TEST(HiscoreTable, ADatabaseWrittenOverInPlaceIsCheckedBeforeItIsWrittenAgain)
+{
+    std::string path = makeScratchDir("HiscoreTableWrittenOver") + "hiscores.sqlite";
+    LogLines ignored;
+    {
+        CHiscoreTable table;
+        table.open(path, ignored.log());
+        ASSERT_TRUE(stored(table, "Old", 1));
+    }
+    std::string older = bytesOf(path);
+    // Rows enough for pages the older copy does not have.
+    closedWithRows(path, 300);
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    ASSERT_TRUE(stored(table, "Live", 500));
+
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now());
+    EXPECT_TRUE(stored(table, "Touched", 400));
+    EXPECT_EQ(log.taken(),
+              std::vector<std::string>{path + " was written by another process; it passes its check and is used on"});
+
+    writeOver(path, older);
+    EXPECT_TRUE(stored(table, "After", 300));
+    std::vector<std::string> lines = log.taken();
+    std::vector<std::string> aside = setAsideBeside(path);
+    ASSERT_EQ(aside.size(), 3u);
+    EXPECT_EQ(aside, (std::vector<std::string>{aside[0], aside[0] + "-shm", aside[0] + "-wal"}));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, lines[1].find(" (")), path + " was written by another process and is damaged");
+    EXPECT_NE(lines[1].find("): set aside whole as " + aside[0] + ", and a new hiscore table made"), std::string::npos)
+        << lines[1];
+    EXPECT_EQ(bytesOf(aside[0]), older);
+    EXPECT_EQ(pageNames(table), std::vector<std::string>{"After"});
+}
+
+// Damage that a page's read meets while the table runs is said at once,
+// and the database set aside, without waiting for a submission to find it.
+TEST(HiscoreTable, DamageThatAReadMeetsIsSaidAndSetAsideAtOnce)
+{
+    std::string path = makeScratchDir("HiscoreTableDamageRead") + "hiscores.sqlite";
+    closedWithRows(path, 300);
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    // The reader has read nothing yet: the table's first page, which every
+    // row is found through, comes from the file.
+    std::string bytes = bytesOf(path);
+    bytes.replace(4096, 100, 100, '\xff');
+    writeOver(path, bytes);
+    EXPECT_EQ(pageNames(table), std::vector<std::string>{"<unread>"});
+    std::vector<std::string> lines = linesOnce(log, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, lines[0].find(": set aside")),
+              path + " is damaged (database disk image is malformed)");
+    EXPECT_EQ(setAsideBeside(path).size(), 3u);
+    EXPECT_TRUE(pageNames(table).empty());
+    EXPECT_TRUE(stored(table, "New", 1));
+    EXPECT_EQ(pageNames(table), std::vector<std::string>{"New"});
+}
+
+namespace {
+
+// Makes the VFS named the default for the databases opened while it lives.
+class DefaultVfs {
+public:
+    explicit DefaultVfs(const char* name) { sqlite3_vfs_register(sqlite3_vfs_find(name), 1); }
+    ~DefaultVfs() { sqlite3_vfs_register(sqlite3_vfs_find("unix"), 1); }
+    DefaultVfs(const DefaultVfs&) = delete;
+    DefaultVfs& operator=(const DefaultVfs&) = delete;
+};
+
+} // namespace
+
+// A database that cannot keep a write-ahead log (here: on files that have
+// no shared memory) stays in its journal mode: that is said once, and it
+// serves on.
+TEST(HiscoreTable, ADatabaseThatCannotKeepALogIsSaidAndServesOn)
+{
+    std::string path = makeScratchDir("HiscoreTableNoLog") + "hiscores.sqlite";
+    DefaultVfs withoutSharedMemory("unix-dotfile");
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    EXPECT_TRUE(stored(table, "Ann", 10));
+    EXPECT_TRUE(stored(table, "Bo", 5));
+    EXPECT_EQ(pageNames(table), (std::vector<std::string>{"Ann", "Bo"}));
+    EXPECT_EQ(log.taken(), std::vector<std::string>{path + " keeps the journal mode 'delete', not a write-ahead log: "
+                                                           "pages wait while a commit syncs"});
 }

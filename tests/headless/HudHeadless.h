@@ -4,6 +4,7 @@
 // its real size, which is all the atlas reads from it; everything else
 // (config reader, materials, vertex buffers) is the engine's own.
 
+#include "app/World.h"
 #include "hud/Atlas.h"
 #include "hud/Layer.h"
 #include "hud/LayerContainer.h"
@@ -101,6 +102,19 @@ public:
 
     Ogre::RenderOperation operation;
 };
+
+// The HUD's captions on a layer of their own (the headless world has no
+// screen to put them on), made once for the process.
+inline void ensureHudCaptions()
+{
+    static CPlainContainer* container = nullptr;
+    if (container)
+        return;
+    container = new CPlainContainer(loadGameAtlas());
+    gHudLayer = container->createLayer(0);
+    gScoreCaption = gHudLayer->createCaption(14, 10, 10, "");
+    gLivesCaption = gHudLayer->createCaption(14, 10, 30, "");
+}
 
 // A quad as the overlay emits it: bottom-left, top-right, top-left, ...
 struct CQuad {

@@ -42,24 +42,37 @@ TEST_F(InputState, TakingAKeyClearsItAndPeekingDoesNot)
 TEST_F(InputState, APressStaysLatchedUntilTakenEvenAfterItsRelease)
 {
     OIS::JoyStickEvent joyEvent(nullptr, OIS::JoyStickState());
+    OIS::MouseState mouse;
     gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_LCONTROL, 0));
     gKeyListener->keyReleased(OIS::KeyEvent(nullptr, OIS::KC_LCONTROL, 0));
     gJoyStickListener->buttonPressed(joyEvent, 3);
     gJoyStickListener->buttonReleased(joyEvent, 3);
+    mouse.buttons = 1 << OIS::MB_Left;
+    gMouseListener->mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
+    mouse.buttons = 0;
+    gMouseListener->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
     EXPECT_FALSE(peekKey(OIS::KC_LCONTROL));
     EXPECT_FALSE(peekJoyButton(3));
+    EXPECT_FALSE(peekMouseButton(OIS::MB_Left));
     EXPECT_TRUE(takeKeyPress(OIS::KC_LCONTROL));
     EXPECT_FALSE(takeKeyPress(OIS::KC_LCONTROL)) << "one press";
     EXPECT_TRUE(takeJoyButtonPress(3));
     EXPECT_FALSE(takeJoyButtonPress(3));
+    EXPECT_TRUE(takeMouseButtonPress(OIS::MB_Left)) << "a click between two looks";
+    EXPECT_FALSE(takeMouseButtonPress(OIS::MB_Left));
+    EXPECT_FALSE(takeMouseButtonPress(OIS::MB_Right));
 
     gKeyListener->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
     gJoyStickListener->buttonPressed(joyEvent, 0);
+    mouse.buttons = 1 << OIS::MB_Right;
+    gMouseListener->mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Right);
     clearInputState();
     EXPECT_FALSE(takeKeyPress(OIS::KC_ESCAPE)) << "no press leaks into the next state";
     EXPECT_FALSE(takeJoyButtonPress(0));
+    EXPECT_FALSE(takeMouseButtonPress(OIS::MB_Right));
     EXPECT_FALSE(takeKeyPress(KEY_COUNT));
     EXPECT_FALSE(takeJoyButtonPress(-1));
+    EXPECT_FALSE(takeMouseButtonPress(MOUSE_BUTTON_COUNT));
 }
 
 // Only the left stick is read: device axis 0 is its left-right, 1 its

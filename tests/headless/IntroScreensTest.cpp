@@ -23,6 +23,7 @@
 #include <Overlay/OgreOverlay.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace TestSupport;
@@ -100,22 +101,36 @@ TEST_F(IntroScreens, ASkipCountsOnlyAfterTheFirstSecond)
     EXPECT_TRUE(fadeOutRunning(FADE_SHOW_SAVE_INFO));
 }
 
-// The key listener hears a quick tap's press and release within one capture:
-// it skips as a held key does, and a tap in the first second is not kept.
-TEST_F(IntroScreens, ATapBetweenTwoFramesSkipsOnceTheFirstSecondIsUp)
+// The listeners hear a quick tap's or click's press and release within one
+// capture: it skips as a held key does, and one in the first second is not
+// kept.
+TEST_F(IntroScreens, ATapOrAClickBetweenTwoFramesSkipsOnceTheFirstSecondIsUp)
 {
-    auto tap = [](OIS::KeyCode key) {
-        gKeyListener->keyPressed(OIS::KeyEvent(nullptr, key, 0));
-        gKeyListener->keyReleased(OIS::KeyEvent(nullptr, key, 0));
+    auto keyTap = [](OIS::KeyCode key) {
+        return [key] {
+            gKeyListener->keyPressed(OIS::KeyEvent(nullptr, key, 0));
+            gKeyListener->keyReleased(OIS::KeyEvent(nullptr, key, 0));
+        };
     };
-    for (OIS::KeyCode key : {OIS::KC_SPACE, OIS::KC_ESCAPE}) {
+    auto click = [] {
+        OIS::MouseState state;
+        state.buttons = 1 << OIS::MB_Left;
+        gMouseListener->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        state.buttons = 0;
+        gMouseListener->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } taps[] = {{"Space", keyTap(OIS::KC_SPACE)}, {"Escape", keyTap(OIS::KC_ESCAPE)}, {"a click", click}};
+    for (const auto& tap : taps) {
         CIntroFrameListener* intro = splash();
         stepFrames(10);
-        tap(key);
+        tap.press();
         stepFrames(51);
-        EXPECT_EQ(framesUntilFinishing(intro, 5), -1) << "a tap before the second is up, key " << key;
-        tap(key);
-        EXPECT_EQ(framesUntilFinishing(intro), 1) << "key " << key;
+        EXPECT_EQ(framesUntilFinishing(intro, 5), -1) << tap.name << " before the second is up";
+        tap.press();
+        EXPECT_EQ(framesUntilFinishing(intro), 1) << tap.name;
         gStateSwitch.leave();
         delete gIntroListener;
         gIntroListener = nullptr;

@@ -2,6 +2,7 @@
 #include "app/LevelDefinition.h"
 #include "app/LevelState.h"
 #include "app/ObjectPools.h"
+#include "objects/EnemyKind.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,25 @@ TEST(LevelDefinition, EveryFormationFitsTheGridAndThePools)
         }
         for (auto [kind, count] : perKind)
             EXPECT_LE(count, ENEMY_POOL[kind - 1]) << "kind " << kind;
+    }
+}
+
+// The later kinds come into play on the first level of a group: blade
+// robots from level 21 on, not on level 20.
+TEST(LevelDefinition, EachKindIsReadyFromItsFirstLevelOn)
+{
+    struct Case {
+        int kind, firstLevel;
+    };
+    const Case cases[] = {{KIND_PLAIN, 1}, {KIND_DEFLECTOR, 1}, {KIND_BLADE, 21}, {KIND_HOPPER, 31},
+                          {KIND_FLIPPER, 41}};
+    for (const Case& c : cases) {
+        gLevel = c.firstLevel - 1;
+        if (gLevel > 0) {
+            EXPECT_FALSE(enemyKindReady(c.kind)) << "kind " << c.kind << " on level " << gLevel;
+        }
+        gLevel = c.firstLevel;
+        EXPECT_TRUE(enemyKindReady(c.kind)) << "kind " << c.kind << " on level " << gLevel;
     }
 }
 

@@ -104,6 +104,16 @@ protected:
         ASSERT_TRUE(running(ACT_LEVEL_INTRO).empty());
     }
 
+    // Level 7 in play on 12000 points, with 450 more and the quick-level
+    // award earned in it: a game over sends 12450 and award 2.
+    static void playingWithResults()
+    {
+        playingLevel(7);
+        gProfileStore->current.score = 12000;
+        gLevelScore = 450;
+        gLevelAwards[AWARD_QUICK_LEVEL] = true;
+    }
+
     // The player has shot the formation down.
     static void clearFormation()
     {
@@ -500,11 +510,8 @@ TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfi
     std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
     ASSERT_NE(servers, nullptr);
 
-    playingLevel(7);
-    gProfileStore->current.score = 12000;
+    ASSERT_NO_FATAL_FAILURE(playingWithResults());
     gProfileStore->setNoLossStreak(2);
-    gLevelScore = 450;
-    gLevelAwards[AWARD_QUICK_LEVEL] = true;
     gLevelLivesDelta = -3;
     CActivity* gameOver = startActivity(ACT_GAME_OVER, -1, 0);
     EXPECT_TRUE(gGameOverPending) << "no in-game menu may cut the ending short";
@@ -515,6 +522,7 @@ TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfi
     EXPECT_EQ(gLastScore, 0);
     gameOver->update();
     EXPECT_TRUE(gameOver->finished);
+    submitOwedHiscore(); // the program's end sends nothing more
 
     EXPECT_EQ(gLastPlayerName, "Ada");
     EXPECT_EQ(gLastScore, 12450) << "the level's points count";
@@ -538,6 +546,34 @@ TEST_F(LevelFlowSteps, GameOverCommitsTheLevelsResultsThenResetsAndSavesTheProfi
     EXPECT_NE(seen[1].body.find("&name=Ada&topscore=12450&awards=2&"), std::string::npos) << seen[1].body;
     const std::string opened = openedPages(dir, 1);
     EXPECT_NE(opened.find("/players/Ada/12450"), std::string::npos) << opened;
+}
+
+// The window is closed while "GAME OVER" shows: the game that ended still
+// reaches the hiscore table as the program ends, with its last level's
+// points and awards, once, and the file keeps the new game that was written
+// when the last life went.
+TEST_F(LevelFlowSteps, AGameOverCutShortSendsItsHiscoreAsTheProgramEnds)
+{
+    std::string dir = makeScratchDir("game-over-cut-short");
+    std::unique_ptr<FixtureServers> servers = serveHiscores(dir);
+    ASSERT_NE(servers, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(playingWithResults());
+    submitOwedHiscore();
+    EXPECT_TRUE(servers->requests().empty()) << "no game has ended";
+
+    CActivity* gameOver = startActivity(ACT_GAME_OVER, -1, 0);
+    const std::string written = readFileBytes(gProfilesPath);
+    gameOver->update(); // the picture
+    for (int tick = 0; tick < 60; ++tick)
+        gameOver->update();
+    ASSERT_FALSE(gameOver->finished);
+    submitOwedHiscore();
+    submitOwedHiscore();
+    std::vector<RecordedRequest> seen = servers->requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[1].body.find("&name=Ada&topscore=12450&awards=2&"), std::string::npos) << seen[1].body;
+    EXPECT_EQ(readFileBytes(gProfilesPath), written);
 }
 
 // The finished game is written off the moment its last life goes, so that

@@ -50,26 +50,13 @@ using namespace TestSupport;
 
 namespace {
 
-// The HUD's captions on a layer of their own (the headless world has no
-// screen to put them on).
-void ensureCaptions()
-{
-    static HudTest::CPlainContainer* container = nullptr;
-    if (container)
-        return;
-    container = new HudTest::CPlainContainer(HudTest::loadGameAtlas());
-    gHudLayer = container->createLayer(0);
-    gScoreCaption = gHudLayer->createCaption(14, 10, 10, "");
-    gLivesCaption = gHudLayer->createCaption(14, 10, 30, "");
-}
-
 class MainMenuTest : public HeadlessTest {
 protected:
     void SetUp() override
     {
         HeadlessTest::SetUp();
         resetWorld();
-        ensureCaptions();
+        HudTest::ensureHudCaptions();
         returnEverythingHome();
         clearActivityFlags();
         gUiPath = gameDir() + "/res_rocket/";

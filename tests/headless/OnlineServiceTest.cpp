@@ -26,8 +26,13 @@
 #include "HttpServer.h"
 #include "Service.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,8 +41,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -59,18 +66,30 @@ int portOf(const std::string& base)
 // keep each within its share of the server.
 class ParallelRequests {
 public:
-    ParallelRequests(int port, const std::string& request, int count)
+    ParallelRequests(int port, const std::string& request, int count) : port(port), request(request)
     {
-        const int perAddress = 16;
+        send(count);
+    }
+
+    // `count` more, each on a connection of its own: all are connected
+    // first, so that their requests arrive together.
+    void send(int count)
+    {
+        const std::size_t perAddress = 16;
+        std::vector<int> connected;
         for (int i = 0; i < count; ++i) {
-            int sock = startConnecting(port, "127.0.1." + std::to_string(1 + i / perAddress));
+            int sock = startConnecting(port, "127.0.1." + std::to_string(1 + sockets.size() / perAddress));
             if (finishConnecting(sock, Clock::now() + std::chrono::seconds(1)))
-                ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+                connected.push_back(sock);
             sockets.push_back(sock);
         }
+        for (int sock : connected)
+            ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
         received.resize(sockets.size());
         closed.resize(sockets.size(), false);
     }
+
+    std::size_t sent() const { return sockets.size(); }
 
     ~ParallelRequests()
     {
@@ -84,15 +103,17 @@ public:
     {
         if (count == 0)
             count = sockets.size();
-        while (done() < count && Clock::now() < deadline) {
+        // What has come is read even when the deadline has passed.
+        do {
             std::vector<pollfd> entries;
             for (int sock : sockets)
                 entries.push_back({sock, POLLIN, 0});
-            ::poll(entries.data(), entries.size(), 50);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            ::poll(entries.data(), entries.size(), int(std::clamp<long long>(left.count(), 0, 50)));
             for (std::size_t i = 0; i < sockets.size(); ++i)
                 if (!closed[i] && (entries[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     readFrom(i);
-        }
+        } while (done() < count && Clock::now() < deadline);
         std::vector<std::string> replies;
         for (std::size_t i = 0; i < sockets.size(); ++i)
             if (closed[i])
@@ -113,16 +134,20 @@ private:
             closed[i] = true;
     }
 
+    int port;
+    std::string request;
     std::vector<int> sockets;
     std::vector<std::string> received;
     std::vector<bool> closed;
 };
 
-long long millisecondsOf(const std::function<void()>& request)
+// The connections one address may hold, as the service works it out from
+// the files it may open, which are as many as this process may.
+int addressShare()
 {
-    Clock::time_point start = Clock::now();
-    request();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    rlimit descriptors = {};
+    ::getrlimit(RLIMIT_NOFILE, &descriptors);
+    return int(addressShareOf(connectionCapFor(descriptors.rlim_max)));
 }
 
 size_t discard(char*, size_t size, size_t count, void*)
@@ -321,8 +346,8 @@ const std::string SLOW_HANDSHAKE("\x16\x03\x01\x02\x00", 5);
 // Header lines every two seconds on the web port and TLS handshakes that
 // trickle in byte by byte on the secure port, from other addresses than
 // the player's, hold no worker for longer than the time a request may take
-// in all; meanwhile the game's version check and challenge are answered at
-// once.
+// in all; meanwhile the game's version check and challenge are answered
+// while the crowd still holds its connections, not once it has been cut.
 TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
 {
     SlowClients headers(portOf(service.webBase()), 100, SLOW_HEADER, SLOW_HEADER_LINE, "127.0.0.2");
@@ -333,8 +358,13 @@ TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
     Clock::time_point connected = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    EXPECT_LT(millisecondsOf([] { EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0"); }), 1000);
-    EXPECT_LT(millisecondsOf([] { EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u); }), 1000);
+    EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
+    EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u);
+    // Only the connections past an address's share are closed so soon.
+    const int pastShares = 2 * std::max(0, 100 - addressShare()) + std::max(0, 50 - addressShare());
+    EXPECT_LE(headers.closedBy(Clock::now()) + moreHeaders.closedBy(Clock::now()) + handshakes.closedBy(Clock::now()),
+              pastShares)
+        << "answered only once the crowd was cut";
 
     // Cut off after five seconds, however steadily they send.
     Clock::time_point deadline = connected + std::chrono::seconds(9);
@@ -346,10 +376,7 @@ TEST_F(OnlineServiceTest, SlowClientsNeitherStallTheServersNorStayConnected)
 // it are closed at once, not kept waiting, and other addresses are served.
 TEST_F(OnlineServiceTest, AnAddressPastItsConnectionsIsRefusedAtOnce)
 {
-    // The service may open as many files as this process may.
-    rlimit descriptors = {};
-    ::getrlimit(RLIMIT_NOFILE, &descriptors);
-    const int share = int(addressShareOf(connectionCapFor(descriptors.rlim_max)));
+    const int share = addressShare();
     struct Crowd {
         std::string base, opening, piece;
     };
@@ -391,6 +418,20 @@ TEST_F(OnlineServiceTest, AStopUnderACrowdClosesBothPortsAtOnceAndEndsWithoutWai
               200);
 }
 
+// The service's own faults go to its log: a handshake that fails is said
+// once when such failures begin, and their count when the service stops.
+TEST_F(OnlineServiceTest, FailedHandshakesAreSaidInTheLogWithTheirCountAtTheStop)
+{
+    const std::string plain = "GET /comms/announce HTTP/1.1\r\n\r\n";
+    exchangeRaw(portOf(service.secureBase()), plain);
+    exchangeRaw(portOf(service.secureBase()), plain);
+    EXPECT_EQ(CHttpClient().get(gChallengeUrl).size(), 32u);
+    EXPECT_EQ(logLines("zelqar-service: TLS handshakes fail on the secure server"), 1);
+    ASSERT_TRUE(service.stop());
+    EXPECT_EQ(logLines("zelqar-service: TLS handshakes no longer fail on the secure server after "), 1);
+    EXPECT_EQ(logLines("; handshakes failed: 2"), 1) << service.logText();
+}
+
 // With fewer descriptors than a working server needs the service does not
 // start, and says why.
 TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
@@ -407,17 +448,66 @@ TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
     EXPECT_NE(said.find("may open only 64 files (ulimit -n)"), std::string::npos) << said;
 }
 
+// The service is alone on its ports: a second copy asked for a port the
+// first holds does not start, and says which port it could not have; no
+// other process may listen beside it, even one that offers to share.
+TEST_F(OnlineServiceTest, APortAnotherServiceHoldsStopsTheStartNamingIt)
+{
+    const int web = portOf(service.webBase()), secure = portOf(service.secureBase());
+    const std::string folder = dir + "second/";
+    ASSERT_TRUE(makeCertificates(folder + "certs"));
+    struct Ports {
+        int web, secure, taken;
+    };
+    for (const Ports& ports : {Ports{web, secure, web}, Ports{0, secure, secure}}) {
+        std::string said;
+        // A second service that started after all would serve until its
+        // time-out.
+        int status = runProgram({"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX, ZELQAR_SERVICE_PROGRAM,
+                                 "--data-dir", folder, "--cert", folder + "certs/server.pem", "--key",
+                                 folder + "certs/server.key", "--http-port", std::to_string(ports.web),
+                                 "--https-port", std::to_string(ports.secure), "--log-file", folder + "service.log"},
+                                &said, true);
+        EXPECT_EQ(status, 1) << "port " << ports.taken;
+        EXPECT_EQ(said, "zelqar-service: cannot listen on 127.0.0.1:" + std::to_string(ports.taken) +
+                            ": Address already in use\n");
+    }
+
+    for (int port : {web, secure}) {
+        int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool bound = ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        int reason = errno;
+        ::close(sock);
+        EXPECT_FALSE(bound) << "another listener on port " << port;
+        EXPECT_EQ(reason, EADDRINUSE);
+    }
+    EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
+}
+
 // A flood of new sessions, more than the service keeps, from another
 // address: the player's session and its challenge outlive it, and the
-// player's hiscore is stored.
+// player's hiscore is stored. The service is told to keep fewer sessions
+// than it would, so that a short flood fills its table; the flood keeps
+// well within its address's share of connections, as one past it would be
+// refused, not answered.
 TEST_F(OnlineServiceTest, AFloodOfNewSessionsEvictsOnlyTheFloodsOwn)
 {
+    const int sessionsKept = 100;
+    ASSERT_TRUE(service.stop());
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX, "", {"--sessions", std::to_string(sessionsKept)}));
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
     CHttpClient player;
     std::string challenge = player.get(gChallengeUrl);
     ASSERT_EQ(challenge.size(), 32u);
 
-    const int sessionsKept = 10000;
-    EXPECT_EQ(flood(gChallengeUrl, "127.0.0.2", service.caFile(), sessionsKept + 100, 64), sessionsKept + 100);
+    EXPECT_EQ(flood(gChallengeUrl, "127.0.0.2", service.caFile(), sessionsKept + 100, 16), sessionsKept + 100);
     ASSERT_EQ(logLines("127.0.0.2 GET /comms/announce 200"), sessionsKept + 100);
 
     std::string answer = CMd5().md5Hex(challenge + SUFFIX);
@@ -431,7 +521,7 @@ TEST_F(OnlineServiceTest, AFloodOfNewSessionsEvictsOnlyTheFloodsOwn)
 // the pages past the reader's queue are told at once that the hiscores are
 // unavailable, the version check and a level group are answered
 // meanwhile, every page and the submission are answered by their
-// deadline, and the submission, not stored, is not committed once the
+// deadline, and the submission, not confirmed, is not committed once the
 // locks are gone.
 TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirDeadline)
 {
@@ -440,19 +530,23 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     WalReadLocks locks(dir + "service/hiscores.sqlite");
     ASSERT_TRUE(locks.hold());
 
-    const std::size_t pages = MAX_WAITING_PAGE_READS + 10;
+    // The reader holds one read besides those its queue holds; those are
+    // answered only at their deadline.
+    const std::size_t held = MAX_WAITING_PAGE_READS + 1, pastQueue = 9, pages = held + pastQueue;
     const std::string unavailable = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 20\r\n"
                                     "Content-Type: text/plain\r\n\r\nhiscores unavailable";
     ParallelRequests waiting(portOf(service.webBase()),
-                             "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-                             int(pages));
+                             "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 0);
+    // Pages go in one at a time until the reader has been on the first
+    // long enough and its queue is full: the next is answered at once.
+    do
+        waiting.send(1);
+    while (waiting.repliesBy(Clock::now() + std::chrono::milliseconds(5), 1).empty() && waiting.sent() <= held);
+    ASSERT_EQ(waiting.sent(), held + 1) << "turned away before the queue was full, or never";
+    waiting.send(int(pastQueue) - 1);
     Clock::time_point deadline = Clock::now() + REQUEST_TIME_LIMIT;
-    // The reader holds one read besides those its queue holds; those are
-    // answered only at their deadline.
-    std::size_t pastQueue = pages - MAX_WAITING_PAGE_READS - 1;
     std::vector<std::string> atOnce = waiting.repliesBy(deadline, pastQueue);
-    EXPECT_GE(atOnce.size(), pastQueue);
-    EXPECT_LE(atOnce.size(), pastQueue + 1);
+    EXPECT_EQ(atOnce.size(), pastQueue);
     for (const std::string& reply : atOnce)
         EXPECT_EQ(reply, unavailable);
     int timeLimit = int(std::chrono::milliseconds(REQUEST_TIME_LIMIT).count());
@@ -461,8 +555,10 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
               "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\nContent-Type: text/plain\r\n\r\n1.0");
     EXPECT_FALSE(fetchReinforcementSequences(2));
     EXPECT_TRUE(gReinforcementSequences[11]);
-    playAs("Bo", 2000);
-    EXPECT_FALSE(submitHiscore());
+    // Whether its commit will land is not known when its deadline comes.
+    std::string late =
+        submitDirectly(portOf(service.secureBase()), service.caFile(), SUFFIX, std::string(32, 'b'), "Bo", 2000);
+    EXPECT_EQ(late.substr(late.find("\r\n\r\n") + 4), "not confirmed") << late;
 
     std::vector<std::string> replies = waiting.repliesBy(deadline + LATE_REPLY_TIME);
     EXPECT_EQ(replies.size(), pages);
@@ -477,6 +573,70 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     EXPECT_NE(page.find("<td>Cy</td><td>3000</td>"), std::string::npos) << page;
     EXPECT_NE(page.find("<td>Ann</td><td>4321</td>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
+}
+
+// A burst of pages on a healthy disk waits its turn at the reader, however
+// many come at once: every one is answered in full within its deadline.
+TEST_F(OnlineServiceTest, ABurstOfPagesOnAHealthyDiskIsAnsweredInFull)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    const std::size_t pages = 200;
+    ParallelRequests burst(portOf(service.webBase()),
+                           "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                           int(pages));
+    std::vector<std::string> replies = burst.repliesBy(Clock::now() + REQUEST_TIME_LIMIT);
+    EXPECT_EQ(replies.size(), pages);
+    std::size_t full = 0;
+    for (const std::string& reply : replies)
+        full += reply.compare(0, 15, "HTTP/1.1 200 OK") == 0 && reply.find("<td>Ann</td><td>4321</td>") != std::string::npos;
+    EXPECT_EQ(full, pages);
+}
+
+// A log on a pipe that nobody reads, as a stalled disk would hold it:
+// the servers answer on and keep their deadlines; the lines past what
+// the log holds are dropped, and once the pipe is read again their count
+// follows the lines that waited, which with it account for every reply.
+TEST(ServiceLog, ALogThatTakesNothingHoldsUpNoServerAndCountsTheLinesItDrops)
+{
+    std::string dir = makeScratchDir("ServiceLogOnAPipe");
+    std::string pipe = dir + "log.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // The smallest pipe there is, full after a hundred lines.
+    ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    LocalService service;
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX, pipe));
+    const int web = portOf(service.webBase());
+    SlowClients silent(web, 10, SLOW_HEADER, "", "127.0.0.2");
+    Clock::time_point silentDeadline = Clock::now() + REQUEST_TIME_LIMIT;
+
+    // Each reply's line takes some 37 bytes: far more than the log holds.
+    const std::size_t batches = 20, perBatch = 500;
+    for (std::size_t batch = 0; batch < batches; batch++) {
+        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\n\r\n", int(perBatch));
+        ASSERT_EQ(requests.repliesBy(Clock::now() + REQUEST_TIME_LIMIT).size(), perBatch) << "batch " << batch;
+    }
+    EXPECT_EQ(silent.closedBy(silentDeadline + std::chrono::seconds(1)), 10);
+
+    std::string text;
+    std::smatch dropped;
+    const std::regex droppedLine("zelqar-service: ([0-9]+) log lines dropped");
+    Clock::time_point readUntil = Clock::now() + std::chrono::seconds(10);
+    while (!std::regex_search(text, dropped, droppedLine) && Clock::now() < readUntil) {
+        pollfd entry = {reader, POLLIN, 0};
+        char chunk[65536];
+        ssize_t got = ::poll(&entry, 1, 100) > 0 ? ::read(reader, chunk, sizeof chunk) : 0;
+        text.append(chunk, std::size_t(std::max<ssize_t>(got, 0)));
+    }
+    ::close(reader);
+    ASSERT_FALSE(dropped.empty()) << "no count of dropped lines in " << text.size() << " bytes of log";
+    std::size_t logged = 0;
+    for (std::size_t at = 0; (at = text.find("GET /comms/version/4 200\n", at)) != std::string::npos; at++)
+        logged++;
+    EXPECT_GT(std::stoul(dropped[1]), 0u);
+    EXPECT_EQ(logged + std::stoul(dropped[1]), batches * perBatch);
 }
 
 // A stop while the database keeps a commit waiting, as a stalled disk
@@ -494,8 +654,9 @@ TEST_F(OnlineServiceTest, AStopDoesNotWaitOutAStalledDatabase)
     // A moment for the submission to reach the table.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     service.signalStop();
-    // The database would keep its commit some ten seconds.
-    EXPECT_TRUE(service.stoppedWithin(4000)) << "the stop waited for the database";
+    // The database would keep its commit some ten seconds. A supervisor
+    // learns from the status that the stop left it behind.
+    EXPECT_TRUE(service.stoppedWithin(4000, EXIT_DATABASE_LEFT)) << "the stop waited for the database, or ended 0";
     submitter.join();
     EXPECT_FALSE(stored);
     EXPECT_NE(logLines("did not answer in time"), 0);
@@ -506,6 +667,128 @@ TEST_F(OnlineServiceTest, AStopDoesNotWaitOutAStalledDatabase)
     std::string page = hiscorePage();
     EXPECT_NE(page.find("<td>Ann</td><td>4321</td>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
+}
+
+// A disk that fills while the service runs (here: its files can grow no
+// further): the submissions are answered that they are not stored, and the
+// operator hears of it once as it begins, and once with their count as it
+// ends, when a commit goes through again.
+TEST_F(OnlineServiceTest, ADiskThatFillsWhileRunningIsSaidAsItBeginsAndAsItEnds)
+{
+    // A write past the limit then fails instead of ending the service.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_TRUE(service.stop());
+    ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
+    playAs("Ann", 1000);
+    ASSERT_TRUE(submitHiscore());
+    // The database's log grows past it at its next commit; the service's
+    // own log, far shorter, goes on.
+    rlimit full = {rlim_t(std::filesystem::file_size(dir + "service/hiscores.sqlite-wal")), RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(service.processId(), RLIMIT_FSIZE, &full, nullptr), 0);
+    const int lost = 5;
+    for (int i = 0; i < lost; i++) {
+        playAs("Bo" + std::to_string(i), 2000 + i);
+        EXPECT_FALSE(submitHiscore());
+    }
+    EXPECT_EQ(logLines("POST /comms/ghs/4 500"), lost);
+    rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(service.processId(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+    playAs("Cy", 3000);
+    EXPECT_TRUE(submitHiscore());
+    ASSERT_TRUE(service.stop());
+    EXPECT_EQ(logLines("zelqar-service: submissions are not stored: "), 1) << service.logText();
+    EXPECT_EQ(logLines("hiscores.sqlite takes no commit (a full disk"), 1) << service.logText();
+    EXPECT_EQ(logLines("hiscores.sqlite takes commits again after "), 1) << service.logText();
+    EXPECT_EQ(logLines("; submissions not stored: " + std::to_string(lost)), 1) << service.logText();
+}
+
+namespace {
+
+// Lets a file be written again, whatever happens to the test that made it
+// immutable.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const std::string& path) : path(path), made(runProgram({"chattr", "+i", path}) == 0) {}
+    ~ImmutableFile() { release(); }
+    bool isMade() const { return made; }
+    void release()
+    {
+        if (std::exchange(made, false))
+            runProgram({"chattr", "-i", path});
+    }
+
+private:
+    std::string path;
+    bool made;
+};
+
+} // namespace
+
+// The database's shared memory made immutable under submitters (chattr +i,
+// as an operator or a backup tool might): the service answers that they
+// are not stored and serves on, pages too, and stores again once it can
+// write the file again.
+TEST_F(OnlineServiceTest, AnImmutableSharedMemoryLeavesSubmissionsUnstoredAndTheServiceServing)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    const std::string installation(32, 'c');
+    const int submitters = 8;
+    // 0 before the flag, 1 while it is set, 2 once it is taken away.
+    std::atomic<int> phase{0};
+    std::atomic<bool> going{true};
+    std::mutex lock;
+    std::condition_variable answered;
+    // Replies by the phase they were sent and answered in.
+    std::map<std::pair<int, int>, std::vector<std::string>> replies;
+    std::vector<std::thread> threads;
+    for (int who = 0; who < submitters; who++)
+        threads.emplace_back([&, who] {
+            for (int n = 0; going; n++) {
+                int sent = phase;
+                std::string reply = submitDirectly(portOf(service.secureBase()), service.caFile(), SUFFIX,
+                                                   installation, "S" + std::to_string(who) + "x" + std::to_string(n), n);
+                std::size_t body = reply.find("\r\n\r\n");
+                std::lock_guard<std::mutex> guard(lock);
+                replies[{sent, phase}].push_back(body == std::string::npos ? "no reply: " + reply
+                                                                            : reply.substr(0, reply.find("\r\n")) +
+                                                                                  " " + reply.substr(body + 4));
+                answered.notify_all();
+            }
+        });
+    auto repliesOf = [&](int sent, std::size_t count) {
+        std::unique_lock<std::mutex> guard(lock);
+        answered.wait_for(guard, std::chrono::seconds(30), [&] { return replies[{sent, sent}].size() >= count; });
+        return replies[{sent, sent}];
+    };
+    auto end = [&] {
+        going = false;
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+    repliesOf(0, submitters);
+
+    ImmutableFile sharedMemory(dir + "service/hiscores.sqlite-shm");
+    if (!sharedMemory.isMade()) {
+        end();
+        GTEST_SKIP() << "chattr +i is refused here (not root, or a file system without the flag)";
+    }
+    phase = 1;
+    for (const std::string& reply : repliesOf(1, 3 * submitters))
+        EXPECT_EQ(reply, "HTTP/1.1 500 Internal Server Error not stored");
+    EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
+    EXPECT_NE(hiscorePage().find("<td>Ann</td><td>4321</td>"), std::string::npos) << "pages are read on";
+
+    phase = 2;
+    sharedMemory.release();
+    std::vector<std::string> after = repliesOf(2, 3 * submitters);
+    end();
+    for (std::size_t i = submitters; i < after.size(); i++)
+        EXPECT_EQ(after[i], "HTTP/1.1 200 OK stored") << i;
+    EXPECT_TRUE(service.stop()) << "the service ended, or did not stop cleanly";
+    EXPECT_EQ(logLines("zelqar-service: submissions are not stored: "), 1) << service.logText();
+    EXPECT_EQ(logLines("takes commits again after "), 1) << service.logText();
 }
 
 // A service started on a full disk (here: its files can grow no further)

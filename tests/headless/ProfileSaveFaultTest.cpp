@@ -1,20 +1,22 @@
 // Every write of "profiles.dat" stopped at each of its points: by a disk
-// that fails there (a short write, a failed flush or rename) in this
-// process, and by a crash there, a child process killed mid-write. The next
-// start must find the file as it was before the write or as it is after it,
-// whole, never a damaged record and never a lost selection.
+// that fails there (a short write, a failed flush or rename, and each of
+// the two flushes failing in the call that makes it) in this process, and
+// by a crash there, a child process killed mid-write. The next start must
+// find the file as it was before the write or as it is after it, whole,
+// never a damaged record and never a lost selection.
 
 #include "app/Application.h"
 #include "resources/FileReplacement.h"
 #include "resources/ProfileStore.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
+#include <cerrno>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -71,7 +73,30 @@ protected:
         before = {readFileBytes(gProfilesPath), 0};
     }
 
-    void TearDown() override { gReplaceStepHook = nullptr; }
+    void TearDown() override
+    {
+        gReplaceStepHook = nullptr;
+        gFlushHook = nullptr;
+    }
+
+    // The flush a step stands for fails in the call itself, as on a disk
+    // that cannot write: the new file's flush is the first of a write, the
+    // folder's the second.
+    static void failFlushOf(ReplaceStep step)
+    {
+        const int failing = step == ReplaceStep::FLUSH ? 0 : 1;
+        gFlushHook = [failing, made = 0](int fd) mutable {
+            if (made++ != failing)
+                return ::fsync(fd);
+            errno = EIO;
+            return -1;
+        };
+    }
+
+    static bool isFlush(ReplaceStep step)
+    {
+        return step == ReplaceStep::FLUSH || step == ReplaceStep::FOLDER_FLUSH;
+    }
 
     // What the write leaves when nothing stops it.
     void takeAfter(const Write& write)
@@ -143,20 +168,6 @@ protected:
     Content before, after;
 };
 
-// Runs `work` in a child process; how the child ended: its exit status, or
-// 128 + the signal that ended it.
-int inChildProcess(const std::function<void()>& work)
-{
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-}
-
 // In the child: writing past `bytes` into any file ends the process, the
 // shell's `ulimit -f` with SIGXFSZ at its default.
 void endProcessPast(rlim_t bytes)
@@ -194,6 +205,17 @@ TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWas)
             gReplaceStepHook = [step](ReplaceStep now) { return now != step; };
             EXPECT_FALSE(write.run(store));
             gReplaceStepHook = nullptr;
+            expectNoReplacementLeft();
+            expectStartFinds(afterStopAt(step));
+            if (!isFlush(step))
+                return;
+            SCOPED_TRACE("the flush itself failing");
+            writeFileBytes(gProfilesPath, before.bytes);
+            CProfileStore flushing;
+            flushing.open();
+            failFlushOf(step);
+            EXPECT_FALSE(write.run(flushing));
+            gFlushHook = nullptr;
             expectNoReplacementLeft();
             expectStartFinds(afterStopAt(step));
         });

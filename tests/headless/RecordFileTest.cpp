@@ -1,11 +1,13 @@
 #include "resources/RecordFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -206,4 +208,68 @@ TEST(RecordFile, UnopenablePathsOpenNothingAndCreateNothing)
 
     CRecordFile noFolder(dir + "no/such/folder/records.dat", RECORD);
     EXPECT_FALSE(noFolder.isOpen());
+}
+
+// For a folder the game may not write: the file is read once, every write
+// after that changes only the copy in memory, and the disk never sees one.
+TEST(RecordFile, AFileKeptInMemoryTakesWritesThatNeverReachTheDisk)
+{
+    std::string path = scratchFile("records.dat");
+    const std::string existing = record('a') + record('b');
+    writeFileBytes(path, existing);
+    struct timespec before = modifiedTime(path);
+    CRecordFile file(path, RECORD, RECORD_IN_MEMORY);
+    ASSERT_TRUE(file.isOpen());
+    std::string c = record('c'), d = record('d');
+    EXPECT_TRUE(file.write(1, c.data()));
+    EXPECT_TRUE(file.write({{2, d.data()}, {0, d.data()}}));
+    EXPECT_FALSE(file.write(4, c.data())) << "past the end as on the disk";
+    EXPECT_EQ(file.count(), 3);
+    char buffer[RECORD];
+    for (int index : {0, 1, 2}) {
+        ASSERT_TRUE(file.read(index, buffer));
+        EXPECT_EQ(std::string(buffer, RECORD), index == 1 ? c : d) << index;
+    }
+    EXPECT_FALSE(file.read(3, buffer));
+    EXPECT_EQ(readFileBytes(path), existing);
+    EXPECT_EQ(modifiedTime(path).tv_nsec, before.tv_nsec);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+
+    const std::string missing = path + ".missing";
+    CRecordFile empty(missing, RECORD, RECORD_IN_MEMORY);
+    ASSERT_TRUE(empty.isOpen()) << "a missing file is an empty one";
+    EXPECT_EQ(empty.count(), 0);
+    EXPECT_TRUE(empty.write(0, c.data()));
+    EXPECT_EQ(empty.count(), 1);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A file its user may not write, in a folder the user may: it is read, and
+// a write replaces it all the same, keeping it read-only. Root's writes no
+// permission stops, so the user is another one (a child process).
+TEST(RecordFile, AReadOnlyFileInAWritableFolderIsReadAndReplaced)
+{
+    namespace fs = std::filesystem;
+    std::string path = scratchFile("records.dat");
+    writeFileBytes(path, record('a'));
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(path, readOnly);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    fs::permissions(folder, fs::perms::all);
+    const std::string b = record('b');
+    int ended = inChildProcess([&] {
+        // A checkout below a folder that only root may enter (as /root is)
+        // keeps "nobody" from the scratch folder.
+        if (!becomeBoundUser() || access(folder.c_str(), W_OK | X_OK) != 0)
+            _exit(2);
+        CRecordFile file(path, RECORD);
+        char buffer[RECORD];
+        bool worked = file.isOpen() && file.read(0, buffer) && buffer[0] == 'a' && file.write(1, b.data());
+        _exit(worked ? 0 : 1);
+    });
+    if (ended == 2)
+        GTEST_SKIP() << "cannot become a user whom file permissions bind and who reaches " << folder;
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(readFileBytes(path), record('a') + b);
+    EXPECT_EQ(fs::status(path).permissions(), readOnly);
 }

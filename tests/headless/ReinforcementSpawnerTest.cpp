@@ -67,8 +67,21 @@ TEST_F(ReinforcementSpawner, LevelTwoBringsItsKindsInQueueOrderFlyingIn)
 TEST_F(ReinforcementSpawner, ReservedOrOccupiedCellsKeepTheQueue)
 {
     buildLevel(2);
-    ASSERT_TRUE(gReinforcementSpawner->spawnInto(2, 3));
+    // A cell held by an enemy placed in it, or by a reinforcement that has
+    // arrived, reserves nothing: the enemy in it keeps it.
+    CObjectNode* placed = gObjectLists[LIST_ENEMY1]->takeNext();
+    auto* holder = static_cast<CTheEnemyBase*>(placed->collideable());
+    holder->activate(0, 5, true, false);
+    gActiveCollideables->moveIn(placed);
+    ASSERT_FALSE(gCellReserved[cell(0, 5)]);
     size_t length = gReinforcementQueue.size();
+    EXPECT_TRUE(gReinforcementSpawner->spawnInto(0, 5)) << "occupied, not reserved";
+    EXPECT_FALSE(gReinforcementSpawner->broughtEnemy);
+    EXPECT_EQ(gReinforcementQueue.size(), length);
+    EXPECT_EQ(gFormationGrid[cell(0, 5)], holder);
+
+    ASSERT_TRUE(gReinforcementSpawner->spawnInto(2, 3));
+    length = gReinforcementQueue.size();
     EXPECT_TRUE(gReinforcementSpawner->spawnInto(2, 3)) << "occupied";
     EXPECT_FALSE(gReinforcementSpawner->broughtEnemy);
     gFormationGrid[cell(2, 3)] = nullptr; // reserved, on its way

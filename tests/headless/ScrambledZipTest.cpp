@@ -1,5 +1,6 @@
 #include "resources/ScrambledZip.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/Patience.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/Watchdog.h"
@@ -272,7 +273,7 @@ TEST_F(ScrambledZipTest, AMemberThatEndsBeforeItsDeclaredSizeIsReportedAsDamaged
     };
     for (const DamagedMember& damage : cases) {
         SCOPED_TRACE(damage.what);
-        Watchdog bound(std::chrono::seconds(20),
+        Watchdog bound(std::chrono::seconds(PATIENCE_MS / 1000),
                        "reading the damaged member (" + std::string(damage.what) + ")");
         std::string name = damage.written.name;
         std::string damaged = damagedArchive(dir + "damaged.oz", damage);
@@ -327,9 +328,11 @@ namespace {
 
 // The fixture archive with the byte at `at` of the member's data inverted,
 // as a failing disk or a bad copy leaves it; the directory is untouched.
+// The member follows one whose directory entry carries a comment, which
+// the walk of the directory steps over to find the member's checksum.
 std::string flippedArchive(const std::string& path, const ArchiveMember& member, std::size_t at)
 {
-    writeScrambledArchive(path, {{"bulk.mesh", MESH_BYTES, false}, member}, 0);
+    writeScrambledArchive(path, {{"bulk.mesh", MESH_BYTES, false, "the ship's hull"}, member}, 0);
     std::string zip = readFileBytes(path);
     char& byte = zip[memberDataOffset(zip, member.name) + at];
     byte = char(~byte);

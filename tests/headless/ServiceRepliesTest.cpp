@@ -3,7 +3,6 @@
 // clients, checked with raw requests from loopback addresses.
 
 #include "SecureRoutes.h"
-#include "ServiceText.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
@@ -93,17 +92,7 @@ protected:
     // An honest submission on a session of its own; the reply to its POST.
     std::string submit(const std::string& name, int score, const std::string& awards)
     {
-        std::string announce = onSecure(get("/comms/announce"));
-        std::smatch cookie;
-        if (!std::regex_search(announce, cookie, std::regex("zelqar_session=[0-9a-f]{32}")))
-            return "no session: " + announce;
-        std::string challenge = announce.substr(announce.size() - 32);
-        std::string digest =
-            md5Hex("1.0" + md5Hex(challenge + SUFFIX) + "4" + INSTALLATION + std::to_string(score) + awards);
-        return onSecure(post("/comms/ghs/4",
-                             "v=1.0&game_id=4&sn=" + INSTALLATION + "&name=" + name +
-                                 "&topscore=" + std::to_string(score) + "&awards=" + awards + "&new_hs=" + digest,
-                             "Cookie: " + cookie.str() + "\r\n"));
+        return submitDirectly(secure, service.caFile(), SUFFIX, INSTALLATION, name, score, awards);
     }
 
     std::string dir;
@@ -134,11 +123,11 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, get("/games/windows/updates/zelqar"), htmlReply(UPDATES_PAGE)},
         {false, get(PLAYERS), htmlReply(hiscoresPage("", ""))},
         {false, get(PLAYERS + "Ann%20%3Cb%3E/12"),
-         htmlReply(hiscoresPage("<p>Game over for Ann &lt;b&gt; with 12 points.</p>\n", ""))},
-        {false, get(PLAYERS + "Ann/12#top"), htmlReply(hiscoresPage("<p>Game over for Ann with 12 points.</p>\n", ""))},
+         htmlReply(hiscoresPage("<p>Ann &lt;b&gt;'s game ended with 12 points.</p>\n", ""))},
+        {false, get(PLAYERS + "Ann/12#top"), htmlReply(hiscoresPage("<p>Ann's game ended with 12 points.</p>\n", ""))},
         {false, get(PLAYERS + "%FF%FE%00Ann/12"),
-         htmlReply(hiscoresPage("<p>Game over for \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-                                "Ann with 12 points.</p>\n",
+         htmlReply(hiscoresPage("<p>\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                                "Ann's game ended with 12 points.</p>\n",
                                 ""))},
         {false, get(PLAYERS + "Ann"), noPage},
         {false, get(PLAYERS + "Ann/012"), noPage},
@@ -147,6 +136,10 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, get(PLAYERS + "../x/1"), noPage},
         {false, get("/games/windows/shooters/zelqar/players"), emptyReply("404 Not Found")},
         {false, get("/comms/version/4/"), emptyReply("404 Not Found")},
+        // An escaped slash is part of its segment, never a separator.
+        {false, get("/comms%2Fversion/4"), emptyReply("404 Not Found")},
+        {false, get("/comms/version%2F4"), emptyReply("404 Not Found")},
+        {true, get("/comms%2Fannounce"), emptyReply("404 Not Found")},
         {false, get("/comms/announce"), emptyReply("404 Not Found")},
         {false, "DELETE /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("404 Not Found")},
         {false, "OPTIONS * HTTP/1.1\r\nHost: x\r\n\r\n", emptyReply("404 Not Found")},
@@ -161,6 +154,9 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, "get /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
         {false, "GET / HTTP/9.9\r\n\r\n", emptyReply("400 Bad Request")},
         {false, "GET /comms/version/4 HTTP/1.1\nHost: x\n\n", emptyReply("400 Bad Request")},
+        {false, "GET /comms/version/4 HTTP/1.2\r\n\r\n", emptyReply("400 Bad Request")},
+        {false, "FETCH /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
+        {false, "GET\t/comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
         {false, get("/" + std::string(9000, 'a')), emptyReply("414 URI Too Long")},
         {true, get("/comms/announce"), ANNOUNCED},
         {true, get("/comms/announce", "Cookie: zelqar_session=0123\r\n"), ANNOUNCED},
@@ -190,13 +186,15 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
     }
 }
 
-// The game's own exchanges: a stored hiscore, its replay refused, the
-// player's page marking it, and a level group for a token.
+// The game's own exchanges: a stored hiscore, the same game sent again
+// (told that it is stored, and no second row), the player's page marking
+// it, and a level group for a token.
 TEST_F(ServiceRepliesTest, AStoredHiscoreAndALevelGroupAnswerTheirBytes)
 {
     EXPECT_EQ(submit("Ann%20%26Bo", 1200, "0,3"), textReply("200 OK", "stored"));
+    EXPECT_EQ(submit("Ann%20%26Bo", 1200, "0,3"), textReply("200 OK", "stored"));
     EXPECT_EQ(onWeb(get(PLAYERS + "Ann%20%26Bo/1200")),
-              htmlReply(hiscoresPage("<p>Game over for Ann &amp;Bo with 1200 points.</p>\n",
+              htmlReply(hiscoresPage("<p>Ann &amp;Bo's game ended with 1200 points.</p>\n",
                                      "<tr class=\"you\"><td>1</td><td>Ann &amp;Bo</td><td>1200</td>"
                                      "<td>0,3</td></tr>\n")));
 
@@ -224,6 +222,13 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
     const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n2000\r\n" + std::string(8192, 'a') + "\r\n";
     const std::string tooLarge = emptyReply("413 Payload Too Large");
     const std::string tooManyFields = emptyReply("431 Request Header Fields Too Large");
+    // The request line and the fields have 8 KiB together, the blank line
+    // after them included.
+    auto headerOf = [](std::size_t bytes) {
+        std::string padded = get("/comms/version/4", "X-Pad: \r\n");
+        return get("/comms/version/4", "X-Pad: " + std::string(bytes - padded.size(), 'a') + "\r\n");
+    };
+    const std::string longLine = "/comms/version/4?" + std::string(4170, 'a');
     const WireCase cases[] = {
         {false, "POST /comms/version/4 HTTP/1.1\r\n" + endless + "\r\n", tooLarge},
         {false, "POST /comms/version/4 HTTP/1.1\r\nContent-Length: 1025\r\n\r\n", tooLarge},
@@ -234,6 +239,13 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
         {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + endless + "\r\n", tooLarge},
         {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + chunked, tooLarge},
         {true, get("/comms/announce", manyFields), tooManyFields},
+        {false, headerOf(8192), textReply("200 OK", "1.0")},
+        {false, headerOf(8193), tooManyFields},
+        {false, get("/comms/version/4?" + std::string(3950, 'a'), "X-Long: " + std::string(8000, 'a') + "\r\n"),
+         tooManyFields},
+        {false, get(longLine, "X-Long: " + std::string(5000, 'a') + "\r\n"), tooManyFields},
+        {true, get(longLine, "X-Long: " + std::string(5000, 'a') + "\r\n"), tooManyFields},
+        {false, get(longLine + std::string(4100, 'a')), emptyReply("414 URI Too Long")},
     };
     // Well within the time a request may take, after which any client is cut.
     const int waited = 3000;
@@ -250,11 +262,12 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
 // handed an empty challenge.
 TEST(ServiceSessions, AChallengeOfAGivenUpSessionIsAnError)
 {
-    CSessions sessions;
+    const int capacity = 10;
+    CSessions sessions(capacity);
     bool created = false;
     std::string first = sessions.open("", "127.0.0.9", created);
-    // The table keeps 10,000 sessions; the address's oldest goes first.
-    for (int i = 0; i < 10000; i++)
+    // The address's oldest goes first.
+    for (int i = 0; i < capacity; i++)
         sessions.open("", "127.0.0.9", created);
 
     CReply reply = announceReply(sessions.newChallenge(first), "");

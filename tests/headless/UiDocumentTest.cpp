@@ -185,12 +185,30 @@ TEST_F(UiDocumentTest, TheNameFieldTakesTwentyPrintableCharactersAtMost)
     for (uint32_t character : {9u, 10u, 13u, 27u, 127u, 0xE9u, 0x263Au, 0x1F600u})
         context->processTextInput(character);
     EXPECT_EQ(field->attribute("value"), "");
-    type("  <b>&\"x\"</b> 0123456789ABC");
-    EXPECT_EQ(field->attribute("value"), "  <b>&\"x\"</b> 012345");
+    type("<b>&\"x\"</b> 0123456789ABC");
+    EXPECT_EQ(field->attribute("value"), "<b>&\"x\"</b> 01234567");
 
     field->setAttribute("value", "");
     type("ok");
     EXPECT_EQ(field->attribute("value"), "ok");
+}
+
+// A name is kept trimmed: a space typed where only spaces would stand before
+// it is not taken, wherever the caret is, so Spaces meant for the screens
+// before the form cannot fill its twenty places unseen.
+TEST_F(UiDocumentTest, TheNameFieldTakesNoSpaceBeforeItsFirstOtherCharacter)
+{
+    UiDocument* document = show("newprofile.rml");
+    UiElement* field = document->elementById("profilename");
+    type(std::string(25, ' '));
+    EXPECT_EQ(field->attribute("value"), "");
+    type("Zed  Ace ");
+    EXPECT_EQ(field->attribute("value"), "Zed  Ace ") << "spaces after the first character are typed";
+    context->processKeyDown(KI_HOME, 0);
+    type(" ");
+    context->processKeyDown(KI_RIGHT, 0);
+    type(" ");
+    EXPECT_EQ(field->attribute("value"), "Z ed  Ace ");
 }
 
 TEST_F(UiDocumentTest, InnerMarkupIsReplacedAndItsNewButtonsWork)

@@ -2,8 +2,19 @@
 #include "tests/support/OwnProcess.h"
 #include "app/Application.h"
 #include "app/AwardDisplay.h"
+#include "app/Awards.h"
+#include "app/DrawnPoses.h"
+#include "app/FormationGrid.h"
+#include "app/InputState.h"
+#include "app/LoaderFrameListener.h"
+#include "app/MenuFrameListener.h"
 #include "app/ObjectPools.h"
+#include "app/PlayFrameListener.h"
+#include "app/SaveFrameListener.h"
+#include "app/StateObjects.h"
+#include "app/WarmUpFrameListener.h"
 #include "app/World.h"
+#include "objects/CollisionBroadphase.h"
 #include "audio/SoundTables.h"
 
 #include <OgreCamera.h>
@@ -152,4 +163,25 @@ TEST_F(WorldSetup, MediumBlocksStayMappedAfterABigOneWasFreed)
     EXPECT_EQ(mallinfo2().hblks, mapped + 1);
     std::free(medium);
     EXPECT_EQ(mallinfo2().hblks, mapped);
+}
+
+// What world set-up made for the states goes when the game ends, every
+// object of it: the listeners, the spawner, the broadphase and the keeper
+// of the drawn poses.
+TEST_F(WorldSetup, DestroyingTheStateObjectsReleasesEachOne)
+{
+    // The world's later tests would find them gone.
+    if (!TestSupport::runsInOwnProcess())
+        GTEST_SKIP() << "ran alone in a process of its own";
+    destroyStateObjects();
+    const std::pair<const char*, const void*> objects[] = {
+        {"key listener", gKeyListener},         {"mouse listener", gMouseListener},
+        {"joystick listener", gJoyStickListener}, {"loader", gLoaderListener},
+        {"warm-up", gWarmUpListener},           {"menu state", gMenuListener},
+        {"play state", gPlayListener},          {"save state", gSaveListener},
+        {"award display", gAchievementsListener}, {"reinforcement spawner", gReinforcementSpawner},
+        {"collision broadphase", gCollisionBroadphase}, {"drawn-pose keeper", gDrawnPoses},
+    };
+    for (const auto& [name, object] : objects)
+        EXPECT_EQ(object, nullptr) << "the " << name << " is still there";
 }

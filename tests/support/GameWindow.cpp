@@ -18,25 +18,28 @@
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 namespace TestSupport {
 
-void startGameInWindow(const std::string& name)
+void startGameInWindow(const std::string& name, unsigned width, unsigned height)
 {
     gBaseDir = gameDir() + "/";
     CEngineStart start;
     start.logFile = testOutputPath(name + "-Ogre.log");
     start.profilesFile = makeScratchDir(name) + "profiles.dat";
     start.windowTitle = name;
+    start.windowWidth = width;
+    start.windowHeight = height;
     startEngine(start);
     failOnUnknownEnemyKinds();
 }
 
-void startTitleInWindow(const std::string& name)
+void startTitleInWindow(const std::string& name, unsigned width, unsigned height)
 {
-    startGameInWindow(name);
+    startGameInWindow(name, width, height);
     gIntroDone = true;
     gInMenu = true;
     gInGame = false;
@@ -90,7 +93,7 @@ Ogre::Image loadPicture(const std::string& path)
 Ogre::Vector2 onScreen(const Ogre::Vector3& world)
 {
     Ogre::Vector3 clip = gCamera->getProjectionMatrix() * (gCamera->getViewMatrix() * world);
-    return Ogre::Vector2((clip.x + 1) * 0.5f * 800, (1 - clip.y) * 0.5f * 600);
+    return Ogre::Vector2((clip.x + 1) * 0.5f * gWindowWidth, (1 - clip.y) * 0.5f * gWindowHeight);
 }
 
 namespace {
@@ -113,6 +116,22 @@ double meanAround(const Ogre::Image& image, const Ogre::Vector2& centre, int hal
 }
 
 } // namespace
+
+void forEachPixelPair(const Ogre::Image& a, const Ogre::Image& b,
+                      const std::function<void(const Ogre::ColourValue&, const Ogre::ColourValue&)>& each)
+{
+    for (size_t y = 0; y < a.getHeight(); ++y)
+        for (size_t x = 0; x < a.getWidth(); ++x)
+            each(a.getColourAt(x, y, 0), b.getColourAt(x, y, 0));
+}
+
+int levelsAbove(const Ogre::ColourValue& from, const Ogre::ColourValue& to)
+{
+    int most = int(std::lround(255 * (from.r - to.r)));
+    for (float above : {from.g - to.g, from.b - to.b})
+        most = std::max(most, int(std::lround(255 * above)));
+    return most;
+}
 
 double brightnessAround(const Ogre::Image& image, const Ogre::Vector2& centre, int half)
 {

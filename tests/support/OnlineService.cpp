@@ -1,5 +1,7 @@
 #include "tests/support/OnlineService.h"
 #include "online/Endpoints.h"
+#include "resources/Md5.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestPaths.h"
 
 #include <arpa/inet.h>
@@ -13,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 namespace TestSupport {
 
@@ -93,6 +97,28 @@ std::string exchangeRaw(int port, const std::string& request, const std::string&
     return answer;
 }
 
+std::string submitDirectly(int securePort, const std::string& caFile, const std::string& suffix,
+                           const std::string& installation, const std::string& name, int score,
+                           const std::string& awards)
+{
+    std::string announce =
+        exchangeRaw(securePort, "GET /comms/announce HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", caFile);
+    std::smatch cookie;
+    if (!std::regex_search(announce, cookie, std::regex("zelqar_session=[0-9a-f]{32}")))
+        return "no session: " + announce;
+    std::string challenge = announce.substr(announce.size() - 32);
+    CMd5 md5;
+    std::string digest =
+        md5.md5Hex("1.0" + md5.md5Hex(challenge + suffix) + "4" + installation + std::to_string(score) + awards);
+    std::string body = "v=1.0&game_id=4&sn=" + installation + "&name=" + name + "&topscore=" + std::to_string(score) +
+                       "&awards=" + awards + "&new_hs=" + digest;
+    return exchangeRaw(securePort,
+                       "POST /comms/ghs/4 HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie.str() +
+                           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body,
+                       caFile);
+}
+
 bool makeCertificates(const std::string& dir)
 {
     return runProgram({"bash", serviceSourceDir() + "make-certificates", dir}) == 0;
@@ -115,26 +141,29 @@ LocalService::~LocalService()
         stop();
 }
 
-bool LocalService::start(const std::string& serviceFolder, const std::string& suffix)
+bool LocalService::start(const std::string& serviceFolder, const std::string& suffix, const std::string& logFile,
+                         const std::vector<std::string>& options)
 {
     folder = serviceFolder;
     if (!makeCertificates(folder + "certs"))
         return false;
     std::string ready = folder + "ready";
     std::filesystem::remove(ready);
-    if (!process.start({ZELQAR_SERVICE_PROGRAM, "--data-dir", folder, "--cert",
-                        folder + "certs/server.pem", "--key", folder + "certs/server.key",
-                        "--ready-file", ready, "--log-file", folder + "service.log"},
-                       folder, {{"ZELQAR_CHALLENGE_SUFFIX", suffix}}))
+    std::vector<std::string> argv = {ZELQAR_SERVICE_PROGRAM, "--data-dir", folder, "--cert",
+                                     folder + "certs/server.pem", "--key", folder + "certs/server.key",
+                                     "--ready-file", ready, "--log-file",
+                                     logFile.empty() ? folder + "service.log" : logFile};
+    argv.insert(argv.end(), options.begin(), options.end());
+    if (!process.start(argv, folder, {{"ZELQAR_CHALLENGE_SUFFIX", suffix}}))
         return false;
-    for (int i = 0; i < 500; i++) {
+    bool listening = false, ended = false;
+    waitUntil([&] {
         std::ifstream in(ready);
-        if (in >> webPort >> securePort)
-            return true;
-        if (process.waitForExit(10, nullptr))
-            return false;
-    }
-    return false;
+        listening = bool(in >> webPort >> securePort);
+        ended = !listening && process.waitForExit(0, nullptr);
+        return listening || ended;
+    });
+    return listening;
 }
 
 bool LocalService::stop()
@@ -142,7 +171,7 @@ bool LocalService::stop()
     if (!process.running())
         return false;
     signalStop();
-    return stoppedWithin(10000);
+    return stoppedWithin(PATIENCE_MS);
 }
 
 void LocalService::signalStop()
@@ -150,14 +179,14 @@ void LocalService::signalStop()
     ::kill(process.processId(), SIGTERM);
 }
 
-bool LocalService::stoppedWithin(int timeoutMs)
+bool LocalService::stoppedWithin(int timeoutMs, int status)
 {
-    int status = -1;
-    if (!process.waitForExit(timeoutMs, &status)) {
+    int ended = -1;
+    if (!process.waitForExit(timeoutMs, &ended)) {
         process.kill();
         return false;
     }
-    return status == 0;
+    return ended == status;
 }
 
 std::string LocalService::secureBase() const
@@ -170,9 +199,20 @@ std::string LocalService::webBase() const
     return "http://127.0.0.1:" + std::to_string(webPort);
 }
 
-std::string LocalService::logText() const
+// A running service's log writes lines in the order it is given them: the
+// line of a request sent now comes after those of every reply before it.
+std::string LocalService::logText()
 {
-    return readFile(folder + "service.log");
+    std::string text = readFile(folder + "service.log");
+    if (!process.running())
+        return text;
+    std::string mark = "/log-mark-" + std::to_string(++marks);
+    exchangeRaw(webPort, "GET " + mark + " HTTP/1.1\r\n\r\n");
+    waitUntil([&] {
+        text = readFile(folder + "service.log");
+        return text.find(mark + " 404") != std::string::npos;
+    });
+    return text;
 }
 
 FixtureServers::FixtureServers(const std::string& certDir)

@@ -27,6 +27,15 @@ bool makeCertificates(const std::string& dir);
 std::string exchangeRaw(int port, const std::string& request, const std::string& caFile = "",
                         const std::string& from = "127.0.0.1", int timeoutMs = 10000);
 
+// An honest hiscore submission straight over TLS, as the game's client
+// sends one, on a session of its own: a challenge, then the post with the
+// challenge's cookie and the digest made with `suffix`. The name goes as
+// given (percent-encoded already). The reply to the post, or what came
+// instead.
+std::string submitDirectly(int securePort, const std::string& caFile, const std::string& suffix,
+                           const std::string& installation, const std::string& name, int score,
+                           const std::string& awards = "");
+
 // Sets the online client's settings in the environment and reloads them.
 void useOnlineSettings(const std::string& secureBase, const std::string& webBase,
                        const std::string& caFile, const std::string& suffix);
@@ -36,17 +45,22 @@ class LocalService {
 public:
     ~LocalService();
     // `folder` keeps the certificates, the database and the log across
-    // restarts.
-    bool start(const std::string& folder, const std::string& suffix);
+    // restarts; the log goes to `logFile` instead when one is given, and
+    // `options` go to the program after its own.
+    bool start(const std::string& folder, const std::string& suffix, const std::string& logFile = "",
+               const std::vector<std::string>& options = {});
     // SIGTERM, then waits; true when it ended by itself with status 0.
     bool stop();
-    // The same in two steps: the signal, then a wait of at most `timeoutMs`.
+    // The same in two steps: the signal, then a wait of at most `timeoutMs`
+    // for an end with `status`.
     void signalStop();
-    bool stoppedWithin(int timeoutMs);
+    bool stoppedWithin(int timeoutMs, int status = 0);
     std::string secureBase() const;
     std::string webBase() const;
     std::string caFile() const { return folder + "certs/ca.pem"; }
-    std::string logText() const;
+    // The log as it stands once the lines of every reply given so far are
+    // in it: the service writes them on a thread of its own.
+    std::string logText();
     // For a test that changes the running service's limits.
     pid_t processId() const { return process.processId(); }
 
@@ -54,6 +68,7 @@ private:
     ChildProcess process;
     std::string folder;
     int webPort = 0, securePort = 0;
+    int marks = 0;
 };
 
 // One request as a fixture server saw it.

@@ -51,6 +51,22 @@ double shareWhere(const std::string& png, const std::string& fxTest)
     return imageValue({png, "-fx", fxTest, "-format", "%[fx:mean]"});
 }
 
+std::string readLettering(const std::string& png, const std::string& fxTest, const PictureBox& box)
+{
+    namespace fs = std::filesystem;
+    const std::string ink = fs::path(png).replace_extension().string() + "-lettering.png";
+    const std::string crop = std::to_string(box.width) + "x" + std::to_string(box.height) + "+"
+                             + std::to_string(box.left) + "+" + std::to_string(box.top);
+    if (runProgram({"convert", png, "-crop", crop, "+repage", "-fx", "(" + fxTest + ") ? 0 : 1", ink}) != 0)
+        return "";
+    std::string words;
+    if (runProgram({"tesseract", ink, "-", "--psm", "7"}, &words) != 0)
+        return "";
+    const size_t first = words.find_first_not_of(" \t\n\f");
+    const size_t last = words.find_last_not_of(" \t\n\f");
+    return first == std::string::npos ? "" : words.substr(first, last - first + 1);
+}
+
 PictureBox changedBox(const std::string& a, const std::string& b)
 {
     // Equal pictures give a box of no width.

@@ -1,6 +1,6 @@
 #pragma once
-// Measures of screenshots, worked out by ImageMagick, for the tests that
-// watch the real game's window.
+// Measures of screenshots, worked out by ImageMagick (and their lettering
+// read by Tesseract), for the tests that watch the real game's window.
 
 #include <string>
 
@@ -22,6 +22,11 @@ struct PictureBox {
     int left = 0, top = 0, width = 0, height = 0;
 };
 PictureBox changedBox(const std::string& a, const std::string& b);
+
+// The words that the pixels of the box for which an ImageMagick -fx test
+// holds spell, as one line read by Tesseract; empty when none could be
+// read. The ink is kept beside the picture as <name>-lettering.png.
+std::string readLettering(const std::string& png, const std::string& fxTest, const PictureBox& box);
 
 // Screenshots the window until one is lit, differs from `unlike` (when
 // given) and has stopped changing (its fade-in is over); it is kept as

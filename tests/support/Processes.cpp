@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
@@ -19,6 +21,17 @@ std::vector<char*> toArgv(const std::vector<std::string>& argv)
     out.push_back(nullptr);
     return out;
 }
+
+// Points `fd` at a new file of that name; false when it cannot be made.
+bool redirect(int fd, const std::string& path)
+{
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return file >= 0 && dup2(file, fd) == fd;
+}
+
+constexpr const char* SETPRIV = "/usr/bin/setpriv";
+constexpr const char* NOBODY = "65534";
+constexpr uid_t NOBODY_ID = 65534;
 
 } // namespace
 
@@ -68,6 +81,8 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
     if (pid == 0) {
         if (!workDir.empty() && chdir(workDir.c_str()) != 0)
             _exit(126);
+        if (!outputPath.empty() && !(redirect(STDOUT_FILENO, outputPath) && redirect(STDERR_FILENO, errorPath)))
+            _exit(124);
         if (fileSizeLimit != RLIM_INFINITY) {
             std::signal(SIGXFSZ, SIG_DFL);
             struct rlimit limit = {fileSizeLimit, fileSizeLimit};
@@ -81,6 +96,12 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
         _exit(127);
     }
     return true;
+}
+
+void ChildProcess::sendOutputTo(const std::string& output, const std::string& errors)
+{
+    outputPath = output;
+    errorPath = errors;
 }
 
 bool ChildProcess::waitForExit(int timeoutMs, int* exitCode)
@@ -110,6 +131,39 @@ void ChildProcess::kill()
     ::kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
+}
+
+int inChildProcess(const std::function<void()>& work)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+bool becomeBoundUser()
+{
+    if (geteuid() != 0)
+        return true;
+    return setgroups(0, nullptr) == 0 && setgid(NOBODY_ID) == 0 && setuid(NOBODY_ID) == 0;
+}
+
+std::vector<std::string> asBoundUser(const std::vector<std::string>& argv)
+{
+    if (geteuid() != 0)
+        return argv;
+    std::vector<std::string> dropped = {SETPRIV, std::string("--reuid=") + NOBODY,
+                                        std::string("--regid=") + NOBODY, "--clear-groups", "--"};
+    // A checkout below a folder that only root may enter (as /root is) keeps
+    // "nobody" from the program itself.
+    if (runProgram({dropped[0], dropped[1], dropped[2], dropped[3], "test", "-x", argv[0]}) != 0)
+        return {};
+    dropped.insert(dropped.end(), argv.begin(), argv.end());
+    return dropped;
 }
 
 } // namespace TestSupport

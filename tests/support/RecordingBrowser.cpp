@@ -1,12 +1,11 @@
 #include "tests/support/RecordingBrowser.h"
+#include "tests/support/Patience.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace TestSupport {
 
@@ -22,13 +21,11 @@ void useRecordingBrowser(const std::string& dir)
 std::string openedPages(const std::string& dir, int lines)
 {
     std::string text;
-    for (int i = 0; i < 500; i++) {
+    waitUntil([&] {
         std::ifstream in(dir + "opened");
         text.assign(std::istreambuf_iterator<char>(in), {});
-        if (std::count(text.begin(), text.end(), '\n') >= lines)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return std::count(text.begin(), text.end(), '\n') >= lines;
+    });
     return text;
 }
 

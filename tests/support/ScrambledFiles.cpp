@@ -76,6 +76,9 @@ void writeScrambledArchive(const std::string& path, const std::vector<ArchiveMem
         zip_int64_t index = zip_file_add(archive, member.name.c_str(), source, ZIP_FL_OVERWRITE);
         zip_set_file_compression(archive, zip_uint64_t(index),
                                  member.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (!member.comment.empty())
+            zip_file_set_comment(archive, zip_uint64_t(index), member.comment.data(),
+                                 zip_uint16_t(member.comment.size()), 0);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write " + path);

@@ -14,6 +14,7 @@ struct ArchiveMember {
     std::string name;   // a name ending in '/' is a directory entry
     std::string data;
     bool deflated = true;
+    std::string comment = ""; // of its central-directory entry
 };
 
 // The zip archive of `members`, every byte XORed with `key`.

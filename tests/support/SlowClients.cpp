@@ -55,6 +55,7 @@ SlowClients::SlowClients(int port, int count, const std::string& opening, const 
         }
     }
     closed.assign(sockets.size(), false);
+    heard.assign(sockets.size(), false);
     feeder = std::thread([this] { feed(); });
 }
 
@@ -82,6 +83,7 @@ bool SlowClients::poll(std::size_t index)
         if (::poll(&entry, 1, 0) <= 0)
             return false;
         ssize_t got = ::recv(sockets[index], reply, sizeof reply, MSG_DONTWAIT);
+        heard[index] = true;
         if (got <= 0)
             return closed[index] = true;
     }
@@ -89,10 +91,20 @@ bool SlowClients::poll(std::size_t index)
 
 int SlowClients::closedBy(Clock::time_point deadline)
 {
+    return countBy(closed, deadline);
+}
+
+int SlowClients::heardBy(Clock::time_point deadline)
+{
+    return countBy(heard, deadline);
+}
+
+int SlowClients::countBy(const std::vector<bool>& flags, Clock::time_point deadline)
+{
     for (;;) {
-        int count = 0;
         for (std::size_t i = 0; i < sockets.size(); ++i)
-            count += poll(i);
+            poll(i);
+        int count = int(std::count(flags.begin(), flags.end(), true));
         if (count == connected() || Clock::now() >= deadline)
             return count;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

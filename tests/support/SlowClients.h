@@ -32,14 +32,18 @@ public:
     int closedBy(Clock::time_point deadline);
     // Whether the `index`th of them (in the order they connected) is closed.
     bool isClosed(int index);
+    // How many of them the server has sent something (or closed) by
+    // `deadline`: a TLS hello it has answered, say.
+    int heardBy(Clock::time_point deadline);
 
 private:
     void feed();
     bool poll(std::size_t index);
+    int countBy(const std::vector<bool>& flags, Clock::time_point deadline);
 
     std::string piece;
     std::vector<int> sockets;
-    std::vector<bool> closed;
+    std::vector<bool> closed, heard;
     std::thread feeder;
     std::mutex lock;
     std::condition_variable wake;

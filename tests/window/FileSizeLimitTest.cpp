@@ -3,6 +3,8 @@
 
 #include "app/Application.h"
 #include "resources/ProfileStore.h"
+#include "tests/support/Patience.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
@@ -10,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 using namespace TestSupport;
 
@@ -43,13 +43,16 @@ TEST(FileSizeLimit, FailsTheGamesWritesInsteadOfEndingIt)
 
     ChildProcess zelqar;
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}, RECORD));
-    unsigned long window = waitForWindow("Zelqar", 30000);
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     int exitCode = -1;
     ASSERT_NE(window, 0u) << (zelqar.waitForExit(0, &exitCode) ? "ended with " + std::to_string(exitCode)
                                                                  : "no window");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Its log is cut short: the splash on the screen tells that the game
+    // has opened its profiles and runs its frames.
+    EXPECT_TRUE(waitUntil([&] { return litShare(screenshotWindow(window, "file-size-limit")) > 0.01; }))
+        << "the splash never showed";
     ASSERT_TRUE(closeLikeWindowManager(window));
-    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(readFileBytes(gProfilesPath), bytes) << "a failed write changes nothing";
     EXPECT_EQ(std::filesystem::file_size(game + "Ogre.log"), size_t(RECORD));

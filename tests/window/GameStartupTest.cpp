@@ -1,15 +1,16 @@
+#include "tests/support/GameLog.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TextSearch.h"
 #include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 using namespace TestSupport;
 namespace fs = std::filesystem;
@@ -24,14 +25,6 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-int occurrences(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 } // namespace
 
 TEST(GameStartup, OpensItsWindowKeepsItsFilesBesideItAndEndsWhenClosed)
@@ -41,14 +34,15 @@ TEST(GameStartup, OpensItsWindowKeepsItsFilesBesideItAndEndsWhenClosed)
     std::string elsewhere = makeScratchDir("startup-cwd");
     ChildProcess zelqar;
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, elsewhere, {{"ZELQAR_NO_DIALOG", "1"}}));
-    unsigned long window = waitForWindow("Zelqar", 30000);
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u) << "no window titled Zelqar";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Up and running its frames: the splash is on the screen.
+    EXPECT_FALSE(GameLog(game + "Ogre.log").waitFor("Intro: the splash takes a skip").empty());
     screenshotWindow(window, "startup");
 
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(2000, &exitCode)) << "still running 2 s after its window closed";
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "still running after its window closed";
     EXPECT_EQ(exitCode, 0);
 
     std::string log = readFile(game + "Ogre.log");
@@ -62,6 +56,46 @@ TEST(GameStartup, OpensItsWindowKeepsItsFilesBesideItAndEndsWhenClosed)
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing is written to the working folder";
 }
 
+// Two copies in one folder would each write the profile file whole from
+// what they read at their start, and one log. A second copy says on its
+// terminal that the folder is in use and ends before it writes anything
+// there; once the first has been killed, the folder is free again.
+TEST(GameStartup, ASecondCopyInTheFolderSaysItIsInUseAndEndsWithoutWritingThere)
+{
+    REQUIRE_DISPLAY();
+    std::string game = privateGameFolder("startup-two-copies");
+    ChildProcess first;
+    ASSERT_TRUE(first.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
+    ASSERT_NE(window, 0u);
+    const std::string log = readFile(game + "Ogre.log");
+    const std::string profiles = readFile(game + "profiles.dat");
+    ASSERT_FALSE(log.empty());
+
+    const std::string output = makeScratchDir("startup-second-copy");
+    ChildProcess second;
+    second.sendOutputTo(output + "stdout", output + "stderr");
+    ASSERT_TRUE(second.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
+    int exitCode = -1;
+    ASSERT_TRUE(second.waitForExit(PATIENCE_MS, &exitCode)) << "the second copy is running too";
+    EXPECT_EQ(exitCode, 1);
+    const std::string errors = readFile(output + "stderr");
+    EXPECT_EQ(occurrences(errors, "another copy of the game is running in " + game), 1) << errors;
+    EXPECT_EQ(readFile(game + "Ogre.log").compare(0, log.size(), log), 0) << "the first copy's log stands";
+    EXPECT_EQ(readFile(game + "profiles.dat"), profiles);
+    EXPECT_TRUE(windowExists(window));
+
+    first.kill();
+    ASSERT_TRUE(waitUntil([&] { return !windowExists(window); })) << "the killed copy's window stays";
+    ChildProcess again;
+    ASSERT_TRUE(again.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
+    window = waitForWindow("Zelqar", PATIENCE_MS);
+    ASSERT_NE(window, 0u) << "a killed copy leaves the folder locked";
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    EXPECT_TRUE(again.waitForExit(PATIENCE_MS, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+}
+
 TEST(GameStartup, AnEngineFailureIsLoggedAndEndsWithStatusOne)
 {
     std::string game = privateGameFolder("startup-failure");
@@ -69,7 +103,7 @@ TEST(GameStartup, AnEngineFailureIsLoggedAndEndsWithStatusOne)
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, game,
                              {{"ZELQAR_NO_DIALOG", "1"}, {"ZELQAR_PLUGIN_DIR", game + "missing"}}));
     int exitCode = -1;
-    ASSERT_TRUE(zelqar.waitForExit(30000, &exitCode));
+    ASSERT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(readFile(game + "Ogre.log").find("Engine error:"), std::string::npos);
 }
@@ -95,7 +129,7 @@ TEST(GameStartup, AScriptCutShortInItsArchiveEndsTheGameWithStatusOne)
     ChildProcess zelqar;
     ASSERT_TRUE(zelqar.start({game + "zelqar"}, game, {{"ZELQAR_NO_DIALOG", "1"}}));
     int exitCode = -1;
-    ASSERT_TRUE(zelqar.waitForExit(60000, &exitCode)) << "still running a minute later";
+    ASSERT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "still running long after";
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(readFile(game + "Ogre.log")
                   .find(game + "res/a.oz - error whilst reading awards.material: Corrupted archive."),

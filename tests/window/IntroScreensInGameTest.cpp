@@ -1,6 +1,8 @@
 // The start-up screens of the real game under Xvfb: the splash, then the
 // saving screen, each skipped with Space once it has been up a second.
 
+#include "tests/support/GameLog.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestPaths.h"
@@ -12,8 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-#include <thread>
 
 using namespace TestSupport;
 namespace fs = std::filesystem;
@@ -27,21 +27,38 @@ struct IntroGame {
     std::string folder;
     ChildProcess zelqar;
     unsigned long window = 0;
+    GameLog log{""};
 };
 
 void startTheGame(IntroGame& game, const std::string& name)
 {
     game.folder = privateGameFolder(name);
+    game.log = GameLog(game.folder + "Ogre.log");
     ASSERT_TRUE(game.zelqar.start({game.folder + "zelqar"}, game.folder, {{"ZELQAR_NO_DIALOG", "1"}}));
-    game.window = waitForWindow("Zelqar", 30000);
+    game.window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(game.window, 0u) << "no window titled Zelqar";
 }
 
-// Space on a screen that has been up long enough for a skip to count.
-void skipOnceItCounts(unsigned long window)
+// A screen counts a skip only once it has been up a second by its own
+// clock, which the game's log tells.
+void waitUntilItTakesASkip(IntroGame& game, const std::string& screen)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // skipping counts after a second
-    ASSERT_TRUE(holdKey(window, "space", 300));
+    ASSERT_FALSE(game.log.waitFor("Intro: the " + screen + " takes a skip").empty())
+        << "the " << screen << " did not come";
+}
+
+// Space on a screen that has been up long enough for a skip to count.
+void skipOnceItCounts(IntroGame& game, const std::string& screen)
+{
+    ASSERT_NO_FATAL_FAILURE(waitUntilItTakesASkip(game, screen));
+    ASSERT_TRUE(holdKey(game.window, "space", 300));
+}
+
+// The line with which a screen ended: skipped, or when its time was up.
+void expectSkipped(IntroGame& game, const std::string& screen)
+{
+    const std::string end = game.log.waitFor("Intro: the " + screen + " ends");
+    EXPECT_NE(end.find(", skipped"), std::string::npos) << "Space did not end the " << screen << ": " << end;
 }
 
 } // namespace
@@ -55,32 +72,28 @@ TEST(IntroScreensInTheGame, SplashAndSavingScreenAreSkippedWithSpace)
     ASSERT_NO_FATAL_FAILURE(startTheGame(game, "intro-game"));
     const unsigned long window = game.window;
 
-    std::string splash = waitForSteadyPicture(window, "intro-splash", "", 30000);
-    ASSERT_FALSE(splash.empty()) << "the splash did not appear";
-    auto splashSeen = Clock::now();
-    ASSERT_NO_FATAL_FAILURE(skipOnceItCounts(window));
+    ASSERT_NO_FATAL_FAILURE(waitUntilItTakesASkip(game, "splash"));
+    std::string splash = screenshotWindow(window, "intro-splash");
+    ASSERT_GT(litShare(splash), 0.01) << "the splash did not appear";
+    ASSERT_TRUE(holdKey(window, "space", 300));
+    // Unskipped, the splash stands for its 330 ticks.
+    expectSkipped(game, "splash");
 
-    std::string saving = waitForSteadyPicture(window, "intro-saving", splash, 20000);
-    ASSERT_FALSE(saving.empty()) << "the saving screen did not follow";
-    // Unskipped, the saving screen could not stand before the splash's 5.5
-    // seconds and two fades had passed.
-    EXPECT_LT(Clock::now() - splashSeen, std::chrono::milliseconds(5500))
-        << "Space ended the splash before its 5.5 seconds were up";
-    ASSERT_NO_FATAL_FAILURE(skipOnceItCounts(window));
+    ASSERT_NO_FATAL_FAILURE(waitUntilItTakesASkip(game, "saving screen"));
+    std::string saving = screenshotWindow(window, "intro-saving");
+    ASSERT_GT(difference(saving, splash), 0.02) << "the saving screen did not follow";
+    ASSERT_TRUE(holdKey(window, "space", 300));
+    expectSkipped(game, "saving screen");
 
     // Black, then the title's resources; the game goes on to the menu.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(game.log.waitFor("res/mm.oz").empty()) << "the title menu's resources were loaded";
     std::string after = screenshotWindow(window, "intro-after");
     EXPECT_GT(difference(after, saving), 0.02) << "the saving screen has gone";
 
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(game.zelqar.waitForExit(5000, &exitCode));
+    EXPECT_TRUE(game.zelqar.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 0);
-    std::ifstream log(game.folder + "Ogre.log");
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("res/mm.oz"), std::string::npos) << "the title menu's resources were loaded";
 }
 
 // A player who keeps pressing Space to get through the start-up screens
@@ -96,16 +109,13 @@ TEST(IntroScreensInTheGame, SpacesPressedToSkipNeverReachTheNewProfileField)
     ASSERT_NO_FATAL_FAILURE(startTheGame(game, "intro-spaces"));
     const unsigned long window = game.window;
 
-    std::string splash = waitForSteadyPicture(window, "intro-spaces-splash", "", 30000);
-    ASSERT_FALSE(splash.empty()) << "the splash did not appear";
-    ASSERT_NO_FATAL_FAILURE(skipOnceItCounts(window));
-    std::string saving = waitForSteadyPicture(window, "intro-spaces-saving", splash, 20000);
-    ASSERT_FALSE(saving.empty()) << "the saving screen did not follow";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_NO_FATAL_FAILURE(skipOnceItCounts(game, "splash"));
+    ASSERT_NO_FATAL_FAILURE(waitUntilItTakesASkip(game, "saving screen"));
+    std::string saving = screenshotWindow(window, "intro-spaces-saving");
     // Space until the screen has gone black and lit again with the title.
     bool black = false, title = false;
     std::string shares;
-    const auto deadline = Clock::now() + std::chrono::seconds(40);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(PATIENCE_MS);
     while (!title && Clock::now() < deadline) {
         ASSERT_TRUE(holdKey(window, "space", 60));
         const double share = litShare(screenshotWindow(window, "intro-spaces-pressing"));
@@ -114,15 +124,16 @@ TEST(IntroScreensInTheGame, SpacesPressedToSkipNeverReachTheNewProfileField)
         title = black && share >= 0.01;
     }
     ASSERT_TRUE(title) << "the title did not come after the black screen; lit shares:" << shares;
-    std::string form = waitForSteadyPicture(window, "intro-spaces-new-profile", saving, 30000);
+    std::string form = waitForSteadyPicture(window, "intro-spaces-new-profile", saving, PATIENCE_MS);
     ASSERT_FALSE(form.empty()) << "the new-profile form did not come";
     ASSERT_EQ(runProgram({"xdotool", "type", "--delay", "80", "Zed"}), 0);
     ASSERT_TRUE(holdKey(window, "Return", 300));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string profiles = game.folder + "profiles.dat";
+    waitUntil([&] { return fs::exists(profiles) && fs::file_size(profiles) > 0; });
 
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(game.zelqar.waitForExit(5000, &exitCode));
+    EXPECT_TRUE(game.zelqar.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 0);
     std::ifstream file(game.folder + "profiles.dat", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -14,6 +14,7 @@
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
 #include "tests/support/GameWindow.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
@@ -104,7 +105,9 @@ int shipRow()
 }
 
 // A level in play shows corridor up to the window's top edge; a tenth
-// level's boss warning lies on the floor where the ship does not stand.
+// level's boss warning lies on the floor where the ship does not stand, and
+// says what holds for the whole level: the floor stays in view from the
+// boss's approach to the banner after its fall.
 void showLevel(int level)
 {
     REQUIRE_DISPLAY();
@@ -130,6 +133,10 @@ void showLevel(int level)
     EXPECT_GT(shownShare(picture, 0, 40), 0.9) << "no black band at the top";
     if (level % 10 == 0) {
         EXPECT_EQ(warningPixelsAround(picture, shipRow(), 50), 0) << "the warning is drawn clear of the ship";
+        PictureBox aboveShip;
+        aboveShip.width = 800;
+        aboveShip.height = shipRow() - 50;
+        EXPECT_EQ(readLettering(view, "r > 0.7 && g < 0.4 && b < 0.35", aboveShip), "BOSS LEVEL");
     }
 }
 

@@ -4,15 +4,19 @@
 
 #include "app/Application.h"
 #include "resources/ProfileStore.h"
+#include "tests/support/GameLog.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/TextSearch.h"
 #include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +40,10 @@ constexpr Point QUIT = {400, 529};
 constexpr Point YES = {301, 363};
 constexpr Point NO = {496, 363};
 
+// Pictures from the title's build until it runs and has faded in: the
+// warm-up's 20 frames, then a fade of 20 ticks at a tick or more a frame.
+constexpr int TITLE_RUNNING_PICTURES = 45;
+
 void pause(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -47,23 +55,47 @@ void press(unsigned long window, const std::string& key)
     ASSERT_TRUE(holdKey(window, key, 300));
 }
 
+// The game draws `count` more pictures. A frame reads its input before it
+// draws, so by the second of them a frame has read whatever reached the
+// window before the first.
+void waitForPictures(unsigned long window, int count)
+{
+    std::string counted;
+    ASSERT_EQ(runProgram({ZELQAR_FRAME_COUNTER, "--pictures", std::to_string(count), std::to_string(window),
+                          std::to_string(PATIENCE_MS / 1000)},
+                         &counted),
+              0);
+    ASSERT_EQ(counted, std::to_string(count) + "\n") << "the game stopped drawing";
+}
+
+// The pointer reaches the control a frame before the button goes down, as
+// a hand moves it: OIS reports a frame's button presses before its
+// movement.
 void click(unsigned long window, Point at)
 {
     ASSERT_EQ(runProgram({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(at.x),
                           std::to_string(at.y)}),
               0);
-    pause(300);
+    ASSERT_NO_FATAL_FAILURE(waitForPictures(window, 2));
     ASSERT_EQ(runProgram({"xdotool", "mousedown", "1"}), 0);
-    pause(150);
+    ASSERT_NO_FATAL_FAILURE(waitForPictures(window, 2));
     ASSERT_EQ(runProgram({"xdotool", "mouseup", "1"}), 0);
+}
+
+// The game's log says when a screen or form is up, by the game's own clock.
+void waitForLine(GameLog& log, const std::string& line)
+{
+    ASSERT_FALSE(log.waitFor(line).empty()) << "the game's log never said \"" << line << "\"";
 }
 
 const std::string SUFFIX = "roadtestsecret";
 
-// The real game from its private folder, against the local service.
-bool startGame(ChildProcess& zelqar, const std::string& game, const LocalService& service)
+// The real game from its private folder, against the local service; its
+// command line is `argv` when given (the game under another user).
+bool startGame(ChildProcess& zelqar, const std::string& game, const LocalService& service,
+               const std::vector<std::string>& argv = {})
 {
-    return zelqar.start({game + "zelqar"}, game,
+    return zelqar.start(argv.empty() ? std::vector<std::string>{game + "zelqar"} : argv, game,
                         {{"ZELQAR_NO_DIALOG", "1"},
                          {"ZELQAR_SECURE_BASE", service.secureBase()},
                          {"ZELQAR_WEB_BASE", service.webBase()},
@@ -71,22 +103,21 @@ bool startGame(ChildProcess& zelqar, const std::string& game, const LocalService
                          {"ZELQAR_CHALLENGE_SUFFIX", SUFFIX}});
 }
 
-// Past the splash and the saving information to the title's first form,
-// whose picture (build/test-output/<prefix>-<form>.png) is returned; empty
-// when a screen did not come.
-std::string passIntroScreens(unsigned long window, const std::string& prefix, const std::string& form)
+// Past the splash and the saving information, each skipped once it takes
+// a skip, to the title's first form (`form`, its element id); returns its
+// picture once its fade-in is over (build/test-output/<prefix>-<form>.png),
+// empty when a screen did not come.
+std::string passIntroScreens(unsigned long window, GameLog& log, const std::string& prefix,
+                             const std::string& form)
 {
-    std::string splash = waitForSteadyPicture(window, prefix + "-splash", "", 30000);
-    if (splash.empty())
+    for (const char* screen : {"splash", "saving screen"}) {
+        if (log.waitFor(std::string("Intro: the ") + screen + " takes a skip").empty())
+            return "";
+        press(window, "space");
+    }
+    if (log.waitFor("Menu: form " + form + " shown").empty())
         return "";
-    pause(1200);
-    press(window, "space");
-    std::string saving = waitForSteadyPicture(window, prefix + "-saving", splash, 20000);
-    if (saving.empty())
-        return "";
-    pause(1200);
-    press(window, "space");
-    return waitForSteadyPicture(window, prefix + "-" + form, saving, 30000);
+    return waitForSteadyPicture(window, prefix + "-" + form, "", PATIENCE_MS);
 }
 
 // The game folder's one profile, "Last", as `shape` leaves it.
@@ -101,14 +132,16 @@ void saveProfile(const std::string& game, const std::function<void(CProfileRecor
 }
 
 // From the start-up screens into the saved game: the profile is chosen, the
-// title's logo flies in, and Start is clicked.
-void playSavedGame(unsigned long window, const std::string& prefix)
+// title's logo flies in, and Start is clicked; returns once the level's
+// intro is over.
+void playSavedGame(unsigned long window, GameLog& log, const std::string& prefix, int level)
 {
-    ASSERT_FALSE(passIntroScreens(window, prefix, "profiles").empty());
-    click(window, FIRST_PROFILE);
-    click(window, PROCEED);
-    pause(12000);
-    click(window, START);
+    ASSERT_FALSE(passIntroScreens(window, log, prefix, "profilesform").empty());
+    ASSERT_NO_FATAL_FAILURE(click(window, FIRST_PROFILE));
+    ASSERT_NO_FATAL_FAILURE(click(window, PROCEED));
+    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form mainmenuform shown"));
+    ASSERT_NO_FATAL_FAILURE(click(window, START));
+    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Level " + std::to_string(level) + " begins"));
 }
 
 std::string readFile(const std::string& path)
@@ -127,28 +160,30 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
     std::string game = privateGameFolder("main-road-game");
     ChildProcess zelqar;
     ASSERT_TRUE(startGame(zelqar, game, service));
-    unsigned long window = waitForWindow("Zelqar", 30000);
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
+    GameLog log(game + "Ogre.log");
 
-    std::string newProfile = passIntroScreens(window, "main-road", "new-profile");
+    std::string newProfile = passIntroScreens(window, log, "main-road", "newprofileform");
     ASSERT_FALSE(newProfile.empty()) << "the new-profile form did not come";
     ASSERT_EQ(runProgram({"xdotool", "type", "--delay", "80", "Road"}), 0);
     press(window, "Return");
-    std::string profiles = waitForSteadyPicture(window, "main-road-profiles", newProfile, 10000);
+    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form profilesform shown"));
+    std::string profiles = waitForSteadyPicture(window, "main-road-profiles", newProfile, PATIENCE_MS);
     ASSERT_FALSE(profiles.empty());
     EXPECT_NE(readFile(game + "profiles.dat").find("Road"), std::string::npos);
-    click(window, FIRST_PROFILE);
-    click(window, PROCEED);
+    ASSERT_NO_FATAL_FAILURE(click(window, FIRST_PROFILE));
+    ASSERT_NO_FATAL_FAILURE(click(window, PROCEED));
     // The logo flies in for seven seconds before the main menu appears; the
     // title scene never stands still (the camera sways, the logo hovers).
-    pause(12000);
+    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form mainmenuform shown"));
     std::string title = screenshotWindow(window, "main-road-title");
     ASSERT_GT(difference(title, profiles), 0.02);
 
     // Play never stands still, so the level is looked at after its build
     // and its four-second intro.
-    click(window, START);
-    pause(12000);
+    ASSERT_NO_FATAL_FAILURE(click(window, START));
+    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Level 1 begins"));
     std::string level = screenshotWindow(window, "main-road-level-1");
     ASSERT_GT(difference(level, title), 0.02) << "level 1 did not start";
     EXPECT_GT(litShare(level), 0.2) << "the corridor is lit";
@@ -156,30 +191,34 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
         << "level 1 downloaded its group's enemy sequences";
 
     press(window, "Escape");
-    std::string confirm = waitForSteadyPicture(window, "main-road-quit-confirmation", level, 10000);
+    std::string confirm = waitForSteadyPicture(window, "main-road-quit-confirmation", level, PATIENCE_MS);
     ASSERT_FALSE(confirm.empty()) << "Escape brought no quit confirmation";
-    click(window, NO);
-    pause(1500);
+    ASSERT_NO_FATAL_FAILURE(click(window, NO));
+    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Play resumes at level 1"));
+    ASSERT_NO_FATAL_FAILURE(waitForPictures(window, 2));
     std::string resumed = screenshotWindow(window, "main-road-resumed");
     EXPECT_LT(difference(resumed, level), difference(confirm, level)) << "No goes back to the same level";
 
     press(window, "Escape");
-    confirm = waitForSteadyPicture(window, "main-road-quit-confirmation-2", resumed, 10000);
+    confirm = waitForSteadyPicture(window, "main-road-quit-confirmation-2", resumed, PATIENCE_MS);
     ASSERT_FALSE(confirm.empty());
-    click(window, YES);
-    pause(14000); // the fade to the title, then the logo's fly-in
+    ASSERT_NO_FATAL_FAILURE(click(window, YES));
+    // The fade to the title, then the title with its main menu, shown as the
+    // title is built and taking clicks once it runs and has faded in.
+    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form mainmenuform shown"));
+    ASSERT_NO_FATAL_FAILURE(waitForPictures(window, TITLE_RUNNING_PICTURES));
     EXPECT_GT(difference(screenshotWindow(window, "main-road-title-again"), confirm), 0.02)
         << "Yes did not lead back to the title";
-    click(window, QUIT);
+    ASSERT_NO_FATAL_FAILURE(click(window, QUIT));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(10000, &exitCode)) << "Quit did not end the game";
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "Quit did not end the game";
     EXPECT_EQ(exitCode, 0);
 }
 
 // A profile on its last life loses it in play, and the window is closed
 // while "GAME OVER" shows: the finished game is already written off, so the
-// next start begins a new one.
-TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
+// next start begins a new one, and its hiscore goes out as the game ends.
+TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
 {
     REQUIRE_DISPLAY();
     LocalService service;
@@ -194,9 +233,10 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     const std::string played = readFile(gProfilesPath);
     ChildProcess zelqar;
     ASSERT_TRUE(startGame(zelqar, game, service));
-    unsigned long window = waitForWindow("Zelqar", 30000);
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
-    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, "game-over-close"));
+    GameLog log(game + "Ogre.log");
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, log, "game-over-close", 2));
 
     // Level 2's formation leaves its middle columns empty, but its nearest
     // column stands within the ship's reach: steered left to the wall and
@@ -209,7 +249,7 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
             const std::vector<std::string>& keys;
             ~KeysReleased() { keysUp(keys); }
         } released{keys};
-        for (int tenth = 0; tenth < 1800 && bytes == played; ++tenth) {
+        for (int tenth = 0; tenth < PATIENCE_MS / 100 && bytes == played; ++tenth) {
             if (tenth % 10 == 0) {
                 keysUp(keys);
                 ASSERT_TRUE(keysDown(window, keys));
@@ -219,14 +259,15 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
         }
     }
     ASSERT_NE(bytes, played) << "the ship was never struck";
-    // The file is written as the last life goes; "GAME OVER" shows from two
-    // seconds later until the end of the pause, two seconds on, which sends
-    // the hiscore.
-    pause(2500);
-    screenshotWindow(window, "game-over-close-game-over");
+    // The file is written as the last life goes, and the game is over from
+    // then on: "GAME OVER" shows two seconds of play later, until the end
+    // of the pause, two seconds on, which sends the hiscore. The window is
+    // closed at once, since game time never runs ahead of the clock: however
+    // slow the machine, the hiscore is still owed.
+    ASSERT_EQ(occurrences(service.logText(), "POST /comms/ghs/4"), 0) << "the pause was over before the close";
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode)) << "the game ends once its hiscore is sent";
     EXPECT_EQ(exitCode, 0);
 
     CProfileStore next;
@@ -236,8 +277,66 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOver)
     EXPECT_EQ(next.current.lives, 3);
     EXPECT_EQ(next.current.level, 1);
     EXPECT_EQ(next.current.score, 0);
-    EXPECT_EQ(service.logText().find("/comms/ghs/4"), std::string::npos)
-        << "the hiscore goes out only at the end of the pause";
+    EXPECT_EQ(occurrences(service.logText(), "POST /comms/ghs/4 200"), 1) << "the hiscore reached the table";
+    const std::string said = readFile(game + "Ogre.log");
+    EXPECT_NE(said.find("Online: the hiscore of Last ("), std::string::npos);
+    EXPECT_NE(said.find(") was taken: the server answered 200"), std::string::npos);
+}
+
+// A game folder its user cannot write, as the issue found it: profiles.dat
+// holds Rita at level 12, and every file and the folder itself are read
+// only. Her profile is listed and plays (its level group is downloaded),
+// the game says once on standard error that nothing will be saved, and
+// nothing in the folder changes: no log, no lock, no profile written.
+TEST(MainRoad, AReadOnlyFolderPlaysItsProfilesAndSaysOnceThatNothingIsSaved)
+{
+    REQUIRE_DISPLAY();
+    std::string game = privateGameFolder("read-only-game");
+    const std::vector<std::string> asPlayer = asBoundUser({game + "zelqar"});
+    if (asPlayer.empty())
+        GTEST_SKIP() << "root cannot run the game as another user here (setpriv), and no permission "
+                        "stops root's own writes";
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("read-only-service"), SUFFIX));
+    ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
+        std::strcpy(record.name, "Rita");
+        record.level = 12;
+    }));
+    const std::string profiles = readFile(gProfilesPath);
+    namespace fs = std::filesystem;
+    const fs::perms ALL_WRITE = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const fs::directory_entry& entry : fs::directory_iterator(game))
+        if (!entry.is_symlink())
+            fs::permissions(entry.path(), ALL_WRITE, fs::perm_options::remove);
+    fs::permissions(game, ALL_WRITE, fs::perm_options::remove);
+    struct WritableAgain {
+        std::string folder;
+        ~WritableAgain() { fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add); }
+    } writableAgain{game};
+
+    const std::string output = makeScratchDir("read-only-output");
+    ChildProcess zelqar;
+    zelqar.sendOutputTo(output + "stdout", output + "stderr");
+    ASSERT_TRUE(startGame(zelqar, game, service, asPlayer));
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
+    ASSERT_NE(window, 0u);
+    GameLog log(output + "stdout");
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, log, "read-only", 12));
+    EXPECT_NE(service.logText().find("/gds/ld/4/2/"), std::string::npos) << "Rita's level 12 was built";
+    EXPECT_GT(litShare(screenshotWindow(window, "read-only-level-12")), 0.2) << "the corridor is lit";
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    int exitCode = -1;
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+
+    const std::string errors = readFile(output + "stderr");
+    EXPECT_EQ(occurrences(errors, "nothing will be saved"), 1) << errors;
+    EXPECT_NE(errors.find(game + " is not writable for this user"), std::string::npos) << errors;
+    EXPECT_NE(readFile(output + "stdout").find("Installing plugin: GL RenderSystem"), std::string::npos)
+        << "the log goes to the terminal";
+    EXPECT_EQ(readFile(gProfilesPath), profiles);
+    for (const char* unwritten : {"Ogre.log", "zelqar.lock", "ogre.cfg", "install.id", "profiles.dat.new"})
+        EXPECT_FALSE(fs::exists(game + unwritten)) << unwritten;
 }
 
 // A saved game at the last level: its floor warns of a boss, and after the
@@ -251,9 +350,10 @@ TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
     ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) { record.level = 50; }));
     ChildProcess zelqar;
     ASSERT_TRUE(startGame(zelqar, game, service));
-    unsigned long window = waitForWindow("Zelqar", 30000);
+    unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
-    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, "last-level"));
+    GameLog log(game + "Ogre.log");
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, log, "last-level", 50));
 
     // Once the intro's camera has come to rest, only the boss moves: its
     // walk changes a part of the picture of its size above the ship's line
@@ -267,7 +367,7 @@ TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
     PictureBox walk;
     int walkingShots = 0;
     double red = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PATIENCE_MS);
     while (walkingShots < 2 && std::chrono::steady_clock::now() < deadline) {
         pause(500);
         std::string now = screenshotWindow(window, "last-level-boss");
@@ -280,10 +380,10 @@ TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
     }
     EXPECT_EQ(walkingShots, 2) << "the boss walks ahead of the ship, which stands still; last change "
                                << walk.width << "x" << walk.height << "+" << walk.left << "+" << walk.top;
-    EXPECT_GT(red, 0.003) << "WARNING: BOSS AHEAD";
+    EXPECT_GT(red, 0.003) << "the boss level's red lettering";
     EXPECT_NE(service.logText().find("/gds/ld/4/5/"), std::string::npos) << "the fifth group's data came";
     ASSERT_TRUE(closeLikeWindowManager(window));
     int exitCode = -1;
-    EXPECT_TRUE(zelqar.waitForExit(5000, &exitCode));
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 0);
 }

@@ -26,6 +26,7 @@
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Processes.h"
 #include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
@@ -84,7 +85,7 @@ unsigned long buildTitleAfterTheIntro(const std::string& name)
 {
     startTitleInWindow(name);
     openInputDevices();
-    const unsigned long window = waitForWindow(name, 5000);
+    const unsigned long window = waitForWindow(name, PATIENCE_MS);
     if (window == 0)
         return 0;
     // The intro read the keyboard up to its end; a device that was never
@@ -125,6 +126,16 @@ void clickControl(unsigned long window, UiElement* control)
     renderTicks(3);
     ASSERT_EQ(runProgram({"xdotool", "click", "1"}), 0);
     renderTicks(5);
+}
+
+// Frames until the title's fade from black has ended and a frame has shown
+// the documents whole: keys count from then on.
+void runUntilTheFormStandsWhole()
+{
+    for (int frame = 0; frame < 120 && gFadeOverlay->isVisible(); ++frame)
+        renderTicks(1);
+    ASSERT_FALSE(gFadeOverlay->isVisible()) << "the title's fade never ended";
+    renderTicks(2);
 }
 
 void typeText(unsigned long window, const std::string& text)
@@ -328,7 +339,7 @@ TEST(MenuWindow, AProfileIsCreatedByTypingItsNameAndPressingTheButtons)
     startTitleInWindow("menu-typing");
     openInputDevices();
     openTitleMenu();
-    const unsigned long window = waitForWindow("menu-typing", 5000);
+    const unsigned long window = waitForWindow("menu-typing", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     UiDocument* newProfile = gMainMenu->newProfileDocument;
     ASSERT_TRUE(newProfile->isVisible());
@@ -399,48 +410,40 @@ TEST(MenuWindow, KeysPressedBeforeTheTitleRunsAreNotTyped)
     renderTicks(40); // the warm-up, then the menu state
     UiElement* field = gMainMenu->newProfileDocument->elementById("profilename");
     EXPECT_EQ(field->attribute("value"), "");
+    ASSERT_NO_FATAL_FAILURE(runUntilTheFormStandsWhole());
     typeText(window, "Zed");
     EXPECT_EQ(field->attribute("value"), "Zed");
 }
 
-// The title's fade from black holds the screen black for its first ticks in
-// the menu state, which reads the keyboard from its first frame. A player
-// who presses Space on from the start-up screens until the title shows
-// presses it before each of those frames too, and once more just before the
-// frame that first shows the new-profile form: none of those presses is
-// typed, and what is typed once the form is up is.
-TEST(MenuWindow, SpacesPressedUntilTheFormIsFirstShownAreNotTyped)
+// The new-profile form comes up under the title's fade from black, which
+// holds the screen black for its first ticks in the menu state, and the
+// menu state reads the keyboard from its first frame. A player who presses
+// keys on from the start-up screens presses them before each frame of that
+// fade, down to the frame that first shows the form whole: those keys were
+// meant for the screens before, and none is typed; what is typed once the
+// form stands in full colour is.
+TEST(MenuWindow, KeysPressedUntilTheFormHasFadedInAreNotTyped)
 {
     REQUIRE_DISPLAY();
     if (!archivesBuilt())
         GTEST_SKIP() << "the game's archives are not built";
-    const unsigned long window = buildTitleAfterTheIntro("menu-last-black-frames");
+    const unsigned long window = buildTitleAfterTheIntro("menu-fading-form");
     ASSERT_NE(window, 0u);
     ASSERT_NE(gMainMenu, nullptr) << "the loader built the title";
 
-    // The next frame is drawn black while the fade stands at full black.
-    auto nextFrameBlack = [] {
-        CActivity* fade = runningActivity(ACT_FADE_IN);
-        return gFadeOverlay->isVisible() && fade && fade->alpha >= 1;
-    };
-    auto pressSpace = [window] {
-        ASSERT_TRUE(pressKey(window, "space"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // delivered before the frame reads it
-    };
-    int blackMenuFrames = 0;
-    for (int frame = 0; frame < 120 && nextFrameBlack(); ++frame) {
-        ASSERT_NO_FATAL_FAILURE(pressSpace());
-        if (gStateSwitch.current() == gMenuListener)
-            ++blackMenuFrames;
+    int fadingMenuFrames = 0;
+    for (int frame = 0; frame < 120 && gFadeOverlay->isVisible(); ++frame) {
+        ASSERT_TRUE(pressKey(window, frame % 2 ? "x" : "space"));
+        const CActivity* fade = runningActivity(ACT_FADE_IN);
+        if (gStateSwitch.current() == gMenuListener && fade && fade->alpha < 1)
+            ++fadingMenuFrames;
         renderTicks(1);
     }
-    ASSERT_FALSE(nextFrameBlack()) << "the title's fade never began";
-    EXPECT_GT(blackMenuFrames, 0) << "the menu state read no black frame";
-    ASSERT_NO_FATAL_FAILURE(pressSpace());
-    renderTicks(1); // the form's first frame
+    ASSERT_FALSE(gFadeOverlay->isVisible()) << "the title's fade never ended";
+    EXPECT_GT(fadingMenuFrames, 0) << "the menu state read no frame of the fade";
     renderTicks(3);
     UiElement* field = gMainMenu->newProfileDocument->elementById("profilename");
-    EXPECT_EQ(field->attribute("value"), "") << "after " << blackMenuFrames << " black frames of the menu state";
+    EXPECT_EQ(field->attribute("value"), "") << "after " << fadingMenuFrames << " frames of the fade";
     typeText(window, "Zed");
     EXPECT_EQ(field->attribute("value"), "Zed");
 }
@@ -485,7 +488,7 @@ TEST(MenuWindow, EveryLineOfEveryPageShowsAboveTheBar)
     gProfileChosen = true; // the camera sways
     gPaused = false;       // as the title runs
     openTitleMenu();
-    const unsigned long window = waitForWindow("menu-pages", 5000);
+    const unsigned long window = waitForWindow("menu-pages", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     gMainMenu->profilesDocument->hide();
     gMainMenu->newProfileDocument->hide();
@@ -509,4 +512,150 @@ TEST(MenuWindow, EveryLineOfEveryPageShowsAboveTheBar)
         clickControl(window, findInput(gMainMenu->instructionsDocument->root(), "next"));
         renderTicks(70);
     }
+}
+
+namespace {
+
+bool hasClass(const UiElement& element, const std::string& name)
+{
+    return (" " + element.attribute("class") + " ").find(" " + name + " ") != std::string::npos;
+}
+
+// The controls and the dialog frames below `element`; of a scroll box only
+// the box, whose lines scroll into it.
+void collectShownParts(UiElement* element, std::vector<UiElement*>& parts)
+{
+    if (element->control() != UiControl::NONE || hasClass(*element, "frame") || element->tag == "scrollbox")
+        parts.push_back(element);
+    if (element->tag == "scrollbox")
+        return;
+    for (std::unique_ptr<UiElement>& child : element->children)
+        collectShownParts(child.get(), parts);
+}
+
+// Every control of a shown document and every frame around them lies whole
+// inside the window.
+void expectWholeInWindow(UiDocument* document, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->isVisible());
+    gRocketContext->update();
+    std::vector<UiElement*> parts;
+    collectShownParts(document->root(), parts);
+    ASSERT_FALSE(parts.empty());
+    const int width = int(gWindowWidth), height = int(gWindowHeight);
+    for (const UiElement* part : parts) {
+        const UiBox& box = part->box;
+        EXPECT_TRUE(part->placed && box.x >= 0 && box.y >= 0 && box.x + box.width <= width
+                    && box.y + box.height <= height)
+            << "<" << part->tag << " class=\"" << part->attribute("class") << "\" value=\""
+            << part->attribute("value") << "\"> at " << box.x << ", " << box.y << ", " << box.width << " x "
+            << box.height << " in " << width << " x " << height;
+    }
+}
+
+// The widest lines a profile list can show, more of them than it shows at
+// once.
+void createWideProfiles()
+{
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(gProfileStore->create("Wide Pilot Name No " + std::to_string(i % 10)));
+        gProfileStore->current.score = 99999999;
+        gProfileStore->current.level = 50;
+        gProfileStore->current.lives = 99;
+        std::fill(gProfileStore->current.awards, gProfileStore->current.awards + 8, 1);
+        ASSERT_TRUE(gProfileStore->save(gProfileStore->activeIndex));
+    }
+}
+
+// Every document of every menu mode, shown as the player meets it, in a
+// window of the given size; the controls at the far ends of the title's
+// forms are clicked with the real pointer.
+void expectEveryMenuInsideWindow(const std::string& name, unsigned width, unsigned height)
+{
+    startTitleInWindow(name, width, height);
+    openInputDevices();
+    const unsigned long window = waitForWindow(name, PATIENCE_MS);
+    ASSERT_NE(window, 0u);
+    gUpdateAvailable = true;
+    gPaused = false; // as the title runs
+    openTitleMenu();
+    expectWholeInWindow(gMainMenu->messageDocument, "the update offer");
+    screenshot(name + "-update-offer");
+    gMainMenu->messageDocument->hide();
+    gUpdateAvailable = false;
+
+    gMainMenu->showNewProfileForm();
+    expectWholeInWindow(gMainMenu->newProfileDocument, "the new-profile form");
+    gMainMenu->newProfileDocument->hide();
+
+    ASSERT_NO_FATAL_FAILURE(createWideProfiles());
+    gMainMenu->showProfilesForm();
+    UiDocument* list = gMainMenu->profilesDocument;
+    expectWholeInWindow(list, "the profile list");
+    screenshot(name + "-profiles");
+    clickControl(window, findInput(list->root(), "0"));
+    clickControl(window, findInput(list->root(), "proceed"));
+    EXPECT_TRUE(gProfileChosen) << "a profile was ticked and Proceed pressed";
+
+    // The logo flies in, and the main menu comes below it.
+    for (int frame = 0; frame < 600 && !gMainMenu->mainMenuDocument->isVisible(); ++frame)
+        renderTicks(1);
+    expectWholeInWindow(gMainMenu->mainMenuDocument, "the main menu");
+    screenshot(name + "-main-menu");
+    gMainMenu->mainMenuDocument->hide();
+    gMainMenu->showControllerForm();
+    expectWholeInWindow(gMainMenu->controllerDocument, "the controller choice");
+    gMainMenu->controllerDocument->hide();
+    gMainMenu->showInstructionsForm();
+    expectWholeInWindow(gMainMenu->instructionsDocument, "the instructions");
+    gMainMenu->instructionsDocument->hide();
+    gMainMenu->showBackForm();
+    expectWholeInWindow(gMainMenu->backDocument, "the credits");
+    gMainMenu->backDocument->hide();
+    gMainMenu->showMainMenuForm();
+    renderTicks(2);
+    clickControl(window, findInput(gMainMenu->mainMenuDocument->root(), "quit"));
+    EXPECT_FALSE(gMainMenu->rocketListener->running) << "Quit was pressed";
+
+    for (int mode : {MENU_CONNECTION_ERROR, MENU_QUIT_CONFIRM}) {
+        delete gMainMenu;
+        gMainMenu = new CMainMenu(mode);
+        renderTicks(3);
+        const bool notice = mode == MENU_CONNECTION_ERROR;
+        expectWholeInWindow(notice ? gMainMenu->notificationDocument : gMainMenu->messageDocument,
+                            notice ? "the connection-error notice" : "the quit confirmation");
+    }
+    delete gMainMenu;
+    gMainMenu = nullptr;
+}
+
+} // namespace
+
+// The settings dialog offers the display's modes: the narrowest of them is
+// 640 x 480, and the largest the test display offers is its own size.
+TEST(MenuWindow, EveryControlOfEveryMenuIsInsideTheSmallestWindow)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    expectEveryMenuInsideWindow("menu-640x480", 640, 480);
+}
+
+TEST(MenuWindow, EveryControlOfEveryMenuIsInsideTheLargestWindow)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    expectEveryMenuInsideWindow("menu-1024x768", 1024, 768);
+}
+
+// Many monitors report 720 x 400 too, lower than 640 x 480.
+TEST(MenuWindow, EveryControlOfEveryMenuIsInsideTheLowestWindow)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    expectEveryMenuInsideWindow("menu-720x400", 720, 400);
 }

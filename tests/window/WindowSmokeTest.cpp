@@ -1,3 +1,4 @@
+#include "tests/support/Patience.h"
 #include "tests/support/WindowedOgre.h"
 #include "tests/support/X11Session.h"
 
@@ -12,7 +13,7 @@ TEST(WindowSmoke, OpensWindowAndWritesScreenshot)
 {
     REQUIRE_DISPLAY();
     WindowedOgre ogre("WindowSmoke");
-    EXPECT_NE(waitForWindow("WindowSmoke", 5000), 0u);
+    EXPECT_NE(waitForWindow("WindowSmoke", PATIENCE_MS), 0u);
     std::string path = ogre.screenshot("window-smoke");
     EXPECT_TRUE(std::filesystem::exists(path));
 }

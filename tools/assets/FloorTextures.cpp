@@ -100,8 +100,10 @@ void numberedFloor(int g, int i)
         warn.colour = CColour(1, 0.3f, 0.2f);
         warn.outline = 2;
         // Above the plate, far from the ship's line (row 339 of 384): the
-        // ship must not hide it, nor it the ship.
-        drawText(c, "WARNING: BOSS AHEAD", 256, 52, warn);
+        // ship must not hide it, nor it the ship. The plate stays in view
+        // through the whole level, from the boss's approach to the banner
+        // after its fall, so its words must hold all that time.
+        drawText(c, "BOSS LEVEL", 256, 52, warn);
     }
     savePicture("bg" + std::to_string(g) + std::to_string(i) + ".png", c, false);
 }

@@ -33,8 +33,13 @@
 //       whether it was posted before or after that.
 //   zelqar_loadtest check DATABASE ACKNOWLEDGED_FILE
 //       the table's rows, and acknowledged names missing from it.
+//   zelqar_loadtest pages SERVICE CA_FILE [PAGES [BURSTS]]
+//       some rows stored by 20 submitters, then bursts (10) of hiscore
+//       page requests (200) sent together on a healthy disk: how many
+//       came whole, and how long they took.
 
 #include "CrowdRounds.h"
+#include "PageRounds.h"
 #include "StopRound.h"
 #include "StoreRounds.h"
 
@@ -116,7 +121,15 @@ int main(int argc, char** argv)
                (std::strcmp(argv[6], "delete") == 0 || std::strcmp(argv[6], "replace") == 0))
         removeRound(submitSettings(argv, argumentOr(argc, argv, 7, 20)), argv[5], std::strcmp(argv[6], "replace") == 0,
                     argv[4]);
-    else if (mode == "check" && argc >= 4) {
+    else if (mode == "pages" && argc >= 6 && suffixSet) {
+        CServiceTarget service = serviceAt(argv, 2);
+        CSubmitSettings settings;
+        settings.securePort = service.securePort;
+        settings.caFile = argv[5];
+        settings.suffix = std::getenv("ZELQAR_CHALLENGE_SUFFIX");
+        pageBurstRound(settings, service.webPort, int(argumentOr(argc, argv, 6, 200)),
+                       int(argumentOr(argc, argv, 7, 10)));
+    } else if (mode == "check" && argc >= 4) {
         if (!checkRound(argv[2], argv[3])) {
             std::fprintf(stderr, "zelqar_loadtest: cannot read %s\n", argv[2]);
             return 1;
