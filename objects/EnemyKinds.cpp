@@ -121,10 +121,15 @@ void CShieldedEnemy::attachClones()
     applyMaterial(glowEntity, glowMaterial);
 }
 
+// A lowered shield and its glow are not drawn at all: at alpha 0 they
+// change no pixel, yet the renderer would blend every one they cover.
 void CShieldedEnemy::showShieldAlpha()
 {
     setFadeAlpha(shieldUnit, shieldAlpha);
     setFadeAlpha(glowUnit, shieldAlpha);
+    for (Ogre::Entity* part : {shieldEntity, glowEntity})
+        if (part)
+            part->setVisible(shieldAlpha > 0);
 }
 
 void CShieldedEnemy::onActivate()

@@ -13,6 +13,7 @@
 #include "app/World.h"
 #include "objects/Bosses.h"
 #include "objects/Enemies.h"
+#include "objects/EnemyKinds.h"
 #include "objects/Hero.h"
 #include "resources/ProfileStore.h"
 #include "resources/ResourceSetLoader.h"
@@ -21,6 +22,7 @@
 #include "tests/support/X11Session.h"
 
 #include <OgreCamera.h>
+#include <OgreEntity.h>
 #include <OgreImage.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
@@ -99,6 +101,40 @@ TEST(EnemyPicture, AFormationInPlay)
     renderTicks(90);
     Ogre::Vector3 diver(sample->position[0], sample->position[1], sample->position[2]);
     EXPECT_GT(showsAt({sample->node}, diver, "enemies-dive"), 0.05) << "the diver shows on its way";
+}
+
+// A shield and its glow on the floor are drawn from the first tick of
+// their fade-in, and not at all once faded out, when they would show
+// nothing.
+TEST(EnemyPicture, AShieldShowsFromItsFadeInAndIsNotDrawnOnceDown)
+{
+    REQUIRE_DISPLAY();
+    if (!archivesBuilt())
+        GTEST_SKIP() << "the game's archives are not built";
+    startGameInWindow("enemies-shield");
+    playLevelInWindow(2);
+    renderTicks(260);
+    CShieldedEnemy* enemy = nullptr;
+    for (CObjectNode* node = gActiveCollideables->head; node && !enemy; node = node->next)
+        if (node->collideable()->category == CATEGORY_ENEMY && node->collideable()->kind == KIND_SHIELDED)
+            enemy = static_cast<CShieldedEnemy*>(node->collideable());
+    ASSERT_NE(enemy, nullptr) << "level 2 places shielded enemies";
+    auto drawn = [enemy] { return enemy->shieldEntity->isVisible() || enemy->glowEntity->isVisible(); };
+    for (int tick = 0; tick < 600 && (enemy->shieldUp || enemy->fadingIn || enemy->fadingOut); ++tick)
+        renderTicks(1);
+    ASSERT_FALSE(enemy->shieldUp);
+    EXPECT_FALSE(drawn()) << "the lowered shield is drawn";
+
+    enemy->shieldTimer = 0; // it comes up in the next tick
+    renderTicks(1);
+    ASSERT_TRUE(enemy->fadingIn);
+    const std::vector<Ogre::SceneNode*> parts = {enemy->shieldNode, enemy->glowNode};
+    Ogre::Vector3 at(enemy->position[0], enemy->position[1], enemy->position[2]);
+    EXPECT_GT(showsAt(parts, at, "enemies-shield-rising"), 0.001) << "the shield shows as it fades in";
+    renderTicks(25);
+    ASSERT_FLOAT_EQ(enemy->shieldAlpha, 1);
+    at = Ogre::Vector3(enemy->position[0], enemy->position[1], enemy->position[2]);
+    EXPECT_GT(showsAt(parts, at, "enemies-shield-up"), 0.05) << "the raised shield shows";
 }
 
 TEST(EnemyPicture, BossOne) { showBoss(1, 10); }

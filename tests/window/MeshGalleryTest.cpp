@@ -20,6 +20,7 @@
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
+#include <OgreStringConverter.h>
 #include <OgreTextureUnitState.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 using namespace TestSupport;
 
@@ -167,6 +169,56 @@ Cell cellOf(const Ogre::Camera& camera, const Ogre::AxisAlignedBox& box, size_t 
     return {x0, y0, inside(right, width) - x0, inside(bottom, height) - y0};
 }
 
+// The game's archives, unscrambled, as the resource group "Gallery".
+void openGallery(const std::string& scratchName)
+{
+    const std::vector<std::string> zips = unscrambleGameArchives(scratchName);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.createResourceGroup("Gallery", true);
+    for (const std::string& zip : zips)
+        groups.addResourceLocation(zip, "Zip", "Gallery", false);
+    groups.initialiseResourceGroup("Gallery");
+}
+
+// A point light of the game's attenuation, on a node of its own.
+Ogre::SceneNode* gameLight(Ogre::SceneManager* scene)
+{
+    Ogre::Light* light = scene->createLight();
+    light->setType(Ogre::Light::LT_POINT);
+    light->setAttenuation(1600, 1, 0.014f, 0.0007f);
+    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(light);
+    return node;
+}
+
+// The game's light hangs close above its objects.
+void hangAbove(Ogre::SceneNode* light, const Shown& m)
+{
+    light->setPosition(m.width * 0.3f, std::min(60.0f, m.width * 0.6f + 20), m.width * 0.4f);
+}
+
+// The mesh in its material, as wide as the game shows it, centred on the
+// origin.
+Ogre::Entity* placeShown(Ogre::SceneManager* scene, const Shown& m)
+{
+    Ogre::Entity* entity = scene->createEntity(m.mesh);
+    entity->setMaterialName(m.material);
+    Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(entity);
+    const float scale = m.width / entity->getBoundingBox().getSize().x;
+    node->setScale(scale, scale, scale);
+    node->setPosition(-entity->getBoundingBox().getCenter() * scale);
+    return entity;
+}
+
+void removeShown(Ogre::SceneManager* scene, Ogre::Entity* entity)
+{
+    Ogre::SceneNode* node = entity->getParentSceneNode();
+    node->detachAllObjects();
+    scene->destroySceneNode(node);
+    scene->destroyEntity(entity);
+}
+
 } // namespace
 
 TEST(MeshGallery, EveryMeshShowsInItsMaterialUnderTheGameLight)
@@ -174,13 +226,9 @@ TEST(MeshGallery, EveryMeshShowsInItsMaterialUnderTheGameLight)
     REQUIRE_DISPLAY();
     WindowedOgre ogre("MeshGallery", 800, 400);
     Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
-    const std::vector<std::string> zips = unscrambleGameArchives("mesh-gallery");
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup("Gallery", true);
-    for (const std::string& zip : zips)
-        groups.addResourceLocation(zip, "Zip", "Gallery", false);
-    groups.initialiseResourceGroup("Gallery");
+    openGallery("mesh-gallery");
     // OGRE's stencil shadows extrude through its own small programs.
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.addResourceLocation("/usr/share/OGRE/Media/ShadowVolume", "FileSystem",
                                Ogre::RGN_INTERNAL);
     groups.initialiseResourceGroup(Ogre::RGN_INTERNAL);
@@ -201,23 +249,15 @@ TEST(MeshGallery, EveryMeshShowsInItsMaterialUnderTheGameLight)
     sideView->setBackgroundColour(BACKGROUND);
 
     const Cell views[] = {{0, 0, 400, 400}, {400, 0, 400, 400}};
-    Ogre::Light* light = scene->createLight();
-    light->setType(Ogre::Light::LT_POINT);
-    light->setAttenuation(1600, 1, 0.014f, 0.0007f);
-    Ogre::SceneNode* lightNode = scene->getRootSceneNode()->createChildSceneNode();
-    lightNode->attachObject(light);
+    Ogre::SceneNode* lightNode = gameLight(scene);
 
     for (const Shown& m : MESHES) {
         SCOPED_TRACE(m.mesh);
         ASSERT_TRUE(galleryHas(m.material)) << m.material;
-        Ogre::Entity* entity = scene->createEntity(m.mesh);
-        entity->setMaterialName(m.material);
-        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode();
-        node->attachObject(entity);
+        Ogre::Entity* entity = placeShown(scene, m);
+        Ogre::SceneNode* node = entity->getParentSceneNode();
+        const float scale = node->getScale().x;
         const Ogre::Vector3 size = entity->getBoundingBox().getSize();
-        const float scale = m.width / size.x;
-        node->setScale(scale, scale, scale);
-        node->setPosition(-entity->getBoundingBox().getCenter() * scale);
         if (*m.animation) {
             Ogre::AnimationState* state = entity->getAnimationState(m.animation);
             state->setEnabled(true);
@@ -230,8 +270,7 @@ TEST(MeshGallery, EveryMeshShowsInItsMaterialUnderTheGameLight)
             Ogre::Quaternion(Ogre::Degree(-90), Ogre::Vector3::UNIT_X));
         sideNode->setPosition(reach * 1.3f, reach * 1.1f, reach * 1.7f);
         sideNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
-        // The game's light hangs close above its objects.
-        lightNode->setPosition(m.width * 0.3f, std::min(60.0f, m.width * 0.6f + 20), m.width * 0.4f);
+        hangAbove(lightNode, m);
         if (std::string(m.mesh) == "shield.mesh")
             node->setOrientation(Ogre::Quaternion(Ogre::Degree(-25), Ogre::Vector3::UNIT_X));
         const Ogre::Image own = loadPicture(ogre.screenshot(std::string("meshes/") + m.mesh));
@@ -242,9 +281,102 @@ TEST(MeshGallery, EveryMeshShowsInItsMaterialUnderTheGameLight)
             SCOPED_TRACE(view.left ? "from an angle" : "from above");
             expectShownInItsMaterial(own, lost, view, 0.005);
         }
-        node->detachAllObjects();
-        scene->destroySceneNode(node);
-        scene->destroyEntity(entity);
+        removeShown(scene, entity);
+    }
+}
+
+namespace {
+
+// The opaque bodies of play. Each is built of shells that overlap, and
+// what one shell encloses of another is left out of the mesh; what is left
+// must still close the body to every eye. Two more bodies, the boss's
+// rotating engine and its legs, are not closed as built: their rings are
+// lofts whose flat caps leave gaps along their rims.
+const char* const BODIES[] = {"barrier.mesh", "piece.mesh",  "hero.mesh",   "missile.mesh",
+                              "enemy1.mesh",  "enemy7.mesh", "enemy8.mesh", "enemy9.mesh",
+                              "enemy9_rotating_gun.mesh",    "boss1.mesh",  "missile_tubes.mesh",
+                              "boss2.mesh",   "weapon_combo.mesh",          "engine.mesh",
+                              "boss3.mesh",   "boss4.mesh",  "rotating_gun.mesh",           "head.mesh"};
+
+const Shown& shownOf(const std::string& mesh)
+{
+    for (const Shown& m : MESHES)
+        if (mesh == m.mesh)
+            return m;
+    throw std::runtime_error("no gallery row for " + mesh);
+}
+
+// The material with its back faces drawn too, lit as its front faces.
+std::string withBackFaces(const std::string& material)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    const std::string name = material + "/both-sides";
+    if (!materials.resourceExists(name, "Gallery")) {
+        Ogre::MaterialPtr both = materials.getByName(material, "Gallery")->clone(name);
+        for (Ogre::Technique* technique : both->getTechniques())
+            for (Ogre::Pass* pass : technique->getPasses()) {
+                pass->setCullingMode(Ogre::CULL_NONE);
+                pass->setManualCullingMode(Ogre::MANUAL_CULL_NONE);
+            }
+    }
+    return name;
+}
+
+// Pixels of the cell that show the background in `front` but something in
+// `both`: where a body drawn with its back faces is seen into.
+size_t seenInto(const Ogre::Image& front, const Ogre::Image& both, const Cell& cell)
+{
+    size_t count = 0;
+    forEachPixel(cell, [&](size_t x, size_t y) {
+        count += isBackground(front.getColourAt(x, y, 0)) && !isBackground(both.getColourAt(x, y, 0));
+    });
+    return count;
+}
+
+} // namespace
+
+// A closed body shows none of its back faces from anywhere: drawn with them
+// it looks as it does without. A hole in it shows them, from the side it
+// opens to.
+TEST(MeshGallery, EveryBodyIsClosedToEveryView)
+{
+    REQUIRE_DISPLAY();
+    WindowedOgre ogre("MeshGalleryClosed", 400, 400);
+    Ogre::MeshManager::getSingleton().setBoundsPaddingFactor(0);
+    openGallery("mesh-gallery-closed");
+    Ogre::SceneManager* scene = ogre.sceneManager;
+    scene->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));
+    ogre.viewport->setBackgroundColour(BACKGROUND);
+    ogre.camera->setAspectRatio(1);
+    ogre.camera->setNearClipDistance(1);
+    Ogre::SceneNode* eye = ogre.camera->getParentSceneNode();
+    Ogre::SceneNode* lightNode = gameLight(scene);
+    const Cell whole{0, 0, 400, 400};
+    // From above as in play, from below as a rolling diver shows itself,
+    // and from the four sides a little above, as the intro's low camera.
+    const Ogre::Vector3 views[] = {{0, 1, 0.01f}, {0, -1, 0.01f}, {1, 0.4f, 0}, {-1, 0.4f, 0},
+                                   {0, 0.4f, 1}, {0, 0.4f, -1}};
+
+    for (const char* body : BODIES) {
+        SCOPED_TRACE(body);
+        const Shown& m = shownOf(body);
+        Ogre::Entity* entity = placeShown(scene, m);
+        const float reach = entity->getWorldBoundingBox(true).getSize().length() * 0.6f;
+        hangAbove(lightNode, m);
+        for (const Ogre::Vector3& view : views) {
+            SCOPED_TRACE(Ogre::StringConverter::toString(view));
+            eye->setPosition(view.normalisedCopy() * reach * 2.2f);
+            eye->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+            entity->setMaterialName(m.material);
+            const Ogre::Image front = ogre.picture();
+            entity->setMaterialName(withBackFaces(m.material));
+            const Ogre::Image both = ogre.picture();
+            EXPECT_GT(shownShare(front, whole), 0.005) << "the body shows";
+            // A pixel on the silhouette may fall to the back face beside the
+            // front face that shares its edge; a hole shows many.
+            EXPECT_LE(seenInto(front, both, whole), 4u) << "it is open to the view";
+        }
+        removeShown(scene, entity);
     }
 }
 
@@ -256,12 +388,7 @@ TEST(MeshGallery, SharedMeshesShowEachOfTheirMaterialsApart)
 {
     REQUIRE_DISPLAY();
     WindowedOgre ogre("MeshGalleryMaterials", 800, 300);
-    const std::vector<std::string> zips = unscrambleGameArchives("mesh-gallery-materials");
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    groups.createResourceGroup("Gallery", true);
-    for (const std::string& zip : zips)
-        groups.addResourceLocation(zip, "Zip", "Gallery", false);
-    groups.initialiseResourceGroup("Gallery");
+    openGallery("mesh-gallery-materials");
     std::filesystem::create_directories(testOutputPath("meshes"));
     Ogre::SceneManager* scene = ogre.sceneManager;
     scene->setAmbientLight(Ogre::ColourValue(0.5f, 0.5f, 0.5f));

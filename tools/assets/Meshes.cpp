@@ -44,6 +44,16 @@ void store(CShapeBuilder& b, const std::string& mesh, const std::string& materia
         storeMember(skeleton->name, files.skeleton);
 }
 
+// An opaque body of play, which the camera sees from above: what its parts
+// enclose is left out, and its triangles go highest first.
+void storeBody(CShapeBuilder& b, const std::string& mesh, const std::string& material,
+               const CSkeletonSpec* skeleton = nullptr)
+{
+    b.leaveOutEnclosed();
+    b.orderHighestFirst();
+    store(b, mesh, material, skeleton);
+}
+
 // Centres the bounds on the origin, then lays the texture region on.
 void centreAndMap(CShapeBuilder& b, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
 {
@@ -95,7 +105,7 @@ void barrier()
             return Vector2(0.9f + 0.1f * (v.position.x + 25) / 50, along);
         return Vector2(0.85f * (40 - v.position.y) / 80, along);
     });
-    store(b, "barrier.mesh", "barrier1");
+    storeBody(b, "barrier.mesh", "barrier1");
 }
 
 void debrisPiece()
@@ -117,7 +127,7 @@ void debrisPiece()
     rings.push_back({Vector3(-0.4f, 0.3f, 6)});
     b.loft(rings);
     centreAndMap(b, 0, 0, 1, 1);
-    store(b, "piece.mesh", "piece");
+    storeBody(b, "piece.mesh", "piece");
 }
 
 void awardShield()
@@ -269,7 +279,7 @@ void heroShip()
         b.resetTransform();
     });
     centreAndMap(b);
-    store(b, "hero.mesh", "hero");
+    storeBody(b, "hero.mesh", "hero");
 }
 
 void missile()
@@ -290,7 +300,7 @@ void missile()
     gLastShift = Vector3(-c.x, -c.y, -b.minimum().z);
     b.translate(gLastShift);
     b.mapBody();
-    store(b, "missile.mesh", "missile");
+    storeBody(b, "missile.mesh", "missile");
 }
 
 void shieldBand()
@@ -334,7 +344,7 @@ void enemyBody()
         b.slab({Vector2(20, -4), Vector2(25, 3), Vector2(25, 12), Vector2(20, 9)}, -2.5f, 0.5f);
     });
     centreAndMap(b);
-    store(b, "enemy1.mesh", "enemy1");
+    storeBody(b, "enemy1.mesh", "enemy1");
 }
 
 void enemyShields()
@@ -413,7 +423,7 @@ void bladeRobot()
     for (CBoneSpec& bone : skel.bones)
         bone.position -= c;
     b.mapBody();
-    store(b, "enemy7.mesh", "enemy7", &skel);
+    storeBody(b, "enemy7.mesh", "enemy7", &skel);
 }
 
 void hopper()
@@ -432,7 +442,7 @@ void hopper()
         }
     });
     centreAndMap(b);
-    store(b, "enemy8.mesh", "enemy8");
+    storeBody(b, "enemy8.mesh", "enemy8");
 }
 
 void disc()
@@ -445,7 +455,7 @@ void disc()
     gLastShift = -centreOf(b);
     b.translate(gLastShift);
     b.mapBody(0, 0, 0.75f, 1);
-    store(b, "enemy9.mesh", "enemy9");
+    storeBody(b, "enemy9.mesh", "enemy9");
 
     // The turret, built as it looks (30 wide) and then halved in x, since
     // the code stretches it twice as wide as it is high and deep.
@@ -461,7 +471,7 @@ void disc()
     gLastShift = -centreOf(t);
     t.translate(gLastShift);
     t.mapBody(0.75f, 0, 1, 1);
-    store(t, "enemy9_rotating_gun.mesh", "enemy9");
+    storeBody(t, "enemy9_rotating_gun.mesh", "enemy9");
 }
 
 // ------------------------------------------------------------------ bosses
@@ -485,7 +495,7 @@ void boss1()
         b.cylinder(Vector3(115, -4, 82), Vector3(115, -4, 90), 7, 12, 5);     // outer engine
     });
     centreAndMap(b, 0, 0, 0.75f, 1);
-    store(b, "boss1.mesh", "boss1");
+    storeBody(b, "boss1.mesh", "boss1");
 
     // The tubes: 210 wide, launchers at +-91, hinged along the +z edge.
     CShapeBuilder t;
@@ -497,7 +507,7 @@ void boss1()
                 ringXY(11.5f, 11.5f, -33, 8, 91, 0, Ogre::Math::PI / 8)});
     });
     centreAndMap(t, 0.75f, 0, 1, 1);
-    store(t, "missile_tubes.mesh", "boss1");
+    storeBody(t, "missile_tubes.mesh", "boss1");
 }
 
 void weaponPod()
@@ -512,7 +522,7 @@ void weaponPod()
         b.slab({Vector2(7, 0), Vector2(10, 6), Vector2(10, 18), Vector2(7, 20)}, -1, 1, 0.3f);
     });
     centreAndMap(b, 0.75f, 0.5f, 1, 1);
-    store(b, "weapon_combo.mesh", "boss2_1");
+    storeBody(b, "weapon_combo.mesh", "boss2_1");
 }
 
 void boss2()
@@ -534,7 +544,7 @@ void boss2()
         b.box(Vector3(132, 12, 10), Vector3(12, 14, 40), 3);                 // wing fin
     });
     centreAndMap(b, 0, 0, 0.75f, 1);
-    store(b, "boss2.mesh", "boss2_1");
+    storeBody(b, "boss2.mesh", "boss2_1");
 
     CShapeBuilder e;
     e.setCrease(28);
@@ -546,7 +556,7 @@ void boss2()
             16);
     e.resetTransform();
     centreAndMap(e, 0.75f, 0, 1, 0.5f);
-    store(e, "engine.mesh", "boss2_1");
+    storeBody(e, "engine.mesh", "boss2_1");
 }
 
 void boss3()
@@ -566,7 +576,7 @@ void boss3()
         b.box(Vector3(70, 4, 14), Vector3(18, 14, 40), 3);                   // side armour
     });
     centreAndMap(b, 0, 0, 0.75f, 1);
-    store(b, "boss3.mesh", "boss3");
+    storeBody(b, "boss3.mesh", "boss3");
 
     CShapeBuilder r;
     r.setCrease(30);
@@ -579,7 +589,7 @@ void boss3()
         r.resetTransform();
     }
     centreAndMap(r, 0.75f, 0, 1, 1);
-    store(r, "rotational_engine.mesh", "boss3");
+    storeBody(r, "rotational_engine.mesh", "boss3");
 }
 
 void boss4()
@@ -600,7 +610,7 @@ void boss4()
         b.box(Vector3(46, 8, -62), Vector3(30, 6, 26), 2);                   // front armour
     });
     centreAndMap(b, 0, 0, 0.75f, 1);
-    store(b, "boss4.mesh", "boss4");
+    storeBody(b, "boss4.mesh", "boss4");
 
     // The turret: origin on its axis, base above the hull, barrels to 140.
     CShapeBuilder t;
@@ -613,7 +623,7 @@ void boss4()
         t.cylinder(Vector3(10, 24, -132), Vector3(10, 24, -140), 5, 10);     // muzzle brake
     });
     t.mapBody(0.75f, 0, 1, 1);
-    store(t, "rotating_gun.mesh", "boss4");
+    storeBody(t, "rotating_gun.mesh", "boss4");
 }
 
 void boss5()
@@ -649,7 +659,7 @@ void boss5()
     for (CBoneSpec& bone : head.bones)
         bone.position -= c;
     h.mapBody(0, 0, 0.5f, 1);
-    store(h, "head.mesh", "boss5", &head);
+    storeBody(h, "head.mesh", "boss5", &head);
 
     // The legs: six around a collar, knees up, feet down; 250 wide.
     CShapeBuilder l;
@@ -696,7 +706,7 @@ void boss5()
     for (CBoneSpec& bone : legs.bones)
         bone.position -= lc;
     l.mapBody(0.5f, 0, 1, 1);
-    store(l, "legs.mesh", "boss5", &legs);
+    storeBody(l, "legs.mesh", "boss5", &legs);
 }
 
 } // namespace

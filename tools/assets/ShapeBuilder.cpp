@@ -242,6 +242,114 @@ void CShapeBuilder::shell(std::vector<Vector3> points, std::vector<unsigned> fac
         for (int k = 0; k < 3; ++k)
             tris.push_back(vertexOf[{faces[3 * f + k], f}]);
     }
+    addPart(closed);
+}
+
+void CShapeBuilder::addPart(bool closed)
+{
+    parts.push_back({closed, bone});
+    partOf.resize(tris.size() / 3, parts.size() - 1);
+}
+
+namespace {
+
+// How far in front of a face's plane a point may lie and still count as
+// on it, in the units the body is built in.
+constexpr float ON_PLANE = 1e-3f;
+
+} // namespace
+
+Vector3 CShapeBuilder::normalOf(size_t triangle) const
+{
+    const Vector3& a = cornerOf(triangle, 0);
+    return (cornerOf(triangle, 1) - a).crossProduct(cornerOf(triangle, 2) - a).normalisedCopy();
+}
+
+bool CShapeBuilder::isConvex(const std::vector<size_t>& triangles) const
+{
+    for (size_t face : triangles) {
+        const Vector3 n = normalOf(face);
+        for (size_t other : triangles)
+            for (int k = 0; k < 3; ++k)
+                if (n.dotProduct(cornerOf(other, k) - cornerOf(face, 0)) > ON_PLANE)
+                    return false;
+    }
+    return true;
+}
+
+// Within a convex shell is behind every one of its faces. A triangle that
+// lies on the shell's surface is not within it: its centre is not behind
+// the face it lies on.
+bool CShapeBuilder::enclosedBy(size_t triangle, const std::vector<size_t>& solid) const
+{
+    const Vector3 centre = (cornerOf(triangle, 0) + cornerOf(triangle, 1) + cornerOf(triangle, 2)) / 3;
+    for (size_t face : solid) {
+        const Vector3 n = normalOf(face);
+        const Vector3& onFace = cornerOf(face, 0);
+        for (int k = 0; k < 3; ++k)
+            if (n.dotProduct(cornerOf(triangle, k) - onFace) > ON_PLANE)
+                return false;
+        if (n.dotProduct(centre - onFace) > -ON_PLANE)
+            return false;
+    }
+    return true;
+}
+
+void CShapeBuilder::leaveOutEnclosed()
+{
+    std::vector<std::vector<size_t>> trianglesOf(parts.size());
+    for (size_t t = 0; t < partOf.size(); ++t)
+        trianglesOf[partOf[t]].push_back(t);
+    std::vector<size_t> solids;
+    for (size_t p = 0; p < parts.size(); ++p)
+        if (parts[p].closed && isConvex(trianglesOf[p]))
+            solids.push_back(p);
+    std::vector<size_t> kept;
+    for (size_t t = 0; t < partOf.size(); ++t) {
+        const size_t part = partOf[t];
+        bool enclosed = false;
+        for (size_t solid : solids)
+            enclosed = enclosed
+                       || (solid != part && parts[solid].bone == parts[part].bone
+                           && enclosedBy(t, trianglesOf[solid]));
+        if (!enclosed)
+            kept.push_back(t);
+    }
+    keepTriangles(kept);
+}
+
+void CShapeBuilder::orderHighestFirst()
+{
+    std::vector<size_t> order(partOf.size());
+    std::vector<float> height(order.size());
+    for (size_t t = 0; t < order.size(); ++t) {
+        order[t] = t;
+        height[t] = cornerOf(t, 0).y + cornerOf(t, 1).y + cornerOf(t, 2).y;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return height[a] > height[b]; });
+    keepTriangles(order);
+}
+
+void CShapeBuilder::keepTriangles(const std::vector<size_t>& order)
+{
+    std::vector<unsigned> renumbered(verts.size(), ~0u);
+    std::vector<CVertex> used;
+    std::vector<unsigned> keptTris;
+    std::vector<size_t> keptParts;
+    for (size_t t : order) {
+        for (int k = 0; k < 3; ++k) {
+            unsigned& index = renumbered[tris[3 * t + size_t(k)]];
+            if (index == ~0u) {
+                index = unsigned(used.size());
+                used.push_back(verts[tris[3 * t + size_t(k)]]);
+            }
+            keptTris.push_back(index);
+        }
+        keptParts.push_back(partOf[t]);
+    }
+    verts = std::move(used);
+    tris = std::move(keptTris);
+    partOf = std::move(keptParts);
 }
 
 void CShapeBuilder::box(const Vector3& centre, const Vector3& size, float bevel)
@@ -355,6 +463,7 @@ void CShapeBuilder::plane(float width, float depth, int columns, int rows)
             // Counter-clockwise seen from above (+y).
             tris.insert(tris.end(), {a, c, d, a, d, b});
         }
+    addPart(false);
 }
 
 void CShapeBuilder::mirrored(const std::function<void()>& parts)

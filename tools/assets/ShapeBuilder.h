@@ -76,13 +76,39 @@ public:
     // turned to face outward as a whole.
     void shell(std::vector<Vector3> points, std::vector<unsigned> faces, bool closed);
 
+    // Leaves out every triangle that lies within a closed convex shell of
+    // another part on the same bone: no view ever shows it, yet a renderer
+    // would still rasterise it. For opaque bodies: through a transparent
+    // one it would show.
+    void leaveOutEnclosed();
+    // Orders the triangles highest first, so that seen from above the depth
+    // test turns away what an earlier triangle hides before it is shaded.
+    // The vertices follow in the order of their first use.
+    void orderHighestFirst();
+
 private:
+    // A shell as it was added, for what one shell can tell of another.
+    struct CPart {
+        bool closed;
+        unsigned short bone;
+    };
+
+    void addPart(bool closed);
+    const Vector3& cornerOf(size_t triangle, int k) const { return verts[tris[3 * triangle + size_t(k)]].position; }
+    Vector3 normalOf(size_t triangle) const;
+    bool isConvex(const std::vector<size_t>& triangles) const;
+    bool enclosedBy(size_t triangle, const std::vector<size_t>& solid) const;
+    // Keeps the triangles listed, in that order, and only the vertices they
+    // use.
+    void keepTriangles(const std::vector<size_t>& order);
 
     Ogre::Matrix4 transform = Ogre::Matrix4::IDENTITY;
     unsigned short bone = 0;
     float crease = 35;
     std::vector<CVertex> verts;
     std::vector<unsigned> tris;
+    std::vector<CPart> parts;
+    std::vector<size_t> partOf; // of each triangle
 };
 
 // A ring of n points on an ellipse in the plane y = height.

@@ -1,6 +1,7 @@
 #include "tools/bench/BenchReport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,18 @@ double percentile(std::vector<double> values, double share)
 
 double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
+// The instructions callgrind counted, from the totals line of its output;
+// 0 for a run not made under callgrind.
+double countedInstructions(const std::string& prefix)
+{
+    std::ifstream out(prefix + ".callgrind");
+    std::string line;
+    while (std::getline(out, line))
+        if (line.rfind("totals:", 0) == 0)
+            return std::strtod(line.c_str() + 7, nullptr);
+    return 0;
+}
+
 bool readRun(const std::string& prefix, SceneRun& run)
 {
     std::ifstream figures(prefix + ".txt");
@@ -48,6 +61,7 @@ bool readRun(const std::string& prefix, SceneRun& run)
     run.titleMb = values["title_mb"];
     run.firstLevelMb = values["first_level_mb"];
     run.tenLevelsMb = values["ten_levels_mb"];
+    run.instructions = countedInstructions(prefix);
     for (const auto& [name, ms] : values) {
         int queue = 0;
         if (std::sscanf(name.c_str(), "queue_%d_ms", &queue) == 1)
@@ -105,6 +119,7 @@ const std::vector<std::string> PLAY_COLUMNS = {"frames",    "median ms",  "p95 m
                                                "CPU ms/fr", "logic med",  "logic mean", "loads",
                                                "long+load", "build ms",   "draw med",   "swap med",
                                                "batches",   "triangles"};
+const std::vector<std::string> INSTRUCTION_COLUMNS = {"frames", "M instr/fr", "batches", "triangles"};
 const std::vector<std::string> RUN_COLUMNS = {"start ms", "build ms", "title MB", "level 1 MB", "10 builds MB",
                                               "growth MB"};
 
@@ -144,6 +159,32 @@ Row playRow(const std::string& scene, const SceneFigures& figures)
             {frameCount, middle, percentile(frameMs, 0.95), percentile(frameMs, 1.0), cpu / count,
              median(logicMs), logicSum / count, double(loads), double(longWithLoad), runMedian(figures, &SceneRun::buildMs),
              median(drawMs), median(swapMs), median(batches), median(triangles)}};
+}
+
+// Under callgrind: the instructions of a measured frame, in millions, and
+// what a frame drew, which decides them.
+Row instructionRow(const std::string& scene, const SceneFigures& figures)
+{
+    double instructions = 0;
+    for (const SceneRun& run : figures.runs)
+        instructions += run.instructions;
+    std::vector<double> batches, triangles;
+    for (const FrameTime& frame : figures.frames) {
+        batches.push_back(frame.batches);
+        triangles.push_back(frame.triangles);
+    }
+    double count = double(std::max<size_t>(figures.frames.size(), 1));
+    double frameCount = double(figures.frames.size()) / double(std::max<size_t>(figures.runs.size(), 1));
+    return {scene, {frameCount, instructions / count / 1e6, median(batches), median(triangles)}};
+}
+
+bool instructionsCounted(const Results& results)
+{
+    for (const auto& [scene, figures] : results)
+        for (const SceneRun& run : figures.runs)
+            if (run.instructions > 0)
+                return true;
+    return false;
 }
 
 Row memoryRow(const SceneFigures& figures)
@@ -212,6 +253,7 @@ std::vector<Row> queueRows(const Results& results, const std::vector<int>& ids)
 
 void rowsOf(const Results& results, std::vector<Row>& play, std::vector<Row>& runs)
 {
+    bool counted = instructionsCounted(results);
     for (const std::string& scene : sceneNames()) {
         auto found = results.find(scene);
         if (found == results.end())
@@ -219,7 +261,7 @@ void rowsOf(const Results& results, std::vector<Row>& play, std::vector<Row>& ru
         if (scene == "memory")
             runs.push_back(memoryRow(found->second));
         else
-            play.push_back(playRow(scene, found->second));
+            play.push_back(counted ? instructionRow(scene, found->second) : playRow(scene, found->second));
     }
 }
 
@@ -279,6 +321,46 @@ void appendFrames(std::ostream& csv, const std::string& build, const std::string
     }
 }
 
+// A build's tables of a timed run.
+struct TimeTables {
+    std::vector<Row> play, runs, queues;
+};
+
+void writeTimeTables(std::ostream& out, const TimeTables& build, const TimeTables& baseline,
+                     const std::vector<std::string>& queueNames, bool withBaseline)
+{
+    out << "Frame times in ms of wall-clock time, CPU ms per frame of user and system time, logic ms of the\n"
+           "play state's frameStarted; loads counts the resources the engine loaded during the frames, long+load\n"
+           "the frames over twice the median that loaded one. A frame's draw ms run from the play state's end to\n"
+           "every render queue issued (culling, shadows, draw calls), its swap ms from then to the frame's end\n"
+           "(the renderer finishing the picture and showing it); batches and triangles are the medians of what a\n"
+           "frame drew, and each render queue group's figure is its mean ms per frame from its start to its end.\n\n";
+    printTable(out, "this build", PLAY_COLUMNS, build.play, 2);
+    printTable(out, "this build, render queues", queueNames, build.queues, 2);
+    printTable(out, "this build", RUN_COLUMNS, build.runs, 1);
+    if (!withBaseline)
+        return;
+    printTable(out, "baseline", PLAY_COLUMNS, baseline.play, 2);
+    printTable(out, "baseline, render queues", queueNames, baseline.queues, 2);
+    printTable(out, "baseline", RUN_COLUMNS, baseline.runs, 1);
+    printTable(out, "ratio to the baseline", PLAY_COLUMNS, ratios(build.play, baseline.play), 2);
+    printTable(out, "ratio to the baseline, render queues", queueNames, ratios(build.queues, baseline.queues), 2);
+    printTable(out, "ratio to the baseline", RUN_COLUMNS, ratios(build.runs, baseline.runs), 2);
+}
+
+void writeInstructionTables(std::ostream& out, const std::vector<Row>& play, const std::vector<Row>& basePlay,
+                            bool withBaseline)
+{
+    out << "Instructions per measured frame in millions, counted by callgrind with the software renderer on one\n"
+           "thread (every thread of the process counted); batches and triangles are the medians of what a frame\n"
+           "drew.\n\n";
+    printTable(out, "this build", INSTRUCTION_COLUMNS, play, 2);
+    if (!withBaseline)
+        return;
+    printTable(out, "baseline", INSTRUCTION_COLUMNS, basePlay, 2);
+    printTable(out, "ratio to the baseline", INSTRUCTION_COLUMNS, ratios(play, basePlay), 4);
+}
+
 } // namespace
 
 bool writeRun(const SceneRun& run, const std::string& prefix)
@@ -315,23 +397,11 @@ bool writeReport(const std::string& newDir, const std::string& baselineDir, cons
     std::vector<std::string> queueNames = queueColumns(queues);
     std::vector<Row> queueTimes = queueRows(current, queues), baseQueueTimes = queueRows(baseline, queues);
     std::ostringstream out;
-    out << "Frame times in ms of wall-clock time, CPU ms per frame of user and system time, logic ms of the\n"
-           "play state's frameStarted; loads counts the resources the engine loaded during the frames, long+load\n"
-           "the frames over twice the median that loaded one. A frame's draw ms run from the play state's end to\n"
-           "every render queue issued (culling, shadows, draw calls), its swap ms from then to the frame's end\n"
-           "(the renderer finishing the picture and showing it); batches and triangles are the medians of what a\n"
-           "frame drew, and each render queue group's figure is its mean ms per frame from its start to its end.\n\n";
-    printTable(out, "this build", PLAY_COLUMNS, play, 2);
-    printTable(out, "this build, render queues", queueNames, queueTimes, 2);
-    printTable(out, "this build", RUN_COLUMNS, runs, 1);
-    if (!baselineDir.empty()) {
-        printTable(out, "baseline", PLAY_COLUMNS, basePlay, 2);
-        printTable(out, "baseline, render queues", queueNames, baseQueueTimes, 2);
-        printTable(out, "baseline", RUN_COLUMNS, baseRuns, 1);
-        printTable(out, "ratio to the baseline", PLAY_COLUMNS, ratios(play, basePlay), 2);
-        printTable(out, "ratio to the baseline, render queues", queueNames, ratios(queueTimes, baseQueueTimes), 2);
-        printTable(out, "ratio to the baseline", RUN_COLUMNS, ratios(runs, baseRuns), 2);
-    }
+    if (instructionsCounted(current))
+        writeInstructionTables(out, play, basePlay, !baselineDir.empty());
+    else
+        writeTimeTables(out, {play, runs, queueTimes}, {basePlay, baseRuns, baseQueueTimes}, queueNames,
+                        !baselineDir.empty());
     std::cout << out.str();
     std::ofstream(reportFile) << out.str();
     std::ofstream csv(framesCsv);

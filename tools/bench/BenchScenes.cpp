@@ -31,7 +31,9 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +61,16 @@ constexpr int LEVEL_BUILDS = 10;
 constexpr float STORM_DEPTH = 500;
 // The sweep scene's ship turns this far short of the field's edges.
 constexpr float SWEEP_MARGIN = 1;
-// The picture is taken at the same tick of play whatever the frame count.
-constexpr int PICTURE_FRAME = 100;
+// A player sweeping with fire held meets the whole of level 49 in its
+// first 40 s of play: the formation, its dives, the reinforcements, their
+// fire and the explosions. The few enemies left after that stay out of its
+// line of fire, and the field is all but empty. The sweep's measured frames
+// are spread evenly over those ticks, as a player meets them.
+constexpr int SWEEP_TICKS = 2400;
+// The picture is taken at the same tick of play whatever the frame count:
+// in the sweep half-way through, among reinforcements and explosions.
+constexpr int PICTURE_TICK = 100;
+constexpr int SWEEP_PICTURE_TICK = 1200;
 
 const Clock::time_point gProcessStart = Clock::now();
 
@@ -294,9 +304,15 @@ bool startsWithAny(const std::string& name, const std::vector<std::string>& pref
     return false;
 }
 
+void hideSetIn(Ogre::BillboardSet* set, const std::vector<std::string>& prefixes)
+{
+    if (startsWithAny(set->getMaterialName(), prefixes))
+        set->setVisible(false);
+}
+
 // Every entity part and billboard set of the scene in a material named by
-// one of `prefixes` is hidden; pools are full by now, so nothing drawn
-// later escapes.
+// one of `prefixes` is hidden, the particles' set too, which the game makes
+// itself; pools are full by now, so nothing drawn later escapes.
 void hideMaterials(const std::vector<std::string>& prefixes)
 {
     if (prefixes.empty())
@@ -305,30 +321,77 @@ void hideMaterials(const std::vector<std::string>& prefixes)
         for (Ogre::SubEntity* part : static_cast<Ogre::Entity*>(named.second)->getSubEntities())
             if (startsWithAny(part->getMaterialName(), prefixes))
                 part->setVisible(false);
-    for (const auto& named : gSceneManager->getMovableObjects("BillboardSet")) {
-        auto* set = static_cast<Ogre::BillboardSet*>(named.second);
-        if (startsWithAny(set->getMaterialName(), prefixes))
-            set->setVisible(false);
-    }
+    for (const auto& named : gSceneManager->getMovableObjects("BillboardSet"))
+        hideSetIn(static_cast<Ogre::BillboardSet*>(named.second), prefixes);
+    hideSetIn(gParticleSet, prefixes);
+}
+
+// The ticks of play a scene's measured frames are spread over, and the
+// tick whose picture is taken.
+struct SceneCourse {
+    int ticks;
+    int pictureTick;
+};
+
+SceneCourse courseOf(const SceneOptions& options)
+{
+    if (options.scene.rfind("sweep", 0) == 0)
+        return {std::max(SWEEP_TICKS, options.frames), SWEEP_PICTURE_TICK};
+    return {options.frames, PICTURE_TICK};
+}
+
+// Whether tick `tick` (from 1) of the course is one of its `frames` drawn
+// ones: they lie evenly over it, the last at its end.
+bool drawnTick(int tick, const SceneCourse& course, int frames)
+{
+    return long(tick) * frames / course.ticks > long(tick - 1) * frames / course.ticks;
+}
+
+// A tick of play between two measured frames: every frame listener runs as
+// in a drawn frame, but nothing is drawn.
+void playUndrawnTick()
+{
+    Ogre::FrameEvent tick{TICK_SECONDS, TICK_SECONDS};
+    gRoot->_fireFrameStarted(tick);
+    gRoot->_fireFrameRenderingQueued(tick);
+    gRoot->_fireFrameEnded(tick);
+}
+
+// A measured frame: its CPU time, and under callgrind its instructions, are
+// counted; nothing else of the scene is.
+FrameTime measureFrame(double& cpuTotal)
+{
+    double cpuBefore = cpuMs();
+    CALLGRIND_TOGGLE_COLLECT;
+    FrameTime frame = renderFrame();
+    CALLGRIND_TOGGLE_COLLECT;
+    cpuTotal += cpuMs() - cpuBefore;
+    return frame;
 }
 
 void measureFrames(const SceneOptions& options, SceneRun& run)
 {
     void (*drive)() = sceneDriver(options.scene);
+    SceneCourse course = courseOf(options);
     hideMaterials(options.hiddenMaterials);
     // Added last, so that it sees each group's end after the HUD's drawing.
     gSceneManager->addRenderQueueListener(&gQueueTimer);
-    double cpuStart = cpuMs();
-    for (int i = 0; i < options.frames; ++i) {
+    // Under callgrind (scripts/bench --instructions) the code is
+    // instrumented from here on, and counted only in measured frames.
+    CALLGRIND_START_INSTRUMENTATION;
+    bool pictured = options.picture.empty();
+    for (int tick = 1; tick <= course.ticks; ++tick) {
         drive();
-        run.frames.push_back(renderFrame());
-        if (i + 1 == PICTURE_FRAME && !options.picture.empty()) {
-            double cpuBefore = cpuMs();
+        if (!drawnTick(tick, course, options.frames)) {
+            playUndrawnTick();
+            continue;
+        }
+        run.frames.push_back(measureFrame(run.cpuMs));
+        if (!pictured && tick >= course.pictureTick) {
             gWindow->writeContentsToFile(options.picture);
-            cpuStart += cpuMs() - cpuBefore;
+            pictured = true;
         }
     }
-    run.cpuMs = cpuMs() - cpuStart;
     run.queueMs = gQueueTimer.totals;
 }
 

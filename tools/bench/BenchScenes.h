@@ -1,6 +1,8 @@
 #pragma once
 // The benchmark's scenes: the real game in an 800 x 600 window, stepped one
 // tick per frame so that every run plays the same, with every frame timed.
+// A scene whose course is longer than its frames (the sweep) plays the
+// ticks between its measured frames without drawing them.
 
 #include <map>
 #include <string>
@@ -22,6 +24,7 @@ struct SceneRun {
     std::string scene;
     std::vector<FrameTime> frames;
     double cpuMs = 0;       // user and system time of the process over the frames
+    double instructions = 0; // executed over the frames, when counted under callgrind
     double startupMs = 0;   // from the start of the process to its first frame
     double buildMs = 0;     // the level build, resource set included
     double titleMb = 0;     // resident sizes, memory scene only
