@@ -43,22 +43,32 @@ void chooseSideTiles(const Ogre::Camera& camera, CFloorView& view)
     view.rightShowsAboveX = eye.x + (walls.rightOuterX - eye.x) * reach;
 }
 
+// Each texture unit of the floor tiles' materials, with its tile.
+template <class Visit>
+void forEachFloorUnit(Visit visit)
+{
+    for (const CCorridorSegment* segment : gSegments)
+        for (const Ogre::SubEntity* part : segment->entity->getSubEntities())
+            for (Ogre::Pass* pass : part->getMaterial()->getBestTechnique()->getPasses())
+                for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
+                    visit(*segment, *unit);
+}
+
 // The smallest stretch of floor that a texel of a floor tile covers; 0
 // while a tile's texture is not loaded.
 float smallestTexel()
 {
     float texel = std::numeric_limits<float>::max();
-    for (const CCorridorSegment* segment : gSegments)
-        for (const Ogre::SubEntity* part : segment->entity->getSubEntities())
-            for (const Ogre::Pass* pass : part->getMaterial()->getBestTechnique()->getPasses())
-                for (const Ogre::TextureUnitState* unit : pass->getTextureUnitStates()) {
-                    const Ogre::TexturePtr& texture = unit->_getTexturePtr();
-                    if (!texture || texture->getWidth() == 0 || texture->getHeight() == 0)
-                        return 0;
-                    texel = std::min({texel, segment->width / float(texture->getWidth()),
-                                      segment->depth / float(texture->getHeight())});
-                }
-    return texel;
+    bool loaded = true;
+    forEachFloorUnit([&](const CCorridorSegment& segment, const Ogre::TextureUnitState& unit) {
+        const Ogre::TexturePtr& texture = unit._getTexturePtr();
+        if (!texture || texture->getWidth() == 0 || texture->getHeight() == 0)
+            loaded = false;
+        else
+            texel = std::min({texel, segment.width / float(texture->getWidth()),
+                              segment.depth / float(texture->getHeight())});
+    });
+    return loaded ? texel : 0;
 }
 
 // Seen from straight above, a pixel covers the same stretch of floor
@@ -78,12 +88,10 @@ void sampleFloor(bool mipLevels)
 {
     Ogre::FilterOptions mip =
         mipLevels ? Ogre::MaterialManager::getSingleton().getDefaultTextureFiltering(Ogre::FT_MIP) : Ogre::FO_NONE;
-    for (const CCorridorSegment* segment : gSegments)
-        for (const Ogre::SubEntity* part : segment->entity->getSubEntities())
-            for (Ogre::Pass* pass : part->getMaterial()->getBestTechnique()->getPasses())
-                for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
-                    if (unit->getTextureFiltering(Ogre::FT_MIP) != mip)
-                        unit->setTextureFiltering(Ogre::FT_MIP, mip);
+    forEachFloorUnit([mip](const CCorridorSegment&, Ogre::TextureUnitState& unit) {
+        if (unit.getTextureFiltering(Ogre::FT_MIP) != mip)
+            unit.setTextureFiltering(Ogre::FT_MIP, mip);
+    });
 }
 
 CFloorView gChosen;
