@@ -9,6 +9,7 @@
 #include "tests/support/Patience.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/Processes.h"
+#include "tests/support/RealGame.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TextSearch.h"
 #include "tests/support/X11Session.h"
@@ -29,14 +30,7 @@ using namespace TestSupport;
 
 namespace {
 
-// Places of the controls at 800 x 600, as the menu documents lay them out.
-struct Point {
-    int x, y;
-};
-constexpr Point FIRST_PROFILE = {101, 319};
-constexpr Point PROCEED = {205, 357};
-constexpr Point START = {400, 329};
-constexpr Point QUIT = {400, 529};
+// The quit confirmation's buttons at 800 x 600.
 constexpr Point YES = {301, 363};
 constexpr Point NO = {496, 363};
 
@@ -47,101 +41,6 @@ constexpr int TITLE_RUNNING_PICTURES = 45;
 void pause(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// A press long enough to be seen by a frame even on a slow software renderer.
-void press(unsigned long window, const std::string& key)
-{
-    ASSERT_TRUE(holdKey(window, key, 300));
-}
-
-// The game draws `count` more pictures. A frame reads its input before it
-// draws, so by the second of them a frame has read whatever reached the
-// window before the first.
-void waitForPictures(unsigned long window, int count)
-{
-    std::string counted;
-    ASSERT_EQ(runProgram({ZELQAR_FRAME_COUNTER, "--pictures", std::to_string(count), std::to_string(window),
-                          std::to_string(PATIENCE_MS / 1000)},
-                         &counted),
-              0);
-    ASSERT_EQ(counted, std::to_string(count) + "\n") << "the game stopped drawing";
-}
-
-// The pointer reaches the control a frame before the button goes down, as
-// a hand moves it: OIS reports a frame's button presses before its
-// movement.
-void click(unsigned long window, Point at)
-{
-    ASSERT_EQ(runProgram({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(at.x),
-                          std::to_string(at.y)}),
-              0);
-    ASSERT_NO_FATAL_FAILURE(waitForPictures(window, 2));
-    ASSERT_EQ(runProgram({"xdotool", "mousedown", "1"}), 0);
-    ASSERT_NO_FATAL_FAILURE(waitForPictures(window, 2));
-    ASSERT_EQ(runProgram({"xdotool", "mouseup", "1"}), 0);
-}
-
-// The game's log says when a screen or form is up, by the game's own clock.
-void waitForLine(GameLog& log, const std::string& line)
-{
-    ASSERT_FALSE(log.waitFor(line).empty()) << "the game's log never said \"" << line << "\"";
-}
-
-const std::string SUFFIX = "roadtestsecret";
-
-// The real game from its private folder, against the local service; its
-// command line is `argv` when given (the game under another user).
-bool startGame(ChildProcess& zelqar, const std::string& game, const LocalService& service,
-               const std::vector<std::string>& argv = {})
-{
-    return zelqar.start(argv.empty() ? std::vector<std::string>{game + "zelqar"} : argv, game,
-                        {{"ZELQAR_NO_DIALOG", "1"},
-                         {"ZELQAR_SECURE_BASE", service.secureBase()},
-                         {"ZELQAR_WEB_BASE", service.webBase()},
-                         {"ZELQAR_CA_FILE", service.caFile()},
-                         {"ZELQAR_CHALLENGE_SUFFIX", SUFFIX}});
-}
-
-// Past the splash and the saving information, each skipped once it takes
-// a skip, to the title's first form (`form`, its element id); returns its
-// picture once its fade-in is over (build/test-output/<prefix>-<form>.png),
-// empty when a screen did not come.
-std::string passIntroScreens(unsigned long window, GameLog& log, const std::string& prefix,
-                             const std::string& form)
-{
-    for (const char* screen : {"splash", "saving screen"}) {
-        if (log.waitFor(std::string("Intro: the ") + screen + " takes a skip").empty())
-            return "";
-        press(window, "space");
-    }
-    if (log.waitFor("Menu: form " + form + " shown").empty())
-        return "";
-    return waitForSteadyPicture(window, prefix + "-" + form, "", PATIENCE_MS);
-}
-
-// The game folder's one profile, "Last", as `shape` leaves it.
-void saveProfile(const std::string& game, const std::function<void(CProfileRecord&)>& shape)
-{
-    gProfilesPath = game + "profiles.dat";
-    CProfileStore store;
-    store.open();
-    ASSERT_TRUE(store.create("Last"));
-    shape(store.current);
-    ASSERT_TRUE(store.save(0));
-}
-
-// From the start-up screens into the saved game: the profile is chosen, the
-// title's logo flies in, and Start is clicked; returns once the level's
-// intro is over.
-void playSavedGame(unsigned long window, GameLog& log, const std::string& prefix, int level)
-{
-    ASSERT_FALSE(passIntroScreens(window, log, prefix, "profilesform").empty());
-    ASSERT_NO_FATAL_FAILURE(click(window, FIRST_PROFILE));
-    ASSERT_NO_FATAL_FAILURE(click(window, PROCEED));
-    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form mainmenuform shown"));
-    ASSERT_NO_FATAL_FAILURE(click(window, START));
-    ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Level " + std::to_string(level) + " begins"));
 }
 
 std::string readFile(const std::string& path)
@@ -156,10 +55,10 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
 {
     REQUIRE_DISPLAY();
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), GAME_SUFFIX));
     std::string game = privateGameFolder("main-road-game");
     ChildProcess zelqar;
-    ASSERT_TRUE(startGame(zelqar, game, service));
+    ASSERT_TRUE(startGame(zelqar, game, &service));
     unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     GameLog log(game + "Ogre.log");
@@ -222,7 +121,7 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
 {
     REQUIRE_DISPLAY();
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), GAME_SUFFIX));
     std::string game = privateGameFolder("game-over-close-game");
     ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
         record.lives = 1;
@@ -232,7 +131,7 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
     }));
     const std::string played = readFile(gProfilesPath);
     ChildProcess zelqar;
-    ASSERT_TRUE(startGame(zelqar, game, service));
+    ASSERT_TRUE(startGame(zelqar, game, &service));
     unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     GameLog log(game + "Ogre.log");
@@ -297,7 +196,7 @@ TEST(MainRoad, AReadOnlyFolderPlaysItsProfilesAndSaysOnceThatNothingIsSaved)
         GTEST_SKIP() << "root cannot run the game as another user here (setpriv), and no permission "
                         "stops root's own writes";
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("read-only-service"), SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("read-only-service"), GAME_SUFFIX));
     ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
         std::strcpy(record.name, "Rita");
         record.level = 12;
@@ -317,7 +216,7 @@ TEST(MainRoad, AReadOnlyFolderPlaysItsProfilesAndSaysOnceThatNothingIsSaved)
     const std::string output = makeScratchDir("read-only-output");
     ChildProcess zelqar;
     zelqar.sendOutputTo(output + "stdout", output + "stderr");
-    ASSERT_TRUE(startGame(zelqar, game, service, asPlayer));
+    ASSERT_TRUE(startGame(zelqar, game, &service, asPlayer));
     unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     GameLog log(output + "stdout");
@@ -345,11 +244,11 @@ TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
 {
     REQUIRE_DISPLAY();
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("last-level-service"), SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("last-level-service"), GAME_SUFFIX));
     std::string game = privateGameFolder("last-level-game");
     ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) { record.level = 50; }));
     ChildProcess zelqar;
-    ASSERT_TRUE(startGame(zelqar, game, service));
+    ASSERT_TRUE(startGame(zelqar, game, &service));
     unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     GameLog log(game + "Ogre.log");
