@@ -39,14 +39,13 @@ const char* const SCHEMA =
     // The page reads the best hundred of a table that only grows.
     "CREATE INDEX IF NOT EXISTS hiscores_rank ON hiscores (score DESC, id);";
 
-// A submission sent again (its client did not hear that it was stored) is
-// found among the games of its installation with its score, and adds no
-// second row.
-const char* const GAME_INDEX = "CREATE INDEX IF NOT EXISTS hiscores_game ON hiscores (installation, score)";
+// Each game is a row of its own, however like another it is: its
+// challenge is spent with it, so the same submission never comes twice.
+// Tables that earlier builds made hold an index that looked for a game
+// sent again; it goes, as it would only cost every insert.
+const char* const NO_GAME_INDEX = "DROP INDEX IF EXISTS hiscores_game";
 const char* const INSERT_GAME =
-    "INSERT INTO hiscores (name, score, awards, installation, submitted)"
-    " SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS (SELECT 1 FROM hiscores"
-    " WHERE installation = ?4 AND score = ?2 AND name = ?1 AND awards = ?3)";
+    "INSERT INTO hiscores (name, score, awards, installation, submitted) VALUES (?1, ?2, ?3, ?4, ?5)";
 
 // Every page, record and index entry, the first fault found told. It
 // takes some seconds for a million rows, ten times a quick check, but only
@@ -169,7 +168,7 @@ bool CHiscoreDatabase::setUp(std::string& problem)
     if (result == SQLITE_OK)
         result = watch(sqlite3_exec(writer, SCHEMA, nullptr, nullptr, nullptr), writer);
     if (result == SQLITE_OK)
-        result = watch(sqlite3_exec(writer, GAME_INDEX, nullptr, nullptr, nullptr), writer);
+        result = watch(sqlite3_exec(writer, NO_GAME_INDEX, nullptr, nullptr, nullptr), writer);
     if (result == SQLITE_OK)
         result = watch(sqlite3_prepare_v2(writer, INSERT_GAME, -1, &insertRow, nullptr), writer);
     if (result == SQLITE_OK)

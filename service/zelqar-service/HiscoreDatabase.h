@@ -69,8 +69,7 @@ public:
 
     // A write transaction, begun once the lock is free (false when it is
     // not by `waitUntil`): rows are inserted into it, then it is
-    // committed, or rolled back when anything failed. A row for a game
-    // already stored (a submission sent again) inserts nothing.
+    // committed, or rolled back when anything failed.
     bool begin(TimePoint waitUntil);
     bool insert(const CHiscoreRow& row, const std::string& installationId);
     EStored commit();
