@@ -105,6 +105,11 @@ bool CHiscoreDatabase::FileState::operator==(const FileState& other) const
            sameTime(changed, other.changed);
 }
 
+CHiscoreDatabase::CHiscoreDatabase()
+{
+    files.watchDatabaseWrites([this](bool done) { noteOwnWrite(done); });
+}
+
 CHiscoreDatabase::~CHiscoreDatabase()
 {
     close();
@@ -123,7 +128,24 @@ CHiscoreDatabase::FileState CHiscoreDatabase::stateOf(const std::string& path)
     return {{true, status.st_dev, status.st_ino}, status.st_size, status.st_mtim, status.st_ctim};
 }
 
+// Pages wait for the check instead of finding nothing to read.
 bool CHiscoreDatabase::open(const std::string& path, TimePoint waitUntil, std::string& problem)
+{
+    {
+        std::lock_guard<std::mutex> guard(readLock);
+        opening = true;
+    }
+    closeAsItIs();
+    bool opened = openChecked(path, waitUntil, problem);
+    {
+        std::lock_guard<std::mutex> guard(readLock);
+        opening = false;
+    }
+    openingEnded.notify_all();
+    return opened;
+}
+
+bool CHiscoreDatabase::openChecked(const std::string& path, TimePoint waitUntil, std::string& problem)
 {
     where = path;
     writeUntil = waitUntil;
@@ -135,6 +157,8 @@ bool CHiscoreDatabase::open(const std::string& path, TimePoint waitUntil, std::s
         SQLITE_OK)
         return fail("cannot open " + path + ": " + sqlite3_errmsg(writer), problem);
     sqlite3_busy_handler(writer, retryUntil, &writeUntil);
+    written = stateOf(path);
+    writtenOver = false;
     // The database file is then written only by this database's own
     // checkpoints, after its commits are acknowledged: any other write to
     // it is another process's.
@@ -152,7 +176,6 @@ bool CHiscoreDatabase::open(const std::string& path, TimePoint waitUntil, std::s
     database = idOf(path);
     log = idOf(path + "-wal");
     sharedMemory = idOf(path + "-shm");
-    written = stateOf(path);
     logFrames = 0;
     std::lock_guard<std::mutex> guard(readLock);
     reader = opened;
@@ -238,7 +261,20 @@ bool CHiscoreDatabase::isAtPath() const
 
 bool CHiscoreDatabase::isWrittenByAnother() const
 {
-    return isOpen() && !(stateOf(where) == written);
+    return isOpen() && (writtenOver || !(stateOf(where) == written));
+}
+
+// Each write of its own takes the file as the one before it left it, or
+// notes that another process wrote it in between: a write that lands while
+// a checkpoint runs, or after a batch was looked at and before the
+// checkpoint that follows it, is never taken for this database's own.
+void CHiscoreDatabase::noteOwnWrite(bool done)
+{
+    FileState now = stateOf(where);
+    if (done)
+        written = now;
+    else if (!(now == written))
+        writtenOver = true;
 }
 
 void CHiscoreDatabase::close()
@@ -341,16 +377,11 @@ bool CHiscoreDatabase::insert(const CHiscoreRow& row, const std::string& install
     return inserted;
 }
 
-// A commit into a rollback journal (a database that keeps no log) writes
-// the database file itself.
 EStored CHiscoreDatabase::commit()
 {
     files.takeLogSynced();
-    if (watch(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), writer) == SQLITE_OK) {
-        if (mode != WAL_MODE)
-            written = stateOf(where);
+    if (watch(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), writer) == SQLITE_OK)
         return EStored::STORED;
-    }
     bool reachedDisk = files.takeLogSynced();
     rollback();
     return reachedDisk ? EStored::NOT_KNOWN : EStored::NOT_STORED;
@@ -367,15 +398,16 @@ void CHiscoreDatabase::checkpointWhenDue()
         return;
     watch(sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr), writer);
     logFrames = 0;
-    written = stateOf(where);
 }
 
+// A read waits for an opening under way as it would for a stalled disk:
+// until its deadline at most.
 bool CHiscoreDatabase::best(int count, TimePoint deadline, std::vector<CHiscoreRow>& rows)
 {
-    std::lock_guard<std::mutex> guard(readLock);
+    std::unique_lock<std::mutex> guard(readLock);
     rows.clear();
-    if (!reader)
-        return true;
+    if (!openingEnded.wait_until(guard, deadline, [this] { return !opening; }) || !reader)
+        return false;
     readUntil = deadline;
     sqlite3_stmt* statement = nullptr;
     if (watch(sqlite3_prepare_v2(reader,

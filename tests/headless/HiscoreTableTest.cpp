@@ -661,6 +661,32 @@ TEST(HiscoreTable, DamageThatAReadMeetsIsSaidAndSetAsideAtOnce)
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"New"});
 }
 
+// Another process's write that lands after a batch was looked at and
+// before its log is copied into the database (here: the file touched as
+// the batch is told) is not taken for the copy's own: it is checked before
+// the next submission is written, as any other is.
+TEST(HiscoreTable, AWriteBeforeTheLogIsCopiedIsCheckedAsAnyOther)
+{
+    std::string path = makeScratchDir("HiscoreTableWriteBeforeCopy") + "hiscores.sqlite";
+    // More pages than the log holds before they are copied into the
+    // database: the copy follows this row's commit.
+    const std::string longName(6 << 20, 'n');
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    std::promise<bool> told;
+    table.add({longName, 1, ""}, INSTALLATION, NO_HURRY, [&](EStored outcome) {
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now());
+        told.set_value(outcome == EStored::STORED);
+    });
+    ASSERT_TRUE(told.get_future().get());
+    EXPECT_TRUE(stored(table, "Next", 2));
+    ASSERT_GE(std::filesystem::file_size(path), longName.size()) << "the log was not copied into the database";
+    EXPECT_EQ(log.taken(),
+              std::vector<std::string>{path + " was written by another process; it passes its check and is used on"});
+    EXPECT_EQ(pageNames(table), (std::vector<std::string>{"Next", longName}));
+}
+
 namespace {
 
 // Makes the VFS named the default for the databases opened while it lives.
