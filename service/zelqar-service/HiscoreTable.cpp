@@ -263,11 +263,10 @@ bool CHiscoreTable::keeps(EStored outcome)
 
 // A database file that another process wrote (an older copy put back in
 // its place) may no longer hold what the connections have read of it: they
-// are opened afresh, and the file checked as it opens. False when it fails
-// its check (it is then set aside) or no longer opens.
+// are opened afresh, and the file checked as it opens, while pages wait.
+// False when it fails its check (it is then set aside) or no longer opens.
 bool CHiscoreTable::checkWrittenOver(const std::string& lost)
 {
-    database.closeAsItIs();
     std::string problem;
     if (database.open(path, Clock::now() + OPENING_LOCK_WAIT, problem)) {
         opened();

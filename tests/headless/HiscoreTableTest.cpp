@@ -355,10 +355,11 @@ TEST(HiscoreTable, PageReadsPastAStalledReadersQueueOrTheirDeadlineAreAnsweredUn
     EXPECT_NE(lines[1].find("; pages turned away: " + std::to_string(1 + pastQueue)), std::string::npos) << lines[1];
 }
 
-// A game sent again (its player did not hear that it was stored), in the
-// same commit or a later one, is told that it is stored and makes no
-// second row; a game that differs in any field is another game.
-TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
+// Every game told that it is stored is a row of its own, however like
+// another it is, in the same commit or a later one; and a table that an
+// earlier build made (with its index of the games of each installation)
+// opens as it is and takes them all the same.
+TEST(HiscoreTable, EveryGameToldStoredIsARowOfItsOwn)
 {
     struct Game {
         CHiscoreRow row;
@@ -369,10 +370,21 @@ TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
         {{"Ann", 101, "1"}, INSTALLATION},       {{"Ann", 100, "1,2"}, INSTALLATION},
         {{"Ann", 100, "1"}, std::string(32, 'b')},
     };
-    const std::size_t sends = 2 * std::size(games);
+    const std::size_t sends = 3 * std::size(games);
     // Made before the table, which may still answer into them as it closes.
     std::atomic<std::size_t> storedNow{0}, told{0};
-    std::string path = makeScratchDir("HiscoreTableSentAgain") + "hiscores.sqlite";
+    std::string path = makeScratchDir("HiscoreTableEveryGame") + "hiscores.sqlite";
+    sqlite3* earlier = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &earlier), SQLITE_OK);
+    ASSERT_TRUE(run(earlier, ("PRAGMA journal_mode = WAL;"
+                              "CREATE TABLE hiscores (id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                              " score INTEGER NOT NULL, awards TEXT NOT NULL, installation TEXT NOT NULL,"
+                              " submitted INTEGER NOT NULL);"
+                              "CREATE INDEX hiscores_rank ON hiscores (score DESC, id);"
+                              "CREATE INDEX hiscores_game ON hiscores (installation, score);"
+                              "INSERT INTO hiscores (name, score, awards, installation, submitted)"
+                              " VALUES ('Ann', 100, '1', '" + INSTALLATION + "', 1)").c_str()));
+    sqlite3_close(earlier);
     LogLines log;
     CHiscoreTable table;
     table.open(path, log.log());
@@ -392,7 +404,7 @@ TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
     }
     ASSERT_TRUE(run(other, "COMMIT"));
     sqlite3_close(other);
-    for (int i = 0; i < 1000 && told < sends; i++)
+    for (int i = 0; i < 1000 && told < 2 * std::size(games); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Then each again in a commit of its own.
     for (const Game& game : games) {
@@ -401,9 +413,11 @@ TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
         for (int i = 0; i < 1000 && told == before; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(told, sends + std::size(games));
-    EXPECT_EQ(storedNow, told.load());
-    EXPECT_EQ(rowsIn(path), (long long)std::size(games));
+    EXPECT_EQ(told, sends);
+    EXPECT_EQ(storedNow, sends);
+    EXPECT_EQ(rowsIn(path), 1 + (long long)sends);
+    EXPECT_EQ(pageNames(table).size(), 1 + sends);
+    EXPECT_TRUE(log.taken().empty());
 }
 
 // Rows that wait while another writer holds the database are committed
@@ -645,6 +659,32 @@ TEST(HiscoreTable, DamageThatAReadMeetsIsSaidAndSetAsideAtOnce)
     EXPECT_TRUE(pageNames(table).empty());
     EXPECT_TRUE(stored(table, "New", 1));
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"New"});
+}
+
+// Another process's write that lands after a batch was looked at and
+// before its log is copied into the database (here: the file touched as
+// the batch is told) is not taken for the copy's own: it is checked before
+// the next submission is written, as any other is.
+TEST(HiscoreTable, AWriteBeforeTheLogIsCopiedIsCheckedAsAnyOther)
+{
+    std::string path = makeScratchDir("HiscoreTableWriteBeforeCopy") + "hiscores.sqlite";
+    // More pages than the log holds before they are copied into the
+    // database: the copy follows this row's commit.
+    const std::string longName(6 << 20, 'n');
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    std::promise<bool> told;
+    table.add({longName, 1, ""}, INSTALLATION, NO_HURRY, [&](EStored outcome) {
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now());
+        told.set_value(outcome == EStored::STORED);
+    });
+    ASSERT_TRUE(told.get_future().get());
+    EXPECT_TRUE(stored(table, "Next", 2));
+    ASSERT_GE(std::filesystem::file_size(path), longName.size()) << "the log was not copied into the database";
+    EXPECT_EQ(log.taken(),
+              std::vector<std::string>{path + " was written by another process; it passes its check and is used on"});
+    EXPECT_EQ(pageNames(table), (std::vector<std::string>{"Next", longName}));
 }
 
 namespace {

@@ -197,6 +197,12 @@ int flood(const std::string& url, const std::string& from, const std::string& ca
     return answered;
 }
 
+// The hiscore page as a browser asks for it, and what it gets while the
+// hiscores cannot be read.
+const std::string PLAYERS_PAGE = "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+const std::string UNAVAILABLE = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 20\r\n"
+                                "Content-Type: text/plain\r\n\r\nhiscores unavailable";
+
 class OnlineServiceTest : public HeadlessTest {
 protected:
     void SetUp() override
@@ -533,10 +539,7 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     // The reader holds one read besides those its queue holds; those are
     // answered only at their deadline.
     const std::size_t held = MAX_WAITING_PAGE_READS + 1, pastQueue = 9, pages = held + pastQueue;
-    const std::string unavailable = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 20\r\n"
-                                    "Content-Type: text/plain\r\n\r\nhiscores unavailable";
-    ParallelRequests waiting(portOf(service.webBase()),
-                             "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 0);
+    ParallelRequests waiting(portOf(service.webBase()), PLAYERS_PAGE, 0);
     // Pages go in one at a time until the reader has been on the first
     // long enough and its queue is full: the next is answered at once.
     do
@@ -548,7 +551,7 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     std::vector<std::string> atOnce = waiting.repliesBy(deadline, pastQueue);
     EXPECT_EQ(atOnce.size(), pastQueue);
     for (const std::string& reply : atOnce)
-        EXPECT_EQ(reply, unavailable);
+        EXPECT_EQ(reply, UNAVAILABLE);
     int timeLimit = int(std::chrono::milliseconds(REQUEST_TIME_LIMIT).count());
     ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\n\r\n", "", "127.0.0.1",
                           timeLimit),
@@ -563,7 +566,7 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     std::vector<std::string> replies = waiting.repliesBy(deadline + LATE_REPLY_TIME);
     EXPECT_EQ(replies.size(), pages);
     for (const std::string& reply : replies)
-        EXPECT_EQ(reply, unavailable);
+        EXPECT_EQ(reply, UNAVAILABLE);
     EXPECT_EQ(logLines("POST /comms/ghs/4 503"), 1);
 
     ASSERT_TRUE(locks.release());
@@ -582,9 +585,7 @@ TEST_F(OnlineServiceTest, ABurstOfPagesOnAHealthyDiskIsAnsweredInFull)
     playAs("Ann", 4321);
     ASSERT_TRUE(submitHiscore());
     const std::size_t pages = 200;
-    ParallelRequests burst(portOf(service.webBase()),
-                           "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-                           int(pages));
+    ParallelRequests burst(portOf(service.webBase()), PLAYERS_PAGE, int(pages));
     std::vector<std::string> replies = burst.repliesBy(Clock::now() + REQUEST_TIME_LIMIT);
     EXPECT_EQ(replies.size(), pages);
     std::size_t full = 0;
@@ -809,9 +810,7 @@ TEST_F(OnlineServiceTest, AServiceStartedOnAFullDiskStoresOnceSpaceReturns)
     EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
     EXPECT_FALSE(fetchReinforcementSequences(3));
     EXPECT_TRUE(gReinforcementSequences[21]);
-    std::string page = hiscorePage();
-    EXPECT_NE(page.find("<table>"), std::string::npos);
-    EXPECT_EQ(page.find("<td>Ann</td>"), std::string::npos) << "no database to read";
+    EXPECT_EQ(exchangeRaw(portOf(service.webBase()), PLAYERS_PAGE), UNAVAILABLE) << "no database to read";
     playAs("Bo", 2000);
     EXPECT_FALSE(submitHiscore());
     EXPECT_EQ(logLines("POST /comms/ghs/4 500"), 1);
@@ -826,8 +825,60 @@ TEST_F(OnlineServiceTest, AServiceStartedOnAFullDiskStoresOnceSpaceReturns)
     ASSERT_TRUE(service.stop());
     ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
     useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
-    page = hiscorePage();
+    std::string page = hiscorePage();
     EXPECT_NE(page.find("<td>Cy</td><td>3000</td>"), std::string::npos) << page;
     EXPECT_NE(page.find("<td>Ann</td><td>1000</td>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
+}
+
+// A service whose database takes no commit to the end: its stop says that
+// the database still takes none, with the submissions it could not store,
+// and never that it takes commits again.
+TEST_F(OnlineServiceTest, AStopWhileCommitsFailSaysTheyStillFail)
+{
+    ASSERT_TRUE(service.stop());
+    {
+        FileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
+    }
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
+    playAs("Bo", 2000);
+    EXPECT_FALSE(submitHiscore());
+    ASSERT_TRUE(service.stop());
+    EXPECT_EQ(logLines("takes commits again"), 0) << service.logText();
+    EXPECT_EQ(logLines("hiscores.sqlite takes no commit (a full disk, or a file of it that cannot be written); still "
+                       "so at the stop after "),
+              1)
+        << service.logText();
+    EXPECT_EQ(logLines("; submissions not stored: 1"), 1) << service.logText();
+}
+
+// The database file written by another process is checked again before the
+// next submission is written into it. A page asked for meanwhile waits for
+// the check (held up here by another's read locks) and gets the rows once
+// it passes, not an empty table.
+TEST_F(OnlineServiceTest, APageAskedForWhileTheDatabaseIsCheckedAgainWaitsForItsRows)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    const std::string database = dir + "service/hiscores.sqlite";
+    WalReadLocks locks(database);
+    std::filesystem::last_write_time(database, std::filesystem::file_time_type::clock::now());
+    ASSERT_TRUE(locks.hold());
+    // The check begins with this submission and outlasts its deadline.
+    std::string late =
+        submitDirectly(portOf(service.secureBase()), service.caFile(), SUFFIX, std::string(32, 'b'), "Bo", 2000);
+    EXPECT_EQ(late.substr(late.find("\r\n\r\n") + 4), "not confirmed") << late;
+
+    ParallelRequests page(portOf(service.webBase()), PLAYERS_PAGE, 1);
+    ASSERT_TRUE(locks.release());
+    std::vector<std::string> replies = page.repliesBy(Clock::now() + REQUEST_TIME_LIMIT + LATE_REPLY_TIME);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].substr(0, 15), "HTTP/1.1 200 OK") << replies[0];
+    EXPECT_NE(replies[0].find("<td>Ann</td><td>4321</td>"), std::string::npos) << replies[0];
+    // The line of the check comes before the next submission's.
+    playAs("Cy", 3000);
+    EXPECT_TRUE(submitHiscore());
+    EXPECT_EQ(logLines("hiscores.sqlite was written by another process; it passes its check and is used on"), 1)
+        << service.logText();
 }

@@ -186,9 +186,10 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
     }
 }
 
-// The game's own exchanges: a stored hiscore, the same game sent again
-// (told that it is stored, and no second row), the player's page marking
-// it, and a level group for a token.
+// The game's own exchanges: a stored hiscore, a second game of the same
+// installation with the same name, score and awards on a challenge and
+// session of its own (stored too, a row of its own), the player's page
+// marking them, and a level group for a token.
 TEST_F(ServiceRepliesTest, AStoredHiscoreAndALevelGroupAnswerTheirBytes)
 {
     EXPECT_EQ(submit("Ann%20%26Bo", 1200, "0,3"), textReply("200 OK", "stored"));
@@ -196,6 +197,8 @@ TEST_F(ServiceRepliesTest, AStoredHiscoreAndALevelGroupAnswerTheirBytes)
     EXPECT_EQ(onWeb(get(PLAYERS + "Ann%20%26Bo/1200")),
               htmlReply(hiscoresPage("<p>Ann &amp;Bo's game ended with 1200 points.</p>\n",
                                      "<tr class=\"you\"><td>1</td><td>Ann &amp;Bo</td><td>1200</td>"
+                                     "<td>0,3</td></tr>\n"
+                                     "<tr class=\"you\"><td>2</td><td>Ann &amp;Bo</td><td>1200</td>"
                                      "<td>0,3</td></tr>\n")));
 
     std::string announce = onSecure(get("/gds/announce"));
