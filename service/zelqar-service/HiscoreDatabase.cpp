@@ -41,9 +41,9 @@ const char* const SCHEMA =
 
 // Each game is a row of its own, however like another it is: its
 // challenge is spent with it, so the same submission never comes twice.
-// Tables that earlier builds made hold an index that looked for a game
-// sent again; it goes, as it would only cost every insert.
-const char* const NO_GAME_INDEX = "DROP INDEX IF EXISTS hiscores_game";
+// Tables that earlier builds made keep the index on installation and score
+// that once looked for a game sent again: dropping it would write into the
+// file as it opens, which a full disk refuses, and cost that table its pages.
 const char* const INSERT_GAME =
     "INSERT INTO hiscores (name, score, awards, installation, submitted) VALUES (?1, ?2, ?3, ?4, ?5)";
 
@@ -190,8 +190,6 @@ bool CHiscoreDatabase::setUp(std::string& problem)
         result = stepAll("PRAGMA journal_mode = WAL", mode);
     if (result == SQLITE_OK)
         result = watch(sqlite3_exec(writer, SCHEMA, nullptr, nullptr, nullptr), writer);
-    if (result == SQLITE_OK)
-        result = watch(sqlite3_exec(writer, NO_GAME_INDEX, nullptr, nullptr, nullptr), writer);
     if (result == SQLITE_OK)
         result = watch(sqlite3_prepare_v2(writer, INSERT_GAME, -1, &insertRow, nullptr), writer);
     if (result == SQLITE_OK)
