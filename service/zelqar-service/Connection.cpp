@@ -288,7 +288,7 @@ bool CConnection::parse()
 {
     for (;;) {
         beast::error_code ec;
-        std::size_t used = parser.put(net::buffer(pending), ec);
+        std::size_t used = parser.feed(pending, ec);
         pending.erase(0, used);
         if (ec == http::error::need_more && !parser.is_header_done() && headerRead >= MAX_HEADER_BYTES)
             ec = http::error::header_limit;

@@ -550,8 +550,8 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     for (const std::string& reply : atOnce)
         EXPECT_EQ(reply, unavailable);
     int timeLimit = int(std::chrono::milliseconds(REQUEST_TIME_LIMIT).count());
-    ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\n\r\n", "", "127.0.0.1",
-                          timeLimit),
+    ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "",
+                          "127.0.0.1", timeLimit),
               "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\nContent-Type: text/plain\r\n\r\n1.0");
     EXPECT_FALSE(fetchReinforcementSequences(2));
     EXPECT_TRUE(gReinforcementSequences[11]);
@@ -615,7 +615,7 @@ TEST(ServiceLog, ALogThatTakesNothingHoldsUpNoServerAndCountsTheLinesItDrops)
     // Each reply's line takes some 37 bytes: far more than the log holds.
     const std::size_t batches = 20, perBatch = 500;
     for (std::size_t batch = 0; batch < batches; batch++) {
-        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\n\r\n", int(perBatch));
+        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", int(perBatch));
         ASSERT_EQ(requests.repliesBy(Clock::now() + REQUEST_TIME_LIMIT).size(), perBatch) << "batch " << batch;
     }
     EXPECT_EQ(silent.closedBy(silentDeadline + std::chrono::seconds(1)), 10);
