@@ -432,20 +432,35 @@ TEST_F(OnlineServiceTest, FailedHandshakesAreSaidInTheLogWithTheirCountAtTheStop
     EXPECT_EQ(logLines("; handshakes failed: 2"), 1) << service.logText();
 }
 
-// With fewer descriptors than a working server needs the service does not
-// start, and says why.
-TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
+// A service that cannot serve as asked does not start, and says why in
+// one line: with fewer descriptors than a working server needs, or with a
+// ready file that it cannot write.
+TEST(ServiceStart, AStartThatCannotServeAsAskedStopsWithOneLine)
 {
-    std::string dir = makeScratchDir("ServiceStartDescriptors");
+    std::string dir = makeScratchDir("ServiceStartFaults");
     ASSERT_TRUE(makeCertificates(dir + "certs"));
-    std::string said;
-    // A service that started after all would serve until its time-out.
-    int status = runProgram({"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX, "prlimit", "--nofile=64:64",
-                             ZELQAR_SERVICE_PROGRAM, "--data-dir", dir, "--cert", dir + "certs/server.pem", "--key",
-                             dir + "certs/server.key"},
-                            &said, true);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(said.find("may open only 64 files (ulimit -n)"), std::string::npos) << said;
+    struct Fault {
+        std::vector<std::string> before, after;
+        std::string said;
+    };
+    const Fault faults[] = {
+        {{"prlimit", "--nofile=64:64"}, {}, "may open only 64 files (ulimit -n)"},
+        {{}, {"--ready-file", dir + "missing/ready"},
+         "cannot write the ready file " + dir + "missing/ready: No such file or directory"},
+    };
+    const std::vector<std::string> service = {ZELQAR_SERVICE_PROGRAM, "--data-dir", dir, "--cert",
+                                              dir + "certs/server.pem", "--key", dir + "certs/server.key"};
+    for (const Fault& fault : faults) {
+        // A service that started after all would serve until its time-out.
+        std::vector<std::string> argv = {"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX};
+        for (const std::vector<std::string>* part : {&fault.before, &service, &fault.after})
+            argv.insert(argv.end(), part->begin(), part->end());
+        std::string said;
+        EXPECT_EQ(runProgram(argv, &said, true), 1) << fault.said;
+        EXPECT_EQ(said.rfind("zelqar-service: ", 0), 0u) << said;
+        EXPECT_NE(said.find(fault.said), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 // The service is alone on its ports: a second copy asked for a port the
