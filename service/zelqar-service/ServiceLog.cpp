@@ -100,12 +100,11 @@ void CServiceLog::drain(std::chrono::steady_clock::duration longest)
 }
 
 // What waits is taken in one go and written outside the lock. Lines are
-// dropped only while the writer is held up in a write, or lost when that
-// write fails, so the count of those dropped is due once a write returns:
-// the log has moved again, and every line dropped came after those that
-// waited. A line that a failed write cut short is finished first at the
-// next, so that no line is torn; the lines after it are counted with those
-// dropped.
+// dropped only while the writer is held up in a write, and lost only when
+// a write fails, so their count is due once a write returns: the log has
+// moved again, and the count follows the lines that waited for it. A line
+// that a failed write cut short is finished first at the next, so that no
+// line is torn; the lines after it are counted with those dropped.
 void CServiceLog::writeLoop(int descriptor, std::shared_ptr<Queue> queue)
 {
     std::unique_lock<std::mutex> guard(queue->lock);
