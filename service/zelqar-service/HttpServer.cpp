@@ -165,7 +165,9 @@ void CHttpServer::sayEnds()
 
 // Waits for the listen queue to hold a connection; one that came before
 // the wait began is looked for at once, as the reactor reports a change
-// only once.
+// only once. The wait's error code is only ever that look's cancel: the
+// loop's socket is closed after its last wait, and a stop is told by the
+// accept that follows the wait.
 void CHttpServer::accept(AcceptLoop& loop)
 {
     tcp::acceptor& socket = loop.socket;

@@ -438,20 +438,35 @@ TEST_F(OnlineServiceTest, FailedHandshakesAreSaidInTheLogWithTheirCountAtTheStop
     EXPECT_EQ(logLines("; handshakes failed: 2"), 1) << service.logText();
 }
 
-// With fewer descriptors than a working server needs the service does not
-// start, and says why.
-TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
+// A service that cannot serve as asked does not start, and says why in
+// one line: with fewer descriptors than a working server needs, or with a
+// ready file that it cannot write.
+TEST(ServiceStart, AStartThatCannotServeAsAskedStopsWithOneLine)
 {
-    std::string dir = makeScratchDir("ServiceStartDescriptors");
+    std::string dir = makeScratchDir("ServiceStartFaults");
     ASSERT_TRUE(makeCertificates(dir + "certs"));
-    std::string said;
-    // A service that started after all would serve until its time-out.
-    int status = runProgram({"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX, "prlimit", "--nofile=64:64",
-                             ZELQAR_SERVICE_PROGRAM, "--data-dir", dir, "--cert", dir + "certs/server.pem", "--key",
-                             dir + "certs/server.key"},
-                            &said, true);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(said.find("may open only 64 files (ulimit -n)"), std::string::npos) << said;
+    struct Fault {
+        std::vector<std::string> before, after;
+        std::string said;
+    };
+    const Fault faults[] = {
+        {{"prlimit", "--nofile=64:64"}, {}, "may open only 64 files (ulimit -n)"},
+        {{}, {"--ready-file", dir + "missing/ready"},
+         "cannot write the ready file " + dir + "missing/ready: No such file or directory"},
+    };
+    const std::vector<std::string> service = {ZELQAR_SERVICE_PROGRAM, "--data-dir", dir, "--cert",
+                                              dir + "certs/server.pem", "--key", dir + "certs/server.key"};
+    for (const Fault& fault : faults) {
+        // A service that started after all would serve until its time-out.
+        std::vector<std::string> argv = {"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX};
+        for (const std::vector<std::string>* part : {&fault.before, &service, &fault.after})
+            argv.insert(argv.end(), part->begin(), part->end());
+        std::string said;
+        EXPECT_EQ(runProgram(argv, &said, true), 1) << fault.said;
+        EXPECT_EQ(said.rfind("zelqar-service: ", 0), 0u) << said;
+        EXPECT_NE(said.find(fault.said), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 // The service is alone on its ports: a second copy asked for a port the
@@ -553,8 +568,8 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     for (const std::string& reply : atOnce)
         EXPECT_EQ(reply, UNAVAILABLE);
     int timeLimit = int(std::chrono::milliseconds(REQUEST_TIME_LIMIT).count());
-    ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\n\r\n", "", "127.0.0.1",
-                          timeLimit),
+    ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "",
+                          "127.0.0.1", timeLimit),
               "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\nContent-Type: text/plain\r\n\r\n1.0");
     EXPECT_FALSE(fetchReinforcementSequences(2));
     EXPECT_TRUE(gReinforcementSequences[11]);
@@ -616,7 +631,7 @@ TEST(ServiceLog, ALogThatTakesNothingHoldsUpNoServerAndCountsTheLinesItDrops)
     // Each reply's line takes some 37 bytes: far more than the log holds.
     const std::size_t batches = 20, perBatch = 500;
     for (std::size_t batch = 0; batch < batches; batch++) {
-        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\n\r\n", int(perBatch));
+        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", int(perBatch));
         ASSERT_EQ(requests.repliesBy(Clock::now() + REQUEST_TIME_LIMIT).size(), perBatch) << "batch " << batch;
     }
     EXPECT_EQ(silent.closedBy(silentDeadline + std::chrono::seconds(1)), 10);

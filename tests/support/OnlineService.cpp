@@ -207,7 +207,7 @@ std::string LocalService::logText()
     if (!process.running())
         return text;
     std::string mark = "/log-mark-" + std::to_string(++marks);
-    exchangeRaw(webPort, "GET " + mark + " HTTP/1.1\r\n\r\n");
+    exchangeRaw(webPort, "GET " + mark + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     waitUntil([&] {
         text = readFile(folder + "service.log");
         return text.find(mark + " 404") != std::string::npos;
