@@ -66,7 +66,10 @@ protected:
         resetWorld();
         // The indicator's pictures come with the game's archives.
         standInMaterials({"saving", "floppy"});
-        gProfilesPath = makeScratchDir(std::string("level-flow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "profiles.dat";
+        // The game keeps its profiles and its installation identifier in
+        // its own folder: this test's is a scratch folder.
+        gBaseDir = makeScratchDir(std::string("level-flow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        gProfilesPath = gBaseDir + "profiles.dat";
         delete gProfileStore;
         gProfileStore = new CProfileStore;
         gProfileStore->open();
