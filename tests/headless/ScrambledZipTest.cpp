@@ -409,18 +409,20 @@ TEST_F(ScrambledZipTest, AnIntactMemberReadInAnyOrderIsNeverReportedAsDamaged)
 // zziplib reaches a place in a deflated member by inflating it again from
 // its start: an archive cut short on disk while a member of it is open (a
 // copy written over it in place) fails that seek, back into what was read
-// or on past it, and the seek reports the member as damaged and leaves the
-// stream at its end, so that its reader stops there.
+// or from the start on past it, and the seek reports the member as damaged
+// and leaves the stream at its end, so that its reader stops there.
 TEST_F(ScrambledZipTest, ASeekThatCannotReadTheMemberAgainIsReportedAsDamaged)
 {
     const std::string text = longText();
     struct Case {
         const char* what;
-        size_t readFirst, target;
+        size_t readFirst;
+        bool rewound; // to the start, before the archive is cut
+        size_t target;
     };
     const Case cases[] = {
-        {"back into what was read", text.size(), text.size() / 2},
-        {"on past what was read", text.size() / 2, text.size() * 3 / 4},
+        {"back into what was read", text.size(), false, text.size() / 2},
+        {"from the start on past what was read", text.size() / 2, true, text.size() * 3 / 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -432,7 +434,8 @@ TEST_F(ScrambledZipTest, ASeekThatCannotReadTheMemberAgainIsReportedAsDamaged)
         Ogre::DataStreamPtr stream = archive->open("notes.txt");
         std::string bytes(c.readFirst, '\0');
         ASSERT_EQ(stream->read(&bytes[0], bytes.size()), bytes.size());
-        stream->seek(0);
+        if (c.rewound)
+            stream->seek(0);
 
         ASSERT_EQ(::truncate(path.c_str(), off_t(dataStart)), 0);
         try {
