@@ -63,8 +63,10 @@ protected:
         HudTest::addFolderGroup("Rocket", gUiPath);
         gWindowWidth = 800;
         gWindowHeight = 600;
-        gProfilesPath = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                        "profiles.dat";
+        // The game keeps its profiles and its installation identifier in
+        // its own folder: this test's is a scratch folder.
+        gBaseDir = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        gProfilesPath = gBaseDir + "profiles.dat";
         delete gProfileStore;
         gProfileStore = new CProfileStore;
         gProfileStore->open();
