@@ -18,6 +18,7 @@
 #include "ServiceLimits.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/SlowClients.h"
 #include "tests/support/TestPaths.h"
@@ -702,28 +703,6 @@ TEST_F(OnlineServiceTest, ADiskThatFillsWhileRunningIsSaidAsItBeginsAndAsItEnds)
     EXPECT_EQ(logLines("hiscores.sqlite takes commits again after "), 1) << service.logText();
     EXPECT_EQ(logLines("; submissions not stored: " + std::to_string(lost)), 1) << service.logText();
 }
-
-namespace {
-
-// Lets a file be written again, whatever happens to the test that made it
-// immutable.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(const std::string& path) : path(path), made(runProgram({"chattr", "+i", path}) == 0) {}
-    ~ImmutableFile() { release(); }
-    bool isMade() const { return made; }
-    void release()
-    {
-        if (std::exchange(made, false))
-            runProgram({"chattr", "-i", path});
-    }
-
-private:
-    std::string path;
-    bool made;
-};
-
-} // namespace
 
 // The database's shared memory made immutable under submitters (chattr +i,
 // as an operator or a backup tool might): the service answers that they
