@@ -16,12 +16,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
-#include <set>
 #include <thread>
 
 using namespace TestSupport;
@@ -638,30 +638,36 @@ TEST(HiscoreTable, ADamagedDatabaseIsSetAsideWholeAndANewTableMade)
     }
 }
 
-// Damaged databases set aside one after another, until two are set aside
-// within one second: each copy keeps a name of its own, and none is
-// written over by a later one.
-TEST(HiscoreTable, DamagedCopiesSetAsideWithinOneSecondEachKeepTheirOwn)
+// A damaged database set aside in a second in which others were set aside
+// already takes a name of its own, and each copy set aside before stays as
+// it was. The set-asides here may come in any second of the test's
+// patience, so a copy set aside before waits under the name of each; the
+// two set aside here may fall in one second too.
+TEST(HiscoreTable, ACopySetAsideInTheSecondOfAnotherTakesANameOfItsOwn)
 {
     std::string path = makeScratchDir("HiscoreTableSetAsideTwice") + "hiscores.sqlite";
     closedWithRows(path, 2);
     const std::string healthy = bytesOf(path);
+    std::vector<std::string> before;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now - 1; second <= now + PATIENCE_MS / 1000; second++) {
+        std::tm utc = {};
+        ::gmtime_r(&second, &utc);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+        before.push_back(path + ".damaged-" + stamp);
+        writeOver(before.back(), before.back());
+    }
     struct Copy {
         std::string name, bytes;
     };
     std::vector<Copy> copies;
-    // The name's second: "YYYYMMDDTHHMMSSZ" after ".damaged-".
-    auto secondOf = [&path](const Copy& copy) { return copy.name.substr(path.size() + 9, 16); };
-    auto twoInOneSecond = [&] {
-        return copies.size() >= 2 && secondOf(copies.back()) == secondOf(copies[copies.size() - 2]);
-    };
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(PATIENCE_MS);
-    while (!twoInOneSecond() && Clock::now() < until) {
+    for (int copy = 0; copy < 2; copy++) {
         // The damage of "a page" above, and a mark of the copy after it.
         std::string damaged = healthy;
         for (std::size_t i = 0; i < 100; i++)
             damaged[4096 + i] = char(i * 37 + 11);
-        damaged.replace(4096 + 100, 8, std::to_string(10000000 + copies.size()));
+        damaged[4096 + 100] = char('0' + copy);
         writeOver(path, damaged);
         LogLines log;
         {
@@ -671,14 +677,13 @@ TEST(HiscoreTable, DamagedCopiesSetAsideWithinOneSecondEachKeepTheirOwn)
         std::vector<std::string> lines = log.taken();
         ASSERT_EQ(lines.size(), 1u);
         copies.push_back({asideNamedIn(lines[0]), damaged});
-        ASSERT_EQ(copies.back().name.rfind(path + ".damaged-", 0), 0u) << lines[0];
+        EXPECT_EQ(copies.back().name.rfind(path + ".damaged-", 0), 0u) << lines[0];
     }
-    ASSERT_TRUE(twoInOneSecond()) << "no two set-asides fell within one second";
-    std::set<std::string> names;
-    for (const Copy& copy : copies) {
-        EXPECT_TRUE(names.insert(copy.name).second) << copy.name << " twice";
+    for (const std::string& name : before)
+        EXPECT_EQ(bytesOf(name), name) << "written over";
+    EXPECT_NE(copies[0].name, copies[1].name);
+    for (const Copy& copy : copies)
         EXPECT_TRUE(bytesOf(copy.name) == copy.bytes) << copy.name << " written over by a later copy";
-    }
 }
 
 // The database file written over in place while the table runs (an older
