@@ -188,6 +188,9 @@ void CHiscoreTable::writeLoop()
     }
 }
 
+// Rows already late are refused before the database is readied for them;
+// commit() refuses those late by the time it has the lock as well, so this
+// only spares a batch that is all late the readying and the lock.
 void CHiscoreTable::store(std::vector<Pending>& batch)
 {
     refuseLate(batch);
@@ -294,6 +297,9 @@ void CHiscoreTable::readLoop()
         readingSince = Clock::now();
         guard.unlock();
         std::vector<CHiscoreRow> rows;
+        // A read that ends past its deadline is answered unread all the
+        // same: the look before it only spares the read of a page that has
+        // had its late reply.
         bool done = Clock::now() < read.deadline && database.best(read.count, read.deadline, rows) &&
                     Clock::now() < read.deadline;
         read.rows(done, done ? rows : NO_ROWS);

@@ -225,7 +225,8 @@ void CHttpServer::acceptLater(AcceptLoop& loop)
 
 // A connection the table refuses is closed at once, before it costs more
 // than its descriptor: queued, it would only wait for a place that a slow
-// client holds.
+// client holds. The table's admit() below refuses it as well, once its
+// socket and its connection are made: the look ahead spares only those.
 void CHttpServer::admit(AcceptLoop& loop, int accepted, const std::string& address)
 {
     if (!table->wouldAdmit(address)) {

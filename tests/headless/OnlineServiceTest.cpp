@@ -18,7 +18,9 @@
 #include "ServiceLimits.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SlowClients.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WalReadLocks.h"
@@ -593,6 +595,42 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
 }
 
+// A stop while pages wait for a stalled read: they were being answered
+// when it came, so they are not cut with the idle; the read moves during
+// the stop, and they have their pages.
+TEST_F(OnlineServiceTest, AStopLetsTheAnswersUnderWayGoOut)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    const int web = portOf(service.webBase());
+    WalReadLocks locks(dir + "service/hiscores.sqlite");
+    ASSERT_TRUE(locks.hold());
+    // Pages one at a time until one is turned away at once: then the
+    // reader is on the first, and its full queue holds those after it.
+    ParallelRequests pages(web, "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 0);
+    do
+        pages.send(1);
+    while (pages.repliesBy(Clock::now() + std::chrono::milliseconds(5), 1).empty() &&
+           pages.sent() <= 2 * MAX_WAITING_PAGE_READS);
+    ASSERT_FALSE(pages.repliesBy(Clock::now(), 1).empty()) << "no page was turned away";
+
+    service.signalStop();
+    // A stop first of all takes no connection; once it is seen, the read
+    // moves, well within the moment the stop gives the answers under way.
+    ASSERT_TRUE(waitUntil([&] { return !acceptsConnections(web); }));
+    ASSERT_TRUE(locks.release());
+    std::vector<std::string> replies = pages.repliesBy(Clock::now() + std::chrono::milliseconds(PATIENCE_MS));
+    EXPECT_TRUE(service.stoppedWithin(PATIENCE_MS));
+    std::size_t read = 0, turnedAway = 0;
+    for (const std::string& reply : replies) {
+        read += reply.compare(0, 15, "HTTP/1.1 200 OK") == 0 && reply.find("<td>Ann</td><td>4321</td>") != std::string::npos;
+        turnedAway += reply.compare(0, 12, "HTTP/1.1 503") == 0;
+    }
+    EXPECT_EQ(replies.size(), pages.sent());
+    EXPECT_GE(read, MAX_WAITING_PAGE_READS + 1) << "the answers under way were cut";
+    EXPECT_EQ(read + turnedAway, pages.sent());
+}
+
 // A burst of pages on a healthy disk waits its turn at the reader, however
 // many come at once: every one is answered in full within its deadline.
 TEST_F(OnlineServiceTest, ABurstOfPagesOnAHealthyDiskIsAnsweredInFull)
@@ -718,28 +756,6 @@ TEST_F(OnlineServiceTest, ADiskThatFillsWhileRunningIsSaidAsItBeginsAndAsItEnds)
     EXPECT_EQ(logLines("hiscores.sqlite takes commits again after "), 1) << service.logText();
     EXPECT_EQ(logLines("; submissions not stored: " + std::to_string(lost)), 1) << service.logText();
 }
-
-namespace {
-
-// Lets a file be written again, whatever happens to the test that made it
-// immutable.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(const std::string& path) : path(path), made(runProgram({"chattr", "+i", path}) == 0) {}
-    ~ImmutableFile() { release(); }
-    bool isMade() const { return made; }
-    void release()
-    {
-        if (std::exchange(made, false))
-            runProgram({"chattr", "-i", path});
-    }
-
-private:
-    std::string path;
-    bool made;
-};
-
-} // namespace
 
 // The database's shared memory made immutable under submitters (chattr +i,
 // as an operator or a backup tool might): the service answers that they

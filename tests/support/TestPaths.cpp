@@ -1,4 +1,5 @@
 #include "tests/support/TestPaths.h"
+#include "tests/support/ImmutableFile.h"
 
 #include <filesystem>
 
@@ -7,7 +8,12 @@ namespace TestSupport {
 std::string makeScratchDir(const std::string& name)
 {
     std::filesystem::path dir = testOutputPath("scratch/" + name);
-    std::filesystem::remove_all(dir);
+    std::error_code refused;
+    std::filesystem::remove_all(dir, refused);
+    if (refused) {
+        makeWritableUnder(dir);
+        std::filesystem::remove_all(dir);
+    }
     std::filesystem::create_directories(dir);
     return dir.string() + "/";
 }
