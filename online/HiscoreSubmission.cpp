@@ -61,9 +61,15 @@ std::string serverProblem(const std::string& answered)
     return gHttpClient->lastStatus() == 0 ? "the hiscore server could not be reached" : answered;
 }
 
+// The page as the player knows it; its address is in the log.
 void tellPageNotOpened(const std::string& url, const std::string& why)
 {
-    gPlayerNotices.post(NoticeTopic::BROWSER, "No browser opened " + url + ": " + why);
+    std::string page = "the page";
+    if (!gHiscorePageUrl.empty() && url.compare(0, gHiscorePageUrl.size(), gHiscorePageUrl) == 0)
+        page = "the hiscore page";
+    else if (url == gUpdatesPageUrl)
+        page = "the updates page";
+    gPlayerNotices.post(NoticeTopic::BROWSER, "No browser opened " + page + ": " + why);
 }
 
 // xdg-open's own exit statuses, as its manual gives them.

@@ -660,7 +660,7 @@ TEST_F(MainMenuTest, APageNoBrowserTookIsToldOf)
     menu->updateNotices();
     ASSERT_TRUE(shown(menu->noticesDocument));
     UiElement* line = menu->noticesDocument->elementById("notices");
-    EXPECT_EQ(line->innerText(), "No browser opened " + gHiscorePageUrl + ": xdg-open was not found");
+    EXPECT_EQ(line->innerText(), "No browser opened the hiscore page: xdg-open was not found");
 
     gUpdateAvailable = true;
     menu = open(MENU_TITLE);
@@ -670,7 +670,7 @@ TEST_F(MainMenuTest, APageNoBrowserTookIsToldOf)
     EXPECT_TRUE(shown(menu->newProfileDocument));
     menu->updateNotices();
     line = menu->noticesDocument->elementById("notices");
-    EXPECT_EQ(line->innerText(), "No browser opened " + gUpdatesPageUrl + ": xdg-open was not found");
+    EXPECT_EQ(line->innerText(), "No browser opened the updates page: xdg-open was not found");
 
     setenv("PATH", (dir + "failing").c_str(), 1);
     gUpdateAvailable = false;
@@ -681,7 +681,7 @@ TEST_F(MainMenuTest, APageNoBrowserTookIsToldOf)
     line = menu->noticesDocument->elementById("notices");
     EXPECT_TRUE(waitUntil([&] {
         menu->updateNotices();
-        return line->innerText() == "No browser opened " + gHiscorePageUrl + ": xdg-open found no browser";
+        return line->innerText() == "No browser opened the hiscore page: xdg-open found no browser";
     })) << line->innerText();
 }
 
