@@ -157,9 +157,10 @@ TEST(ProfileFaults, AGameOverTheFullDiskRefusedIsWrittenOnceThereIsRoomAndTheTit
     GameLog log(logFile);
     ASSERT_NO_FATAL_FAILURE(playSavedGame(window, log, "full-disk", 2));
 
+    // The game over sends the hiscore after its picture's two seconds.
     ASSERT_TRUE(disk.fill());
     ASSERT_TRUE(flyIntoTheFormation(window, [&] {
-        return readFileBytes(logFile).find("Profiles: nothing is saved to") != std::string::npos;
+        return readFileBytes(logFile).find("Online: the hiscore of Last") != std::string::npos;
     })) << "the ship was never struck";
     ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form mainmenuform shown"));
     ASSERT_NO_FATAL_FAILURE(waitForPictures(window, TITLE_RUNNING_PICTURES));
