@@ -528,8 +528,8 @@ void CMainMenu::messageSubmitted(const std::string& value)
     if (mode == MENU_TITLE) {
         if (value == "yes")
             prepareOnline();
-        // Without a browser the game goes on as after a "No": the notice
-        // gives the page's address.
+        // Without a browser the game goes on as after a "No", and the
+        // notices say why the page did not open.
         if (value == "yes" && openWebPage(gUpdatesPageUrl)) {
             rocketListener->running = false;
         } else if (value == "yes" || value == "no") {

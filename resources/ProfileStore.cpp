@@ -151,8 +151,8 @@ int CProfileStore::rescan()
 }
 
 // The bytes after the last whole record are what is left of one cut short
-// (by a full disk under an older release, a copy broken off, an outside
-// program). The next write leaves them out, so it keeps the file first.
+// (a copy broken off, an outside program). The next write leaves them out,
+// so it keeps the file first.
 void CProfileStore::noteCutRecord()
 {
     const int left = file.size() % PROFILE_RECORD_SIZE;

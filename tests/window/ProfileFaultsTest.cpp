@@ -26,7 +26,7 @@
 using namespace TestSupport;
 namespace fs = std::filesystem;
 
-// profiles.dat a folder, as the issue found it: the name typed and
+// profiles.dat a folder where a file should be: the name typed and
 // confirmed makes a profile, listed and chosen, and a game plays it; the
 // intro promised no saving, and the line over the title says why nothing
 // is saved. The folder stays as it was.
