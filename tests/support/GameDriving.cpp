@@ -109,6 +109,19 @@ std::string noticesOnScreen(const std::string& png)
     return readLetteringLines(png, "r > 0.6 && g > 0.5 && b < 0.5", frame);
 }
 
+std::string waitForNotices(unsigned long window, const std::string& name, const std::string& first)
+{
+    // Read the same twice in a row: a fade that still brightens them would
+    // change what the ink holds.
+    std::string told, before;
+    waitUntil([&] {
+        before = told;
+        told = noticesOnScreen(screenshotWindow(window, name));
+        return told.find(first) != std::string::npos && told == before;
+    });
+    return told;
+}
+
 bool flyIntoTheFormation(unsigned long window, const std::function<bool()>& struck)
 {
     const std::vector<std::string> keys = {"Left", "Up"};

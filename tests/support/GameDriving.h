@@ -81,6 +81,12 @@ void playSavedGame(unsigned long window, GameLog& log, const std::string& prefix
 // out.
 std::string noticesOnScreen(const std::string& png);
 
+// The notices over the title as they stand once they say `first`, the same
+// at two readings in a row: the window is read again until then (a fade
+// still dims them, say), and what it said last is returned when they never
+// do.
+std::string waitForNotices(unsigned long window, const std::string& name, const std::string& first);
+
 // Level 2's formation leaves its middle columns empty, but its nearest
 // column stands within the ship's reach: steered left to the wall and on
 // forward, the ship flies into it. The keys are pressed anew each second,

@@ -163,8 +163,7 @@ TEST(ProfileFaults, AGameOverTheFullDiskRefusedIsWrittenOnceThereIsRoomAndTheTit
         return readFileBytes(logFile).find("Online: the hiscore of Last") != std::string::npos;
     })) << "the ship was never struck";
     ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form mainmenuform shown"));
-    ASSERT_NO_FATAL_FAILURE(waitForPictures(window, TITLE_RUNNING_PICTURES));
-    const std::string told = noticesOnScreen(screenshotWindow(window, "full-disk-title"));
+    const std::string told = waitForNotices(window, "full-disk-title", "Nothing is saved");
     for (const char* line : {"Nothing is saved", "(No space left on device)", "The hiscore of Last",
                              "the hiscore server refused it", "No browser opened the hiscore page", "not found"})
         EXPECT_NE(told.find(line), std::string::npos) << line << " in: " << told;
