@@ -20,11 +20,15 @@ std::string makeScratchDir(const std::string& name)
 
 std::string privateGameFolder(const std::string& name)
 {
-    std::string dir = makeScratchDir(name);
-    std::filesystem::copy_file(gameDir() + "/zelqar", dir + "zelqar");
+    return gameFolderIn(makeScratchDir(name));
+}
+
+std::string gameFolderIn(const std::string& folder)
+{
+    std::filesystem::copy_file(gameDir() + "/zelqar", folder + "zelqar");
     for (const char* data : {"res", "res_hud", "res_rocket"})
-        std::filesystem::create_directory_symlink(gameDir() + "/" + data, dir + data);
-    return dir;
+        std::filesystem::create_directory_symlink(gameDir() + "/" + data, folder + data);
+    return folder;
 }
 
 } // namespace TestSupport
