@@ -12,6 +12,7 @@
 #include "app/StateFlags.h"
 #include "audio/AudioDevice.h"
 #include "audio/SoundTables.h"
+#include "resources/ProfileStore.h"
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
@@ -214,10 +215,10 @@ void addCommonLocations()
     groups.addResourceLocation(gBaseDir + "res/a.oz", "OZ", "Common", false);
 }
 
-void runApplication(bool saving)
+void runApplication(const std::string& notSaving)
 {
     CEngineStart start;
-    start.saving = saving;
+    start.notSaving = notSaving;
     start.logFile = gBaseDir + "Ogre.log";
     start.profilesFile = gBaseDir + "profiles.dat";
     start.windowTitle = "Zelqar";
@@ -228,19 +229,22 @@ void runApplication(bool saving)
     buildWorld();
     runFrameLoop();
     submitOwedHiscore();
+    // A game over the disk refused is not handed back at the next start
+    // when the disk takes it now.
+    gProfileStore->writeUnsaved();
 }
 
 int runMain(const char* programPath)
 {
     gBaseDir = baseDirFromProgramPath(executablePath(programPath));
-    const FolderClaim claim = claimGameFolder(gBaseDir);
-    if (claim == FolderClaim::IN_USE) {
+    const CFolderClaim claim = claimGameFolder(gBaseDir);
+    if (claim.state == FolderClaim::IN_USE) {
         std::cerr << folderInUseNotice(gBaseDir) << std::endl;
         return 1;
     }
     CExitGuard guard;
     try {
-        runApplication(claim == FolderClaim::OURS);
+        runApplication(claim.cause);
     } catch (const Ogre::Exception& e) {
         logCritical("Engine error: " + e.getFullDescription());
         return 1;

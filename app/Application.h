@@ -50,8 +50,9 @@ int runMain(const char* programPath);
 
 // The game's engine start-up, the resource set and the world, then the
 // frame loop; returns when the loop ends or when the configuration dialog is
-// cancelled. Without `saving` nothing is written to the game's folder.
-void runApplication(bool saving);
+// cancelled. With `notSaving`, why the game's folder is not to be written,
+// nothing is written there.
+void runApplication(const std::string& notSaving);
 
 // Steps of startEngine (app/EngineStart.h); each can be taken alone where
 // only part of the game is set up.

@@ -64,7 +64,7 @@ bool configureEngine(bool saving)
 bool openConfiguredWindow(const CEngineStart& start)
 {
     openAudioDevice();
-    if (!configureEngine(start.saving))
+    if (!configureEngine(start.saving()))
         return false;
     std::srand(unsigned(std::time(nullptr)));
     gWindow = gRoot->initialise(true, start.windowTitle);
@@ -81,7 +81,10 @@ void openProfileStore(const CEngineStart& start)
 {
     gProfilesPath = start.profilesFile;
     gProfileStore = new CProfileStore;
-    gProfileStore->open(start.saving ? RECORD_READ_WRITE : RECORD_IN_MEMORY);
+    if (start.saving())
+        gProfileStore->open();
+    else
+        gProfileStore->openInMemory(start.notSaving);
 }
 
 void openInputDevices()
@@ -95,9 +98,10 @@ void openInputDevices()
 
 bool startEngine(const CEngineStart& start)
 {
-    (new Ogre::LogManager())->createLog(start.logFile, true, !start.saving, !start.saving);
-    if (!start.saving)
-        Ogre::LogManager::getSingleton().logMessage(notSavingNotice(gBaseDir), Ogre::LML_WARNING);
+    (new Ogre::LogManager())->createLog(start.logFile, true, !start.saving(), !start.saving());
+    if (!start.saving())
+        Ogre::LogManager::getSingleton().logMessage(notSavingNotice(gBaseDir, start.notSaving),
+                                                    Ogre::LML_WARNING);
     gResourceCache = new CResourceCache;
     // Only the game keeps settings: a test or a scene starts from none.
     gRoot = new Ogre::Root("", start.interactive ? gBaseDir + "ogre.cfg" : "", "");

@@ -14,10 +14,12 @@ struct CEngineStart {
     // come up. Otherwise a fixed window of the size below and none of them,
     // so that nothing from outside steers a test or a benchmark scene.
     bool interactive = false;
-    // False in a folder this copy may not write: the profiles are kept in
-    // memory, the log goes to the terminal (`logFile` is not written) and
-    // the engine's settings are read but not written.
-    bool saving = true;
+    // In a folder this copy may not write, why (as the player is told it):
+    // the profiles are kept in memory, the log goes to the terminal
+    // (`logFile` is not written) and the engine's settings are read but not
+    // written. Empty: the game saves.
+    std::string notSaving;
+    bool saving() const { return notSaving.empty(); }
     unsigned windowWidth = 800;
     unsigned windowHeight = 600;
 };

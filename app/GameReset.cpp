@@ -14,6 +14,7 @@
 #include "app/LoaderFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/PlayField.h"
+#include "app/PlayerNotices.h"
 #include "app/PlayFrameListener.h"
 #include "app/ReinforcementSequences.h"
 #include "app/SaveFrameListener.h"
@@ -94,6 +95,7 @@ void resetGame()
     gWarmUpListener->reset(); // the speed factors with it
     resetSpeedFactors();
     forgetLastGame();
+    gPlayerNotices.clear();
     for (auto& sequence : gReinforcementSequences)
         sequence.reset();
     resetPlay();

@@ -13,6 +13,7 @@ void resetPlay();
 
 // The whole game state as a fresh start has it: resetPlay, and besides it
 // what a run keeps from one game to the next (the state flags, the enemy
-// sequences downloaded, the last game ended, the speed factors), with no
-// game state registered with the engine. Every test starts from it.
+// sequences downloaded, the last game ended, the player's notices, the
+// speed factors), with no game state registered with the engine. Every test
+// starts from it.
 void resetGame();

@@ -10,6 +10,7 @@
 #include "app/TextConversion.h"
 #include "app/World.h"
 #include "audio/SoundTables.h"
+#include "resources/ProfileStore.h"
 #include "resources/ResourceSetLoader.h"
 
 #include <OIS/OISKeyboard.h>
@@ -228,7 +229,10 @@ void CIntroFrameListener::finish()
     int action = FADE_INTRO_DONE;
     if (!savingMode) {
         stopEffect(EFFECT_JINGLE); // the jingle ends with its screen
-        action = FADE_SHOW_SAVE_INFO;
+        // The saving screen promises that progress is kept: a game that
+        // keeps nothing goes straight on, and its menus say why.
+        if (!gProfileStore || gProfileStore->saving())
+            action = FADE_SHOW_SAVE_INFO;
     }
     startActivity(ACT_FADE_OUT, -1, 0, &action);
 }

@@ -44,6 +44,8 @@ bool CMenuFrameListener::frameRenderingQueued(const Ogre::FrameEvent& event)
         gMouse->capture();
     readKeyboard();
     runTicks(clock, gFrameTicks, step, menuStillCurrent);
+    if (menuStillCurrent())
+        gMainMenu->updateNotices();
     return true;
 }
 

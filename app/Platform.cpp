@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -28,23 +29,47 @@ std::string executablePath(const std::string& fallback)
     return std::string(buffer, size_t(n));
 }
 
-void openUrl(const std::string& url)
-{
-    // Browsers started earlier are reaped here, without waiting, so none
-    // stays a zombie for long; the game never waits for a browser.
-    static std::vector<pid_t> started;
-    for (auto it = started.begin(); it != started.end();)
-        it = waitpid(*it, nullptr, WNOHANG) != 0 ? started.erase(it) : it + 1;
+namespace {
 
+// The xdg-opens still running, by the page each was given.
+std::vector<std::pair<pid_t, std::string>> gOpenings;
+
+} // namespace
+
+bool openUrl(const std::string& url, int& error)
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t child = -1;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
-        started.push_back(child);
+    error = posix_spawnp(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return false;
+    gOpenings.emplace_back(child, url);
+    return true;
+}
+
+// Each ended xdg-open is reaped here, so none stays a zombie for long.
+std::vector<CFailedOpening> endedUrlOpeningsThatFailed()
+{
+    std::vector<CFailedOpening> failed;
+    for (auto it = gOpenings.begin(); it != gOpenings.end();) {
+        int status = 0;
+        const pid_t ended = waitpid(it->first, &status, WNOHANG);
+        if (ended == 0) {
+            ++it;
+            continue;
+        }
+        if (ended == it->first && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            failed.push_back({it->second, WEXITSTATUS(status)});
+        else if (ended == it->first && WIFSIGNALED(status))
+            failed.push_back({it->second, 128 + WTERMSIG(status)});
+        it = gOpenings.erase(it);
+    }
+    return failed;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The few operating-system calls the game makes, kept in one place.
 
 #include <string>
+#include <vector>
 
 // The folder part of a program path, up to and including its last '/';
 // empty when the path has no separator (files are then found relative to
@@ -12,9 +13,22 @@ std::string baseDirFromProgramPath(const std::string& programPath);
 // the system cannot tell.
 std::string executablePath(const std::string& fallback);
 
-// Opens a web page in the user's browser with xdg-open, started directly
-// (no shell sees the address). Failures are ignored: the game goes on.
-void openUrl(const std::string& url);
+// Hands a web page to the user's browser through xdg-open, started
+// directly (no shell sees the address); the game never waits for it. False,
+// with the system's error number in `error`, when xdg-open could not be
+// started.
+bool openUrl(const std::string& url, int& error);
+
+// A page whose xdg-open ended without opening it, and its exit status (128
+// + the signal's number when a signal ended it).
+struct CFailedOpening {
+    std::string url;
+    int status;
+};
+
+// Takes every xdg-open that has ended since the last call, without waiting
+// for any other; returns those that failed.
+std::vector<CFailedOpening> endedUrlOpeningsThatFailed();
 
 // Whether Caps Lock, Num Lock and Scroll Lock are toggled on, as the X
 // server's keyboard indicators show it; all off without a display.

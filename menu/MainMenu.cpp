@@ -7,6 +7,7 @@
 #include "app/LevelLifeCycle.h"
 #include "app/GameStates.h"
 #include "app/LoaderFrameListener.h"
+#include "app/PlayerNotices.h"
 #include "app/StateFlags.h"
 #include "app/TextConversion.h"
 #include "app/World.h"
@@ -32,6 +33,7 @@
 #include <OgreSceneManager.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
 #include <cstring>
 
 CMainMenu* gMainMenu = nullptr;
@@ -190,6 +192,8 @@ void CMainMenu::initInterface()
     default:
         break;
     }
+    noticesDocument = gRocketContext->loadDocument(gUiPath + "notices.rml");
+    updateNotices();
 
     rocketListener = new UiFrameListener(gRocketContext);
     if (gSceneManager)
@@ -203,7 +207,7 @@ void CMainMenu::shutdownInterface()
     detachFromEngine();
     for (UiDocument** document : {&cursorDocument, &newProfileDocument, &profilesDocument, &mainMenuDocument,
                                   &messageDocument, &notificationDocument, &backDocument,
-                                  &controllerDocument, &instructionsDocument}) {
+                                  &controllerDocument, &instructionsDocument, &noticesDocument}) {
         if (*document && gRocketContext)
             gRocketContext->unloadDocument(*document);
         *document = nullptr;
@@ -348,6 +352,31 @@ void CMainMenu::hideGameStartDocuments()
     hide(cursorDocument);
     hide(mainMenuDocument);
     hide(controllerDocument);
+    hide(noticesDocument);
+}
+
+// The tests of the real game read a notice from the picture once the log
+// says that it is shown.
+void CMainMenu::updateNotices()
+{
+    tellPagesNotOpened();
+    if (gPlayerNotices.revision() == noticesRevision || !noticesDocument)
+        return;
+    noticesRevision = gPlayerNotices.revision();
+    const std::vector<std::string> lines = gPlayerNotices.lines();
+    std::string markup;
+    for (const std::string& line : lines) {
+        markup += "<p>" + escapeMarkup(line) + "</p>";
+        if (std::find(noticesShown.begin(), noticesShown.end(), line) == noticesShown.end())
+            logUi(UI_LOG_INFO, "Menu: notice shown: " + line);
+    }
+    noticesShown = lines;
+    if (UiElement* list = element(noticesDocument, "notices"))
+        list->setInnerMarkup(markup);
+    if (lines.empty())
+        noticesDocument->hide();
+    else if (!noticesDocument->isVisible())
+        noticesDocument->show();
 }
 
 void CMainMenu::startEvent(int type, int parameter)
@@ -390,6 +419,8 @@ void CMainMenu::ProcessEvent(UiEvent& event)
     }
 }
 
+// Only a refused name brings the form back: a profile the disk does not
+// take is kept in memory, and the notices say so.
 void CMainMenu::newProfileSubmitted(const std::string& name)
 {
     if (gProfileStore->create(name)) {
@@ -397,9 +428,6 @@ void CMainMenu::newProfileSubmitted(const std::string& name)
         showProfilesForm();
         return;
     }
-    // A refused name only brings the form back; any other failure is the disk's.
-    if (!storedProfileName(name).empty())
-        logUi(UI_LOG_WARNING, "The new profile could not be written to " + gProfilesPath);
     showNewProfileForm();
 }
 
@@ -498,11 +526,13 @@ void CMainMenu::controllerSubmitted(const std::string& value)
 void CMainMenu::messageSubmitted(const std::string& value)
 {
     if (mode == MENU_TITLE) {
-        if (value == "yes") {
+        if (value == "yes")
             prepareOnline();
-            openWebPage(gUpdatesPageUrl);
+        // Without a browser the game goes on as after a "No", and the
+        // notices say why the page did not open.
+        if (value == "yes" && openWebPage(gUpdatesPageUrl)) {
             rocketListener->running = false;
-        } else if (value == "no") {
+        } else if (value == "yes" || value == "no") {
             hide(messageDocument);
             showStartingForm();
         }
@@ -555,6 +585,8 @@ void CMainMenu::startPlay()
         return;
     }
     gGameStartedOnce = true;
+    // What was told of the last game and of this visit is past now.
+    gPlayerNotices.withdrawPast();
     if (CSound* track = currentMusicTrack())
         track->stop();
     resetPlay();

@@ -4,8 +4,9 @@
 // profile, profile list, main menu, instructions, credits' Back, controller
 // choice, and the update offer while one is on offer); over a paused level
 // the quit confirmation; after a failed level download the connection-error
-// notice. It draws its documents at the start of the overlay render queue
-// and reacts to the "submit" events of their forms.
+// notice. In every mode the player's notices (app/PlayerNotices.h) stand
+// over the screen, a line each. It draws its documents at the start of the
+// overlay render queue and reacts to the "submit" events of their forms.
 
 #include "menu/MenuScene.h"
 #include "menu/UiEvent.h"
@@ -17,6 +18,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 namespace Ogre {
 class Billboard;
@@ -68,8 +70,13 @@ public:
     void showMessageForm();
     void showNotificationForm();
 
-    // Hides the cursor, main-menu and controller documents as a game starts.
+    // Hides the cursor, main-menu, controller and notice documents as a
+    // game starts.
     void hideGameStartDocuments();
+
+    // Brings the notice lines in line with the player's notices; every
+    // frame of the menu state.
+    void updateNotices();
 
     // When the fade to black ends: into the game, and back to the title.
     void startPlay();
@@ -138,6 +145,7 @@ public:
     UiDocument* backDocument = nullptr;
     UiDocument* controllerDocument = nullptr;
     UiDocument* instructionsDocument = nullptr;
+    UiDocument* noticesDocument = nullptr;
 
 private:
     void initInterface();
@@ -175,6 +183,8 @@ private:
     // the offer is declined.
     bool mainMenuDeferred = false;
     bool drawnInSight = false;
+    int noticesRevision = -1;
+    std::vector<std::string> noticesShown;
 };
 
 // The current menu, null before the first.

@@ -25,9 +25,10 @@ std::string hiscoreBody(const std::string& name, int score, const std::string& a
 std::string hiscorePageAddress(const std::string& playerName, int score);
 
 // Submits the active profile's name, score and awards with the answer to a
-// fresh challenge, on the challenge's client. True when the server took it.
-// Nothing is sent without a challenge suffix, a valid installation
-// identifier and a 32-character answer.
+// fresh challenge, on the challenge's client. True when the server took it;
+// otherwise the player is told what became of it. Nothing is sent without a
+// challenge suffix, a valid installation identifier and a 32-character
+// answer.
 bool submitHiscore();
 
 // Leaves full screen, then opens the hiscore page (the player's entry when
@@ -36,5 +37,9 @@ void openHiscorePage(const std::string& playerName, int score);
 
 // Opens `url` in the browser when it lies under the configured web server;
 // any other address is refused (and logged). True when the browser was
-// asked to open it.
+// asked to open it; when it could not be, the player is told why.
 bool openWebPage(const std::string& url);
+
+// Tells the player of each page whose xdg-open has since ended without
+// opening it; the menus call it every frame.
+void tellPagesNotOpened();

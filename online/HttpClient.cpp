@@ -89,6 +89,7 @@ void CHttpClient::reset()
 
 bool CHttpClient::perform(const std::string& url, std::string& sink)
 {
+    status = 0;
     const char* protocol = protocolOf(url);
     if (!protocol) {
         outcome = "no http or https address: \"" + shownStart(url) + "\"";
@@ -118,7 +119,6 @@ bool CHttpClient::perform(const std::string& url, std::string& sink)
         outcome = std::string("no answer: ") + (gHttpErrorBuffer[0] ? gHttpErrorBuffer : curl_easy_strerror(code));
         return false;
     }
-    long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     outcome = "the server answered " + std::to_string(status) + " \"" + shownStart(sink) + "\"";
     // Redirects, error pages and the like are not the service's answer.

@@ -28,12 +28,15 @@ public:
     // What became of the last request, for the log: why no answer came, or
     // the server's status and the start of its reply.
     const std::string& lastOutcome() const { return outcome; }
+    // The status of the last request's reply; 0 when none came.
+    long lastStatus() const { return status; }
 
 private:
     bool perform(const std::string& url, std::string& sink);
 
     CURL* easy = nullptr;
     std::string outcome;
+    long status = 0;
 };
 
 extern CHttpClient* gHttpClient;   // the client of the operation under way

@@ -12,9 +12,13 @@ std::function<int(int fd)> gFlushHook;
 
 namespace {
 
+// A step a test's hook fails stands for a failing device.
 bool stepAllowed(ReplaceStep step)
 {
-    return !gReplaceStepHook || gReplaceStepHook(step);
+    if (!gReplaceStepHook || gReplaceStepHook(step))
+        return true;
+    errno = EIO;
+    return false;
 }
 
 bool flushToDisk(int fd)
@@ -29,6 +33,8 @@ bool writeAll(int fd, const std::string& bytes)
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;
         if (n <= 0)
             return false;
         done += std::size_t(n);
@@ -74,7 +80,11 @@ bool writeReplacement(const std::string& temporary, const std::string& path, con
     keepPermissions(fd, path);
     bool written = stepAllowed(ReplaceStep::WRITE) && writeAll(fd, bytes) &&
                    stepAllowed(ReplaceStep::FLUSH) && flushToDisk(fd);
-    return ::close(fd) == 0 && written;
+    const int failure = errno;
+    bool closed = ::close(fd) == 0;
+    if (!written)
+        errno = failure;
+    return closed && written;
 }
 
 } // namespace
@@ -84,13 +94,19 @@ std::string replacementPath(const std::string& path)
     return path + ".new";
 }
 
-bool replaceFile(const std::string& path, const std::string& bytes)
+bool replaceFile(const std::string& path, const std::string& bytes, int* error)
 {
     const std::string temporary = replacementPath(path);
-    if (!writeReplacement(temporary, path, bytes) || !stepAllowed(ReplaceStep::RENAME) ||
-        std::rename(temporary.c_str(), path.c_str()) != 0) {
+    bool replaced = writeReplacement(temporary, path, bytes) && stepAllowed(ReplaceStep::RENAME) &&
+                    std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!replaced) {
+        const int failure = errno;
         ::unlink(temporary.c_str());
-        return false;
+        errno = failure;
+    } else {
+        replaced = stepAllowed(ReplaceStep::FOLDER_FLUSH) && flushFolder(path);
     }
-    return stepAllowed(ReplaceStep::FOLDER_FLUSH) && flushFolder(path);
+    if (error)
+        *error = replaced ? 0 : errno;
+    return replaced;
 }

@@ -25,6 +25,8 @@ extern std::function<int(int fd)> gFlushHook;
 std::string replacementPath(const std::string& path);
 
 // Makes `bytes` the whole content of `path`, keeping its permissions. False
-// when a step failed: `path` then holds what it held before, or, when only
-// the folder's flush failed, the new bytes not yet known to be on the disk.
-bool replaceFile(const std::string& path, const std::string& bytes);
+// when a step failed, with the system's error number of that step in
+// `error` (0 after a success): `path` then holds what it held before, or,
+// when only the folder's flush failed, the new bytes not yet known to be on
+// the disk.
+bool replaceFile(const std::string& path, const std::string& bytes, int* error = nullptr);

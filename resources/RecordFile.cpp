@@ -5,16 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <vector>
 
 namespace {
 
-bool isRegularFile(const std::string& path)
+// Why `path` is no file to open: the system's words, empty when it is one.
+std::string notARegularFile(const std::string& path)
 {
     struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (::stat(path.c_str(), &status) != 0)
+        return std::strerror(errno);
+    return S_ISREG(status.st_mode) ? "" : "not a regular file";
 }
 
 // Creates the file when it is missing; an existing file is left exactly as
@@ -29,6 +35,47 @@ bool ensureExists(const std::string& path)
     return true;
 }
 
+bool readDiskFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string utcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    struct tm utc {};
+    ::gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+bool pathTaken(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// A name beside `path` that no file has: an earlier copy is never replaced.
+std::string freeCopyName(const std::string& path, const std::string& label)
+{
+    const std::string name = path + "." + label + "-" + utcNow();
+    std::string free = name;
+    for (int n = 2; pathTaken(free) || pathTaken(replacementPath(free)); ++n)
+        free = name + "-" + std::to_string(n);
+    return free;
+}
+
+std::string baseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
 CRecordFile::CRecordFile(const std::string& path, int recordSize, RecordFileAccess access)
@@ -40,20 +87,33 @@ bool CRecordFile::open(const std::string& path, int recordSize, RecordFileAccess
 {
     this->path = path;
     this->recordSize = recordSize;
-    writable = access != RECORD_READ_ONLY;
+    this->access = access;
     inMemory = false;
+    memory.clear();
+    problem.clear();
+    copyLabel.clear();
+    madeCopy.clear();
     if (stream.is_open())
         stream.close();
     opened = false;
     if (access == RECORD_IN_MEMORY)
         return keepInMemory();
-    if (writable && !ensureExists(path))
+    std::string refused;
+    if (access == RECORD_READ_WRITE && !ensureExists(path))
+        refused = std::strerror(errno);
+    if (refused.empty())
+        refused = notARegularFile(path);
+    if (!refused.empty()) {
+        problem = fileName() + " cannot be opened (" + refused + ")";
         return false;
-    if (!isRegularFile(path))
-        return false;
-    if (writable)
+    }
+    if (access == RECORD_READ_WRITE)
         ::unlink(replacementPath(path).c_str());
-    return openStream();
+    if (!openStream()) {
+        problem = fileName() + " cannot be opened (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
 }
 
 // Reads only: writes go to a new file that replaces this one, after which
@@ -74,7 +134,7 @@ bool CRecordFile::openStream()
 bool CRecordFile::keepInMemory()
 {
     std::string bytes;
-    if (isRegularFile(path) && openStream() && !readWhole(bytes))
+    if (notARegularFile(path).empty() && openStream() && !readWhole(bytes))
         bytes.clear();
     stream.close();
     memory = bytes;
@@ -126,12 +186,13 @@ bool CRecordFile::write(int index, const void* buffer)
 
 bool CRecordFile::write(const std::vector<RecordChange>& changes)
 {
-    if (!opened || !writable || recordSize <= 0)
+    if (!opened || access == RECORD_READ_ONLY || recordSize <= 0)
         return false;
     const int records = count();
     std::string bytes;
     if (!readWhole(bytes))
         return false;
+    bytes.resize(std::size_t(records) * std::size_t(recordSize));
     for (const RecordChange& change : changes) {
         if (change.index < 0 || change.index > records)
             return false;
@@ -140,13 +201,77 @@ bool CRecordFile::write(const std::vector<RecordChange>& changes)
             bytes.resize(at + std::size_t(recordSize));
         std::memcpy(&bytes[at], change.bytes, std::size_t(recordSize));
     }
-    if (inMemory) {
+    madeCopy.clear();
+    if (access == RECORD_IN_MEMORY)
         memory = bytes;
-        return true;
+    else
+        putOnDisk(bytes);
+    return true;
+}
+
+bool CRecordFile::writeKept()
+{
+    madeCopy.clear();
+    if (access != RECORD_READ_WRITE || !inMemory)
+        return problem.empty();
+    const std::string bytes = memory;
+    return putOnDisk(bytes);
+}
+
+bool CRecordFile::putOnDisk(const std::string& bytes)
+{
+    int error = 0;
+    if (!copyLabel.empty() && !copyAside(error)) {
+        keep(bytes, "could not be copied aside before it is written over (" + std::string(std::strerror(error)) +
+                        ")");
+        return false;
     }
-    bool replaced = replaceFile(path, bytes);
+    const bool replaced = replaceFile(path, bytes, &error);
     openStream();
-    return replaced;
+    if (!replaced) {
+        keep(bytes, "could not be written (" + std::string(std::strerror(error)) + ")");
+        return false;
+    }
+    inMemory = false;
+    memory.clear();
+    problem.clear();
+    return true;
+}
+
+void CRecordFile::keep(const std::string& bytes, const std::string& why)
+{
+    memory = bytes;
+    inMemory = true;
+    opened = true; // reads come from memory, whatever became of the stream
+    problem = fileName() + " " + why;
+}
+
+void CRecordFile::keepCopyBeforeWriting(const std::string& label)
+{
+    if (access == RECORD_READ_WRITE)
+        copyLabel = label;
+}
+
+// Until the copy is made the disk holds the file as it was: whatever was
+// kept in memory since has not been written over it.
+bool CRecordFile::copyAside(int& error)
+{
+    std::string original;
+    if (!readDiskFile(path, original)) {
+        error = errno ? errno : EIO;
+        return false;
+    }
+    const std::string copy = freeCopyName(path, copyLabel);
+    if (!replaceFile(copy, original, &error))
+        return false;
+    madeCopy = copy;
+    copyLabel.clear();
+    return true;
+}
+
+std::string CRecordFile::fileName() const
+{
+    return baseName(path);
 }
 
 bool CRecordFile::readWhole(std::string& bytes)

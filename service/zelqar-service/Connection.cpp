@@ -120,7 +120,10 @@ void CConnection::later(Step next)
 
 // Each wait is for the socket's next change: the reactor reports one only
 // once, so a change that came before the wait began is looked for here
-// and wakes the wait at once.
+// and wakes the wait at once. Its error code tells the step nothing: it is
+// that wake-up's cancel, or the close of a cut, which the phase tells; a
+// socket that fails wakes the wait without one, and the step's read or
+// write meets the failure.
 void CConnection::awaitSocket(tcp::socket::wait_type wait, short events, Step next)
 {
     socket.async_wait(wait, [self = shared_from_this(), next](const beast::error_code&) {
@@ -288,7 +291,7 @@ bool CConnection::parse()
 {
     for (;;) {
         beast::error_code ec;
-        std::size_t used = parser.put(net::buffer(pending), ec);
+        std::size_t used = parser.feed(pending, ec);
         pending.erase(0, used);
         if (ec == http::error::need_more && !parser.is_header_done() && headerRead >= MAX_HEADER_BYTES)
             ec = http::error::header_limit;

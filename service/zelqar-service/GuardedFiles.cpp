@@ -18,8 +18,14 @@ struct CGuardedFile {
     // log; null for any other file.
     char* sharedMemory;
     bool isLog;
+    bool isDatabase;
 
     void noteLogSynced() { owner->logSynced = true; }
+    void noteDatabaseWrite(bool done)
+    {
+        if (isDatabase && owner->databaseWrites)
+            owner->databaseWrites(done);
+    }
     static CGuardedFile* of(sqlite3_file* file) { return reinterpret_cast<CGuardedFile*>(file); }
     sqlite3_file* inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
     const sqlite3_io_methods& innerMethods() { return *inner()->pMethods; }
@@ -86,12 +92,20 @@ int readFile(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
 
 int writeFile(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
 {
-    return guarded(file)->innerMethods().xWrite(guarded(file)->inner(), data, amount, offset);
+    CGuardedFile* self = guarded(file);
+    self->noteDatabaseWrite(false);
+    int result = self->innerMethods().xWrite(self->inner(), data, amount, offset);
+    self->noteDatabaseWrite(true);
+    return result;
 }
 
 int truncateFile(sqlite3_file* file, sqlite3_int64 size)
 {
-    return guarded(file)->innerMethods().xTruncate(guarded(file)->inner(), size);
+    CGuardedFile* self = guarded(file);
+    self->noteDatabaseWrite(false);
+    int result = self->innerMethods().xTruncate(self->inner(), size);
+    self->noteDatabaseWrite(true);
+    return result;
 }
 
 // After a commit's log or a checkpoint's database is synced, SQLite
@@ -356,6 +370,7 @@ int CGuardedFiles::open(sqlite3_vfs* vfs, const char* path, sqlite3_file* file, 
     self->owner = reinterpret_cast<Registration*>(vfs)->owner;
     self->sharedMemory = sharedMemoryOf(path, flags);
     self->isLog = (flags & SQLITE_OPEN_WAL) != 0;
+    self->isDatabase = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     self->base.pMethods = &self->methods;
     return result;
 }

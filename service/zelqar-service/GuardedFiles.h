@@ -16,11 +16,14 @@
 // (and so every other process out of the database) could rule out.
 //
 // They also tell whether a write-ahead log reached the disk: a commit that
-// fails after that may still be found in the log and recovered.
+// fails after that may still be found in the log and recovered; and they
+// tell their owner of each write into the database file itself, so that it
+// can tell its own writes from another process's.
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 class CGuardedFiles {
@@ -35,6 +38,11 @@ public:
     const char* vfsName() const { return name.c_str(); }
     // Whether a write-ahead log was synced since the last call.
     bool takeLogSynced() { return logSynced.exchange(false); }
+    // Told on the writing thread just before (false) and just after (true)
+    // each write or truncation of a database file (not of its log or
+    // journal) opened through these files.
+    using DatabaseWrites = std::function<void(bool done)>;
+    void watchDatabaseWrites(DatabaseWrites watch) { databaseWrites = std::move(watch); }
 
 private:
     friend struct CGuardedFile;
@@ -48,4 +56,5 @@ private:
     std::string name;
     Registration registration;
     std::atomic<bool> logSynced{false};
+    DatabaseWrites databaseWrites;
 };

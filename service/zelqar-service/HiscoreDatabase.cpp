@@ -39,14 +39,13 @@ const char* const SCHEMA =
     // The page reads the best hundred of a table that only grows.
     "CREATE INDEX IF NOT EXISTS hiscores_rank ON hiscores (score DESC, id);";
 
-// A submission sent again (its client did not hear that it was stored) is
-// found among the games of its installation with its score, and adds no
-// second row.
-const char* const GAME_INDEX = "CREATE INDEX IF NOT EXISTS hiscores_game ON hiscores (installation, score)";
+// Each game is a row of its own, however like another it is: its
+// challenge is spent with it, so the same submission never comes twice.
+// Tables that earlier builds made keep the index on installation and score
+// that once looked for a game sent again: dropping it would write into the
+// file as it opens, which a full disk refuses, and cost that table its pages.
 const char* const INSERT_GAME =
-    "INSERT INTO hiscores (name, score, awards, installation, submitted)"
-    " SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS (SELECT 1 FROM hiscores"
-    " WHERE installation = ?4 AND score = ?2 AND name = ?1 AND awards = ?3)";
+    "INSERT INTO hiscores (name, score, awards, installation, submitted) VALUES (?1, ?2, ?3, ?4, ?5)";
 
 // Every page, record and index entry, the first fault found told. It
 // takes some seconds for a million rows, ten times a quick check, but only
@@ -106,6 +105,11 @@ bool CHiscoreDatabase::FileState::operator==(const FileState& other) const
            sameTime(changed, other.changed);
 }
 
+CHiscoreDatabase::CHiscoreDatabase()
+{
+    files.watchDatabaseWrites([this](bool done) { noteOwnWrite(done); });
+}
+
 CHiscoreDatabase::~CHiscoreDatabase()
 {
     close();
@@ -124,7 +128,24 @@ CHiscoreDatabase::FileState CHiscoreDatabase::stateOf(const std::string& path)
     return {{true, status.st_dev, status.st_ino}, status.st_size, status.st_mtim, status.st_ctim};
 }
 
+// Pages wait for the check instead of finding nothing to read.
 bool CHiscoreDatabase::open(const std::string& path, TimePoint waitUntil, std::string& problem)
+{
+    {
+        std::lock_guard<std::mutex> guard(readLock);
+        opening = true;
+    }
+    closeAsItIs();
+    bool opened = openChecked(path, waitUntil, problem);
+    {
+        std::lock_guard<std::mutex> guard(readLock);
+        opening = false;
+    }
+    openingEnded.notify_all();
+    return opened;
+}
+
+bool CHiscoreDatabase::openChecked(const std::string& path, TimePoint waitUntil, std::string& problem)
 {
     where = path;
     writeUntil = waitUntil;
@@ -136,6 +157,8 @@ bool CHiscoreDatabase::open(const std::string& path, TimePoint waitUntil, std::s
         SQLITE_OK)
         return fail("cannot open " + path + ": " + sqlite3_errmsg(writer), problem);
     sqlite3_busy_handler(writer, retryUntil, &writeUntil);
+    written = stateOf(path);
+    writtenOver = false;
     // The database file is then written only by this database's own
     // checkpoints, after its commits are acknowledged: any other write to
     // it is another process's.
@@ -153,7 +176,6 @@ bool CHiscoreDatabase::open(const std::string& path, TimePoint waitUntil, std::s
     database = idOf(path);
     log = idOf(path + "-wal");
     sharedMemory = idOf(path + "-shm");
-    written = stateOf(path);
     logFrames = 0;
     std::lock_guard<std::mutex> guard(readLock);
     reader = opened;
@@ -168,8 +190,6 @@ bool CHiscoreDatabase::setUp(std::string& problem)
         result = stepAll("PRAGMA journal_mode = WAL", mode);
     if (result == SQLITE_OK)
         result = watch(sqlite3_exec(writer, SCHEMA, nullptr, nullptr, nullptr), writer);
-    if (result == SQLITE_OK)
-        result = watch(sqlite3_exec(writer, GAME_INDEX, nullptr, nullptr, nullptr), writer);
     if (result == SQLITE_OK)
         result = watch(sqlite3_prepare_v2(writer, INSERT_GAME, -1, &insertRow, nullptr), writer);
     if (result == SQLITE_OK)
@@ -239,7 +259,20 @@ bool CHiscoreDatabase::isAtPath() const
 
 bool CHiscoreDatabase::isWrittenByAnother() const
 {
-    return isOpen() && !(stateOf(where) == written);
+    return isOpen() && (writtenOver || !(stateOf(where) == written));
+}
+
+// Each write of its own takes the file as the one before it left it, or
+// notes that another process wrote it in between: a write that lands while
+// a checkpoint runs, or after a batch was looked at and before the
+// checkpoint that follows it, is never taken for this database's own.
+void CHiscoreDatabase::noteOwnWrite(bool done)
+{
+    FileState now = stateOf(where);
+    if (done)
+        written = now;
+    else if (!(now == written))
+        writtenOver = true;
 }
 
 void CHiscoreDatabase::close()
@@ -342,16 +375,11 @@ bool CHiscoreDatabase::insert(const CHiscoreRow& row, const std::string& install
     return inserted;
 }
 
-// A commit into a rollback journal (a database that keeps no log) writes
-// the database file itself.
 EStored CHiscoreDatabase::commit()
 {
     files.takeLogSynced();
-    if (watch(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), writer) == SQLITE_OK) {
-        if (mode != WAL_MODE)
-            written = stateOf(where);
+    if (watch(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), writer) == SQLITE_OK)
         return EStored::STORED;
-    }
     bool reachedDisk = files.takeLogSynced();
     rollback();
     return reachedDisk ? EStored::NOT_KNOWN : EStored::NOT_STORED;
@@ -368,15 +396,16 @@ void CHiscoreDatabase::checkpointWhenDue()
         return;
     watch(sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr), writer);
     logFrames = 0;
-    written = stateOf(where);
 }
 
+// A read waits for an opening under way as it would for a stalled disk:
+// until its deadline at most.
 bool CHiscoreDatabase::best(int count, TimePoint deadline, std::vector<CHiscoreRow>& rows)
 {
-    std::lock_guard<std::mutex> guard(readLock);
+    std::unique_lock<std::mutex> guard(readLock);
     rows.clear();
-    if (!reader)
-        return true;
+    if (!openingEnded.wait_until(guard, deadline, [this] { return !opening; }) || !reader)
+        return false;
     readUntil = deadline;
     sqlite3_stmt* statement = nullptr;
     if (watch(sqlite3_prepare_v2(reader,

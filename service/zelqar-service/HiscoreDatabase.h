@@ -5,17 +5,19 @@
 // database deleted or replaced under it is noticed instead of written into
 // nothing, and what its own writes left the database file as, so that a
 // file written over in place by another process (an older copy put back)
-// is noticed too. It is checked whole as it opens; one whose check fails,
-// or that SQLite finds corrupt in use, is damaged: it is written no more,
-// and its files are set aside together, under a name that SQLite opens
-// them by again, for the operator to look into. Every wait for a lock that
-// another process holds ends at a deadline.
+// is noticed too, whenever it lands. It is checked whole as it opens; one
+// whose check fails, or that SQLite finds corrupt in use, is damaged: it is
+// written no more, and its files are set aside together, under a name that
+// SQLite opens them by again, for the operator to look into. Every wait for
+// a lock that another process holds ends at a deadline, and pages wait for
+// an opening and its check to end instead of reading nothing.
 
 #include "GuardedFiles.h"
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -38,17 +40,19 @@ class CHiscoreDatabase {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
+    CHiscoreDatabase();
     ~CHiscoreDatabase();
-    // Opens or makes the database at `path` and checks it, waiting for
-    // another's lock until `waitUntil`; false with `problem` set, and
-    // nothing open. A database that fails its check is left as it is,
-    // with its damage told, for setAside.
+    // Closes what is open as it is, then opens or makes the database at
+    // `path` and checks it, waiting for another's lock until `waitUntil`;
+    // false with `problem` set, and nothing open. A database that fails its
+    // check is left as it is, with its damage told, for setAside.
     bool open(const std::string& path, TimePoint waitUntil, std::string& problem);
     bool isOpen() const { return writer != nullptr; }
     // Whether the database and its log at the path are the files opened.
     bool isAtPath() const;
-    // Whether the database file has changed since this database's own
-    // last write to it (in size or time): another process wrote it.
+    // Whether another process wrote the database file since it opened: the
+    // file has changed (in size or time) since this database's own last
+    // write to it, or had changed before one of them.
     bool isWrittenByAnother() const;
     // What its check or SQLite found wrong since it opened; empty while
     // nothing is known to be. Any thread.
@@ -69,8 +73,7 @@ public:
 
     // A write transaction, begun once the lock is free (false when it is
     // not by `waitUntil`): rows are inserted into it, then it is
-    // committed, or rolled back when anything failed. A row for a game
-    // already stored (a submission sent again) inserts nothing.
+    // committed, or rolled back when anything failed.
     bool begin(TimePoint waitUntil);
     bool insert(const CHiscoreRow& row, const std::string& installationId);
     EStored commit();
@@ -79,8 +82,9 @@ public:
     void checkpointWhenDue();
 
     // The best `count` entries, highest score first (earlier first on a
-    // tie); none while nothing is open. False when they could not be read
-    // (a lock held past `deadline`, a failed read). Any thread.
+    // tie). False when they could not be read: nothing is open, or it was
+    // still being opened and checked, or another held a lock, at
+    // `deadline`, or the read failed. Any thread.
     bool best(int count, TimePoint deadline, std::vector<CHiscoreRow>& rows);
 
 private:
@@ -102,12 +106,15 @@ private:
     };
     static FileId idOf(const std::string& path);
     static FileState stateOf(const std::string& path);
+    bool openChecked(const std::string& path, TimePoint waitUntil, std::string& problem);
     bool fail(const std::string& text, std::string& problem);
     bool setUp(std::string& problem);
     int check();
     int stepAll(const char* sql, std::string& first);
     int watch(int result, sqlite3* connection);
     std::string asideName() const;
+    // Before (false) and after (true) each write of the database file.
+    void noteOwnWrite(bool done);
     void closeConnections();
 
     CGuardedFiles files;
@@ -115,6 +122,7 @@ private:
     std::string mode;
     FileId database, log, sharedMemory;
     FileState written;
+    bool writtenOver = false;
     sqlite3* writer = nullptr;
     sqlite3_stmt* insertRow = nullptr;
     TimePoint writeUntil;
@@ -124,6 +132,8 @@ private:
     // be reading through it.
     std::mutex readLock;
     sqlite3* reader = nullptr;
+    bool opening = false;
+    std::condition_variable openingEnded;
     TimePoint readUntil;
     mutable std::mutex damageLock;
     std::string damaged;

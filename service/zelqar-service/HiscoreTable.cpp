@@ -188,6 +188,9 @@ void CHiscoreTable::writeLoop()
     }
 }
 
+// Rows already late are refused before the database is readied for them;
+// commit() refuses those late by the time it has the lock as well, so this
+// only spares a batch that is all late the readying and the lock.
 void CHiscoreTable::store(std::vector<Pending>& batch)
 {
     refuseLate(batch);
@@ -263,11 +266,10 @@ bool CHiscoreTable::keeps(EStored outcome)
 
 // A database file that another process wrote (an older copy put back in
 // its place) may no longer hold what the connections have read of it: they
-// are opened afresh, and the file checked as it opens. False when it fails
-// its check (it is then set aside) or no longer opens.
+// are opened afresh, and the file checked as it opens, while pages wait.
+// False when it fails its check (it is then set aside) or no longer opens.
 bool CHiscoreTable::checkWrittenOver(const std::string& lost)
 {
-    database.closeAsItIs();
     std::string problem;
     if (database.open(path, Clock::now() + OPENING_LOCK_WAIT, problem)) {
         opened();
@@ -295,6 +297,9 @@ void CHiscoreTable::readLoop()
         readingSince = Clock::now();
         guard.unlock();
         std::vector<CHiscoreRow> rows;
+        // A read that ends past its deadline is answered unread all the
+        // same: the look before it only spares the read of a page that has
+        // had its late reply.
         bool done = Clock::now() < read.deadline && database.best(read.count, read.deadline, rows) &&
                     Clock::now() < read.deadline;
         read.rows(done, done ? rows : NO_ROWS);

@@ -8,10 +8,10 @@
 // that transaction committed to the database that is still at its path,
 // unwritten by others or passing its check, and undamaged. A table whose
 // database cannot be opened serves without it: submissions are not
-// stored, pages show no rows, and each later commit tries to open it
-// again. A damaged database is set aside and a new one made. The operator
-// is told of each of these, and of commits that fail and reads that stall
-// as states that begin and end.
+// stored, pages are told that the rows cannot be read, and each later
+// commit tries to open it again. A damaged database is set aside and a new
+// one made. The operator is told of each of these, and of commits that
+// fail and reads that stall as states that begin and end.
 
 #include "HiscoreDatabase.h"
 #include "StateReport.h"
@@ -32,7 +32,8 @@ public:
     // Told, on the writer thread or at once, what became of the row.
     using Stored = std::function<void(EStored)>;
     // Told, on the reader thread or at once, the best rows; `read` is false
-    // when they could not be read by the deadline.
+    // when they could not be read by the deadline, or there is no database
+    // to read them from.
     using Rows = std::function<void(bool read, const std::vector<CHiscoreRow>& rows)>;
     // Takes what the operator is told about the database, a line at a time.
     using Log = std::function<void(const std::string& line)>;

@@ -165,7 +165,9 @@ void CHttpServer::sayEnds()
 
 // Waits for the listen queue to hold a connection; one that came before
 // the wait began is looked for at once, as the reactor reports a change
-// only once.
+// only once. The wait's error code is only ever that look's cancel: the
+// loop's socket is closed after its last wait, and a stop is told by the
+// accept that follows the wait.
 void CHttpServer::accept(AcceptLoop& loop)
 {
     tcp::acceptor& socket = loop.socket;
@@ -223,7 +225,8 @@ void CHttpServer::acceptLater(AcceptLoop& loop)
 
 // A connection the table refuses is closed at once, before it costs more
 // than its descriptor: queued, it would only wait for a place that a slow
-// client holds.
+// client holds. The table's admit() below refuses it as well, once its
+// socket and its connection are made: the look ahead spares only those.
 void CHttpServer::admit(AcceptLoop& loop, int accepted, const std::string& address)
 {
     if (!table->wouldAdmit(address)) {

@@ -3,13 +3,37 @@
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 
+#include <algorithm>
+
 namespace http = boost::beast::http;
+namespace net = boost::asio;
 
 CRequestParser::CRequestParser(std::size_t headerBytes, std::size_t headerFields, std::size_t bodyBytes)
     : fieldsLeft(headerFields)
 {
     header_limit(std::uint32_t(headerBytes));
     body_limit(std::uint64_t(bodyBytes));
+}
+
+// Beast takes a folded line (one that begins with a space or a tab) as
+// more of the field before it, so the header's lines are looked at before
+// it parses them, each byte once however slowly they come: the bytes it
+// does not use come again at the next call. What follows the blank line
+// that ends the header is the body, and may begin its lines as it likes.
+std::size_t CRequestParser::feed(string_view bytes, error_code& ec)
+{
+    for (; looked < bytes.size() && !headerEnded; looked++) {
+        char c = bytes[looked];
+        if (lineBegins && (c == ' ' || c == '\t')) {
+            ec = http::error::bad_field;
+            return 0;
+        }
+        headerEnded = lineBegins && c == '\r';
+        lineBegins = c == '\n';
+    }
+    std::size_t used = put(net::buffer(bytes.data(), bytes.size()), ec);
+    looked -= std::min(looked, used);
+    return used;
 }
 
 void CRequestParser::on_request_impl(verb, string_view methodText, string_view target, int version,
@@ -26,6 +50,8 @@ void CRequestParser::on_field_impl(field name, string_view, string_view value, e
         ec = http::error::header_limit;
         return;
     }
+    if (name == field::host)
+        hosts++;
     if (name == field::cookie && !cookieSeen) {
         parsed.cookie = std::string(value);
         cookieSeen = true;
@@ -36,6 +62,14 @@ void CRequestParser::on_field_impl(field name, string_view, string_view value, e
         // no client of ours sends any coding but chunked.
         ec = http::error::bad_transfer_encoding;
     }
+}
+
+// HTTP/1.1 names the host it asks in every request; one from before it may
+// name none.
+void CRequestParser::on_header_impl(error_code& ec)
+{
+    if (hosts > 1 || (hosts == 0 && httpVersion != 10))
+        ec = http::error::bad_field;
 }
 
 std::size_t CRequestParser::on_body_impl(string_view body, error_code&)

@@ -1,8 +1,9 @@
 #pragma once
 // A request parser that keeps only what the routes read (method, target,
-// the Cookie header, the body) and refuses a header of too many fields and
-// any transfer coding but chunked, over the header and body limits of
-// Boost.Beast's parser.
+// the Cookie header, the body) and refuses a header of too many fields,
+// any transfer coding but chunked, a line folded onto the one before it
+// and a Host field missing from HTTP/1.1 or given twice, over the header
+// and body limits of Boost.Beast's parser.
 
 #include "HttpMessages.h"
 
@@ -16,6 +17,9 @@ public:
     CRequestParser(std::size_t headerBytes, std::size_t headerFields, std::size_t bodyBytes);
     // What was read into `request` (all but the remote address).
     CRequest& request() { return parsed; }
+    // Parses what it can of `bytes`, which begin with those it did not
+    // use at the call before; the bytes it used.
+    std::size_t feed(boost::beast::string_view bytes, boost::beast::error_code& ec);
     int version() const { return httpVersion; }
     // The client waits for "100 Continue" before it sends its body.
     bool expectsContinue() const { return expectContinue; }
@@ -30,7 +34,7 @@ private:
                          error_code& ec) override;
     void on_response_impl(int, string_view, int, error_code&) override {}
     void on_field_impl(field name, string_view nameText, string_view value, error_code& ec) override;
-    void on_header_impl(error_code&) override {}
+    void on_header_impl(error_code& ec) override;
     void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}
     std::size_t on_body_impl(string_view body, error_code& ec) override;
     void on_chunk_header_impl(std::uint64_t, string_view, error_code&) override {}
@@ -40,6 +44,11 @@ private:
     CRequest parsed;
     std::size_t fieldsLeft;
     int httpVersion = 0;
+    int hosts = 0;
     bool expectContinue = false;
     bool cookieSeen = false;
+    // How far feed() has looked for folded lines into the bytes it is
+    // given, and where it stands there.
+    std::size_t looked = 0;
+    bool lineBegins = false, headerEnded = false;
 };

@@ -7,8 +7,8 @@
 namespace {
 
 const char* const NOT_STORED = "not stored";
-// A submission whose commit may or may not have reached the disk: sent
-// again, it is stored once and answered "stored".
+// A submission whose commit may or may not have reached the disk, and may
+// yet land.
 const char* const NOT_CONFIRMED = "not confirmed";
 const PathSegments CHALLENGE = {"comms", "announce"};
 const PathSegments TOKEN = {"gds", "announce"};

@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -47,6 +48,24 @@ std::size_t raiseDescriptorLimit()
     setrlimit(RLIMIT_NOFILE, &limit);
     getrlimit(RLIMIT_NOFILE, &limit);
     return std::size_t(limit.rlim_cur);
+}
+
+// Written aside and renamed, so that a reader never sees half of it;
+// false with errno set when it cannot be.
+bool writeWhole(const std::string& path, const std::string& text)
+{
+    std::string temporary = path + ".new";
+    std::FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file)
+        return false;
+    bool written = std::fputs(text.c_str(), file) >= 0;
+    written = std::fclose(file) == 0 && written;
+    if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    int reason = errno;
+    std::remove(temporary.c_str());
+    errno = reason;
+    return false;
 }
 
 } // namespace
@@ -140,16 +159,16 @@ void CService::run()
     running = true;
 }
 
-void CService::announceReady()
+bool CService::announceReady(std::string& error)
 {
+    std::string ports = std::to_string(webPort()) + ' ' + std::to_string(securePort()) + '\n';
+    if (!options.readyFile.empty() && !writeWhole(options.readyFile, ports)) {
+        error = "cannot write the ready file " + options.readyFile + ": " + std::strerror(errno);
+        return false;
+    }
     note("zelqar-service: web http://127.0.0.1:" + std::to_string(webPort()) + " secure https://127.0.0.1:" +
          std::to_string(securePort()));
-    if (options.readyFile.empty())
-        return;
-    // Written aside and renamed, so a reader never sees half of it.
-    std::string temporary = options.readyFile + ".new";
-    std::ofstream(temporary) << webPort() << ' ' << securePort() << '\n';
-    std::rename(temporary.c_str(), options.readyFile.c_str());
+    return true;
 }
 
 // Both servers stop taking connections at once and drop the idle ones;

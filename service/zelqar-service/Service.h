@@ -39,11 +39,12 @@ public:
     // (which serves without its database when that cannot be opened) and
     // binds both ports; false with `error` set when anything is missing.
     bool start(std::string& error);
+    // Writes the bound ports to the ready file, when one was asked for,
+    // and logs them; false with `error` set when the file cannot be
+    // written. Connections wait in the ports' queues until run().
+    bool announceReady(std::string& error);
     // Serves on threads of its own, each server on its own, until stop().
     void run();
-    // Logs the bound ports and writes them to the ready file, when one was
-    // asked for.
-    void announceReady();
     // Takes no new connection, cuts the idle ones, lets the requests being
     // answered finish for a moment, then commits what waits and closes the
     // table. False when the table's disk did not let it close in time: the

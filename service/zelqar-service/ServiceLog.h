@@ -1,10 +1,12 @@
 #pragma once
 // The service's log: a line per reply and the operator's lines, written
 // to a descriptor (standard output, or the log file) by a thread of its
-// own. A log on a pipe that nobody reads, or on a stalled disk, stops that
-// thread and nothing else: the servers hand their lines over without ever
-// waiting, into a queue of bounded size; past it, lines are dropped and
-// counted, and the count is written as soon as the log takes lines again.
+// own. A log on a pipe that nobody reads (blocking or not), or on a stalled
+// disk, stops that thread and nothing else: the servers hand their lines
+// over without ever waiting, into a queue of bounded size; past it, lines
+// are dropped and counted, as are the lines that a failed write loses (a
+// full disk), and the count is written as soon as the log takes lines
+// again. No line is torn: one that a write cut short is finished first.
 
 #include <chrono>
 #include <condition_variable>

@@ -35,9 +35,17 @@ void CStateReport::look(Clock::time_point now)
     sayDue(now);
 }
 
+// A stop ends no fault that only its owner sees end: the database that
+// takes no commit still takes none.
 void CStateReport::finish(Clock::time_point now)
 {
     std::lock_guard<std::mutex> guard(lock);
+    if (ending == Ends::whenRecovered && on) {
+        log(beginLine + "; still so at the stop" + tally(now - first));
+        count = 0;
+        on = begun = false;
+        return;
+    }
     stop(now);
     if (begun || count > 0)
         say(false, now);
@@ -61,6 +69,12 @@ void CStateReport::sayDue(Clock::time_point now)
         say(going, now);
 }
 
+std::string CStateReport::tally(Clock::duration lasted) const
+{
+    return " after " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(lasted).count()) + " s; " +
+           counted + ": " + std::to_string(count);
+}
+
 // Under the lock, so that the lines of one state never cross.
 void CStateReport::say(bool beginning, Clock::time_point now)
 {
@@ -70,8 +84,7 @@ void CStateReport::say(bool beginning, Clock::time_point now)
         if (count > 1)
             line += "; " + counted + " so far: " + std::to_string(count);
     } else {
-        auto lasted = std::chrono::duration_cast<std::chrono::seconds>(endedAt - first);
-        line = endLine + " after " + std::to_string(lasted.count()) + " s; " + counted + ": " + std::to_string(count);
+        line = endLine + tally(endedAt - first);
         count = 0;
     }
     begun = beginning;

@@ -37,13 +37,17 @@ public:
     // or so, as a quiet state ends, or a line held back by the interval is
     // due, without anything happening.
     void look(Clock::time_point now = Clock::now());
-    // For a stop: says the end of a state still going on, due or not.
+    // For a stop: says the end of a state that has ended, due or not. A
+    // state that ends when recovered and has not is said to go on still
+    // at the stop: its begin line, how long it has lasted and its count.
     void finish(Clock::time_point now = Clock::now());
 
 private:
     void stop(Clock::time_point now);
     void sayDue(Clock::time_point now);
     void say(bool beginning, Clock::time_point now);
+    // " after N s; <counted>: <count>"
+    std::string tally(Clock::duration lasted) const;
 
     std::mutex lock;
     const Log log;

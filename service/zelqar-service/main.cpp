@@ -122,12 +122,11 @@ int main(int argc, char** argv)
 
     CService service(options);
     std::string error;
-    if (!service.start(error)) {
+    if (!service.start(error) || !service.announceReady(error)) {
         std::fprintf(stderr, "zelqar-service: %s\n", error.c_str());
         return 1;
     }
     service.run();
-    service.announceReady();
     int signal = 0;
     sigwait(&stopSignals, &signal);
     bool closed = service.stop();

@@ -1,7 +1,7 @@
 // A damaged or edited "profiles.dat". The store reads every record when it
 // opens the file and repairs what it finds damaged; the menus then read,
 // select and save. Whatever the file held, what the store leaves behind
-// reads back sound.
+// reads back sound, and a copy kept beside it holds the file as it was.
 
 #include "app/Application.h"
 #include "resources/ProfileGuard.h"
@@ -9,6 +9,8 @@
 #include "tests/fuzz/FuzzInput.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/ScrambledFiles.h"
+
+#include <filesystem>
 
 using FuzzInput::require;
 
@@ -26,6 +28,19 @@ void useAsTheMenusDo(CProfileStore& store)
     }
     if (firstUsed >= 0 && store.select(firstUsed))
         store.save(store.activeIndex);
+}
+
+// Every copy is of the input, since nothing else was ever written over;
+// each goes, so that the next input starts from none.
+void keptCopiesHold(const std::string& path, const std::string& input)
+{
+    const std::filesystem::path file(path);
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().rfind(file.filename().string() + ".damaged-", 0) != 0)
+            continue;
+        require(TestSupport::readFileBytes(entry.path().string()) == input);
+        std::filesystem::remove(entry.path());
+    }
 }
 
 } // namespace
@@ -50,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(again.peek(i, record));
         require(record.name[0] == 0 || recordIsSound(record));
     }
+    keptCopiesHold(path, FuzzInput::text(data, size));
     return 0;
 }

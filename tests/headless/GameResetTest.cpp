@@ -23,6 +23,7 @@
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
 #include "app/PlayField.h"
+#include "app/PlayerNotices.h"
 #include "app/PlayFrameListener.h"
 #include "app/ReinforcementSequences.h"
 #include "app/SaveFrameListener.h"
@@ -466,6 +467,8 @@ protected:
                  gLastScore = 42000;
              },
              [] { return gLastPlayerName.empty() && gLastScore == 0; }},
+            {"player's notices", [] { gPlayerNotices.post(NoticeTopic::SAVING, "Nothing is saved: a test"); },
+             [] { return gPlayerNotices.lines().empty(); }},
             {"downloaded enemy sequences",
              [] { gReinforcementSequences[7] = std::make_unique<std::vector<int>>(std::vector<int>{1, 2, 3}); },
              [] {

@@ -3,6 +3,7 @@
 // what the game asks the browser to open.
 
 #include "app/Application.h"
+#include "app/PlayerNotices.h"
 #include "online/Endpoints.h"
 #include "online/HiscoreSubmission.h"
 #include "online/HttpClient.h"
@@ -38,6 +39,7 @@ protected:
         gProfileStore->open();
         ASSERT_TRUE(gProfileStore->create("Ann &Bo"));
         gProfileStore->current.score = 1200;
+        gPlayerNotices.clear();
     }
 
     void TearDown() override
@@ -199,21 +201,28 @@ TEST_F(HiscoreSubmissionTest, EachSubmissionSaysInTheLogWhatBecameOfIt)
         int postStatus;
         std::string reply;
         std::string logged;
+        std::string told; // the player's line; none when the table took it
     };
     const std::string of = "Online: the hiscore of Ann &Bo (1200) ";
+    const std::string notTaken = "The hiscore of Ann &Bo (1200) was not taken: ";
     const OutcomeCase cases[] = {
-        {"taken", true, 200, CHALLENGE, 200, "stored", of + "was taken: the server answered 200 \"stored\""},
-        {"refused", true, 200, CHALLENGE, 403, "refused", of + "was not taken: the server answered 403 \"refused\""},
+        {"taken", true, 200, CHALLENGE, 200, "stored", of + "was taken: the server answered 200 \"stored\"", ""},
+        {"refused", true, 200, CHALLENGE, 403, "refused", of + "was not taken: the server answered 403 \"refused\"",
+         notTaken + "the hiscore server refused it"},
         {"not stored", true, 200, CHALLENGE, 500, "not stored",
-         of + "was not taken: the server answered 500 \"not stored\""},
+         of + "was not taken: the server answered 500 \"not stored\"", notTaken + "the hiscore server answered 500"},
         {"an odd reply", true, 200, CHALLENGE, 502, "\x01" + std::string(70, 'x') + "\r\nmore",
-         of + "was not taken: the server answered 502 \"?" + std::string(59, 'x') + "...\""},
+         of + "was not taken: the server answered 502 \"?" + std::string(59, 'x') + "...\"",
+         notTaken + "the hiscore server answered 502"},
         {"no session", true, 503, "no session", 0, "",
-         of + "is not sent: no challenge of 32 characters came, the server answered 503 \"no session\""},
+         of + "is not sent: no challenge of 32 characters came, the server answered 503 \"no session\"",
+         notTaken + "the hiscore server gave no challenge"},
         {"a short challenge", true, 200, "short", 0, "",
-         of + "is not sent: no challenge of 32 characters came, the server answered 200 \"short\""},
+         of + "is not sent: no challenge of 32 characters came, the server answered 200 \"short\"",
+         notTaken + "the hiscore server gave no challenge"},
         {"no server", false, 0, "", 0, "",
-         of + "is not sent: no challenge of 32 characters came, no answer: Failed to connect to 127.0.0.1 port 1"},
+         of + "is not sent: no challenge of 32 characters came, no answer: Failed to connect to 127.0.0.1 port 1",
+         notTaken + "the hiscore server could not be reached"},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,5 +240,7 @@ TEST_F(HiscoreSubmissionTest, EachSubmissionSaysInTheLogWhatBecameOfIt)
         EXPECT_EQ(submitHiscore(), c.postStatus == 200);
         ASSERT_EQ(log.count("Online: the hiscore of "), 1);
         EXPECT_EQ(log.count(c.logged), 1) << log.lines().back();
+        EXPECT_EQ(gPlayerNotices.lines(), c.told.empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{c.told});
     }
 }

@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -30,14 +32,20 @@ namespace {
 const std::string INSTALLATION(32, 'a');
 const Clock::time_point NO_HURRY = Clock::now() + std::chrono::hours(1);
 
-// The lines a table logs.
+// The lines a table logs. A line that holds the text the log is held at
+// keeps the thread that logs it (the writer's, or the reader's) there until
+// the test lets it go, or for all of the test's patience at most.
 class LogLines {
 public:
     CHiscoreTable::Log log()
     {
         return [this](const std::string& line) {
-            std::lock_guard<std::mutex> guard(lock);
+            std::unique_lock<std::mutex> guard(lock);
             lines.push_back(line);
+            bool holds = !heldAt.empty() && line.find(heldAt) != std::string::npos;
+            held = held || holds;
+            changed.notify_all();
+            changed.wait_for(guard, PATIENCE, [&] { return !holds || heldAt.empty(); });
         };
     }
     std::vector<std::string> taken()
@@ -45,10 +53,39 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return lines;
     }
+    // The lines once there are at least `count`, or once the test's
+    // patience is out.
+    std::vector<std::string> once(std::size_t count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, PATIENCE, [&] { return lines.size() >= count; });
+        return lines;
+    }
+    void holdAt(const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        heldAt = text;
+    }
+    // Whether a line is held, once one is.
+    bool isHeld()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, PATIENCE, [&] { return held; });
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        heldAt.clear();
+        changed.notify_all();
+    }
 
 private:
+    static constexpr auto PATIENCE = std::chrono::milliseconds(PATIENCE_MS);
     std::mutex lock;
+    std::condition_variable changed;
     std::vector<std::string> lines;
+    std::string heldAt;
+    bool held = false;
 };
 
 // Whether the table says it stored the row, once it says.
@@ -104,15 +141,6 @@ std::string bytesOf(const std::string& path)
 void writeOver(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The lines a table has logged once there are at least `count`, or after
-// some seconds, when it logs no more.
-std::vector<std::string> linesOnce(LogLines& log, std::size_t count)
-{
-    for (int i = 0; i < 1000 && log.taken().size() < count; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return log.taken();
 }
 
 // Another connection to the database in the midst of its own write, so
@@ -355,10 +383,11 @@ TEST(HiscoreTable, PageReadsPastAStalledReadersQueueOrTheirDeadlineAreAnsweredUn
     EXPECT_NE(lines[1].find("; pages turned away: " + std::to_string(1 + pastQueue)), std::string::npos) << lines[1];
 }
 
-// A game sent again (its player did not hear that it was stored), in the
-// same commit or a later one, is told that it is stored and makes no
-// second row; a game that differs in any field is another game.
-TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
+// Every game told that it is stored is a row of its own, however like
+// another it is, in the same commit or a later one; and a table that an
+// earlier build made (with its index of the games of each installation)
+// opens as it is and takes them all the same.
+TEST(HiscoreTable, EveryGameToldStoredIsARowOfItsOwn)
 {
     struct Game {
         CHiscoreRow row;
@@ -369,10 +398,21 @@ TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
         {{"Ann", 101, "1"}, INSTALLATION},       {{"Ann", 100, "1,2"}, INSTALLATION},
         {{"Ann", 100, "1"}, std::string(32, 'b')},
     };
-    const std::size_t sends = 2 * std::size(games);
+    const std::size_t sends = 3 * std::size(games);
     // Made before the table, which may still answer into them as it closes.
     std::atomic<std::size_t> storedNow{0}, told{0};
-    std::string path = makeScratchDir("HiscoreTableSentAgain") + "hiscores.sqlite";
+    std::string path = makeScratchDir("HiscoreTableEveryGame") + "hiscores.sqlite";
+    sqlite3* earlier = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &earlier), SQLITE_OK);
+    ASSERT_TRUE(run(earlier, ("PRAGMA journal_mode = WAL;"
+                              "CREATE TABLE hiscores (id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                              " score INTEGER NOT NULL, awards TEXT NOT NULL, installation TEXT NOT NULL,"
+                              " submitted INTEGER NOT NULL);"
+                              "CREATE INDEX hiscores_rank ON hiscores (score DESC, id);"
+                              "CREATE INDEX hiscores_game ON hiscores (installation, score);"
+                              "INSERT INTO hiscores (name, score, awards, installation, submitted)"
+                              " VALUES ('Ann', 100, '1', '" + INSTALLATION + "', 1)").c_str()));
+    sqlite3_close(earlier);
     LogLines log;
     CHiscoreTable table;
     table.open(path, log.log());
@@ -392,7 +432,7 @@ TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
     }
     ASSERT_TRUE(run(other, "COMMIT"));
     sqlite3_close(other);
-    for (int i = 0; i < 1000 && told < sends; i++)
+    for (int i = 0; i < 1000 && told < 2 * std::size(games); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Then each again in a commit of its own.
     for (const Game& game : games) {
@@ -401,9 +441,11 @@ TEST(HiscoreTable, AGameSentAgainIsStoredOnce)
         for (int i = 0; i < 1000 && told == before; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(told, sends + std::size(games));
-    EXPECT_EQ(storedNow, told.load());
-    EXPECT_EQ(rowsIn(path), (long long)std::size(games));
+    EXPECT_EQ(told, sends);
+    EXPECT_EQ(storedNow, sends);
+    EXPECT_EQ(rowsIn(path), 1 + (long long)sends);
+    EXPECT_EQ(pageNames(table).size(), 1 + sends);
+    EXPECT_TRUE(log.taken().empty());
 }
 
 // Rows that wait while another writer holds the database are committed
@@ -507,6 +549,36 @@ std::vector<std::string> setAsideBeside(const std::string& path)
     return aside;
 }
 
+// The name a line of the table's log says a database was set aside as.
+std::string asideNamedIn(const std::string& line)
+{
+    const std::string before = "set aside whole as ", after = ", and a new hiscore table made";
+    std::size_t start = line.find(before);
+    if (start == std::string::npos)
+        return "";
+    start += before.size();
+    return line.substr(start, line.find(after, start) - start);
+}
+
+// Writes over the head of every page in the write-ahead log at `path` but
+// those of the database's first page, which says what the file is: the
+// frames stay whole, and a read that takes a page from the log finds it
+// damaged.
+void damageLoggedPages(const std::string& path)
+{
+    const std::size_t logHeader = 32, frameHeader = 24;
+    std::string bytes = bytesOf(path);
+    auto number = [&bytes](std::size_t at) {
+        return std::size_t(std::uint8_t(bytes[at])) << 24 | std::size_t(std::uint8_t(bytes[at + 1])) << 16 |
+               std::size_t(std::uint8_t(bytes[at + 2])) << 8 | std::size_t(std::uint8_t(bytes[at + 3]));
+    };
+    const std::size_t pageSize = number(8);
+    for (std::size_t frame = logHeader; frame + frameHeader + pageSize <= bytes.size(); frame += frameHeader + pageSize)
+        if (number(frame) > 1)
+            bytes.replace(frame + frameHeader, 100, 100, '\xff');
+    writeOver(path, bytes);
+}
+
 } // namespace
 
 // A database damaged while the service was down, inside its pages or in a
@@ -580,6 +652,54 @@ TEST(HiscoreTable, ADamagedDatabaseIsSetAsideWholeAndANewTableMade)
     }
 }
 
+// A damaged database set aside in a second in which others were set aside
+// already takes a name of its own, and each copy set aside before stays as
+// it was. The set-asides here may come in any second of the test's
+// patience, so a copy set aside before waits under the name of each; the
+// two set aside here may fall in one second too.
+TEST(HiscoreTable, ACopySetAsideInTheSecondOfAnotherTakesANameOfItsOwn)
+{
+    std::string path = makeScratchDir("HiscoreTableSetAsideTwice") + "hiscores.sqlite";
+    closedWithRows(path, 2);
+    const std::string healthy = bytesOf(path);
+    std::vector<std::string> before;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now - 1; second <= now + PATIENCE_MS / 1000; second++) {
+        std::tm utc = {};
+        ::gmtime_r(&second, &utc);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+        before.push_back(path + ".damaged-" + stamp);
+        writeOver(before.back(), before.back());
+    }
+    struct Copy {
+        std::string name, bytes;
+    };
+    std::vector<Copy> copies;
+    for (int copy = 0; copy < 2; copy++) {
+        // The damage of "a page" above, and a mark of the copy after it.
+        std::string damaged = healthy;
+        for (std::size_t i = 0; i < 100; i++)
+            damaged[4096 + i] = char(i * 37 + 11);
+        damaged[4096 + 100] = char('0' + copy);
+        writeOver(path, damaged);
+        LogLines log;
+        {
+            CHiscoreTable table;
+            table.open(path, log.log());
+        }
+        std::vector<std::string> lines = log.taken();
+        ASSERT_EQ(lines.size(), 1u);
+        copies.push_back({asideNamedIn(lines[0]), damaged});
+        EXPECT_EQ(copies.back().name.rfind(path + ".damaged-", 0), 0u) << lines[0];
+    }
+    for (const std::string& name : before)
+        EXPECT_EQ(bytesOf(name), name) << "written over";
+    EXPECT_NE(copies[0].name, copies[1].name);
+    for (const Copy& copy : copies)
+        EXPECT_TRUE(bytesOf(copy.name) == copy.bytes) << copy.name << " written over by a later copy";
+}
+
 // The database file written over in place while the table runs (an older
 // copy put back with cp, the same file as before) is seen before the next
 // submission is written into it: the connections open it afresh and check
@@ -637,7 +757,7 @@ TEST(HiscoreTable, DamageThatAReadMeetsIsSaidAndSetAsideAtOnce)
     bytes.replace(4096, 100, 100, '\xff');
     writeOver(path, bytes);
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"<unread>"});
-    std::vector<std::string> lines = linesOnce(log, 1);
+    std::vector<std::string> lines = log.once(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, lines[0].find(": set aside")),
               path + " is damaged (database disk image is malformed)");
@@ -645,6 +765,64 @@ TEST(HiscoreTable, DamageThatAReadMeetsIsSaidAndSetAsideAtOnce)
     EXPECT_TRUE(pageNames(table).empty());
     EXPECT_TRUE(stored(table, "New", 1));
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"New"});
+}
+
+// Another process's write that lands after a batch was looked at and
+// before its log is copied into the database (here: the file touched as
+// the batch is told) is not taken for the copy's own: it is checked before
+// the next submission is written, as any other is.
+TEST(HiscoreTable, AWriteBeforeTheLogIsCopiedIsCheckedAsAnyOther)
+{
+    std::string path = makeScratchDir("HiscoreTableWriteBeforeCopy") + "hiscores.sqlite";
+    // More pages than the log holds before they are copied into the
+    // database: the copy follows this row's commit.
+    const std::string longName(6 << 20, 'n');
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    std::promise<bool> told;
+    table.add({longName, 1, ""}, INSTALLATION, NO_HURRY, [&](EStored outcome) {
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now());
+        told.set_value(outcome == EStored::STORED);
+    });
+    ASSERT_TRUE(told.get_future().get());
+    EXPECT_TRUE(stored(table, "Next", 2));
+    ASSERT_GE(std::filesystem::file_size(path), longName.size()) << "the log was not copied into the database";
+    EXPECT_EQ(log.taken(),
+              std::vector<std::string>{path + " was written by another process; it passes its check and is used on"});
+    EXPECT_EQ(pageNames(table), (std::vector<std::string>{"Next", longName}));
+}
+
+// Damage that a page's read meets once the writer has made sure of the
+// database for its next write (here: while it says that the database,
+// written by another process, passes its check) is seen to before that
+// write: the database is set aside, and the submission goes into the new
+// table, not into the damaged one.
+TEST(HiscoreTable, DamageThatAReadMeetsIsSetAsideBeforeTheNextWrite)
+{
+    std::string path = makeScratchDir("HiscoreTableDamageBeforeWrite") + "hiscores.sqlite";
+    // Made before the table, which may still answer into it as it closes.
+    std::promise<EStored> told;
+    LogLines log;
+    CHiscoreTable table;
+    table.open(path, log.log());
+    // Its pages are in the log.
+    ASSERT_TRUE(stored(table, "Ann", 10));
+    log.holdAt(" passes its check and is used on");
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now());
+    table.add({"Bo", 5, ""}, INSTALLATION, NO_HURRY, [&](EStored outcome) { told.set_value(outcome); });
+    EXPECT_TRUE(log.isHeld());
+    damageLoggedPages(path + "-wal");
+    EXPECT_EQ(pageNames(table), std::vector<std::string>{"<unread>"});
+    log.letGo();
+
+    EXPECT_EQ(told.get_future().get(), EStored::STORED);
+    std::vector<std::string> lines = log.taken();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], path + " is damaged (database disk image is malformed): set aside whole as " +
+                            asideNamedIn(lines[1]) + ", and a new hiscore table made");
+    EXPECT_EQ(setAsideBeside(path).size(), 3u);
+    EXPECT_EQ(pageNames(table), std::vector<std::string>{"Bo"});
 }
 
 namespace {

@@ -66,7 +66,10 @@ protected:
         resetWorld();
         // The indicator's pictures come with the game's archives.
         standInMaterials({"saving", "floppy"});
-        gProfilesPath = makeScratchDir(std::string("level-flow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "profiles.dat";
+        // The game keeps its profiles and its installation identifier in
+        // its own folder: this test's is a scratch folder.
+        gBaseDir = makeScratchDir(std::string("level-flow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        gProfilesPath = gBaseDir + "profiles.dat";
         delete gProfileStore;
         gProfileStore = new CProfileStore;
         gProfileStore->open();
@@ -452,6 +455,31 @@ TEST_F(LevelFlowSteps, ALostLifeEndsTheStreakThroughTheSweepAndTheArrival)
         scrollToArrival();
         EXPECT_EQ(gProfileStore->noLossStreak(), level == 7 ? 4 : level - 4);
         EXPECT_EQ(gLevelAwards[AWARD_STREAK_3], level == 7) << "the third clean level";
+    }
+}
+
+// The quick-level award is the level's clock, run from its begin by the
+// ticks that play steps, against three minutes: a formation shot down just
+// inside them earns it, one shot down just after them does not.
+TEST_F(LevelFlowSteps, TheQuickLevelAwardComesForALevelClearedWithinThreeMinutesOfPlay)
+{
+    const float bound = 180 * gTicksPerSecond;
+    for (float clearedAt : {bound - 10, bound + 10}) {
+        SCOPED_TRACE("cleared after " + std::to_string(int(clearedAt)) + " ticks");
+        // Neither the profile nor the level holds it yet.
+        std::fill(std::begin(gProfileStore->current.awards), std::end(gProfileStore->current.awards), 0);
+        std::fill(std::begin(gLevelAwards), std::end(gLevelAwards), false);
+        playingLevel(4); // its begin has started the clock
+        gHero->invulnerable = true;
+        gHero->invulnerableTimer = 1e6f;
+        ASSERT_EQ(running(ACT_LEVEL_TIMER).size(), 1u);
+        for (int frame = 0; frame < 2 * bound && gLevelTimerTicks < clearedAt; ++frame)
+            stepFrame();
+        ASSERT_FLOAT_EQ(gLevelTimerTicks, clearedAt);
+        clearFormation();
+        startAwardSweep();
+        play(11);
+        EXPECT_EQ(awardHeld(AWARD_QUICK_LEVEL), clearedAt <= bound);
     }
 }
 

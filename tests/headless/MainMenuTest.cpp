@@ -13,6 +13,7 @@
 #include "app/MenuFrameListener.h"
 #include "app/ObjectList.h"
 #include "app/ObjectPools.h"
+#include "app/PlayerNotices.h"
 #include "app/StateFlags.h"
 #include "app/WarmUpFrameListener.h"
 #include "app/World.h"
@@ -25,9 +26,11 @@
 #include "menu/UiKeys.h"
 #include "online/Endpoints.h"
 #include "resources/ProfileStore.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/HeadlessWorld.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/Patience.h"
 #include "tests/support/RecordingBrowser.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/UiControls.h"
@@ -63,8 +66,10 @@ protected:
         HudTest::addFolderGroup("Rocket", gUiPath);
         gWindowWidth = 800;
         gWindowHeight = 600;
-        gProfilesPath = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                        "profiles.dat";
+        // The game keeps its profiles and its installation identifier in
+        // its own folder: this test's is a scratch folder.
+        gBaseDir = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        gProfilesPath = gBaseDir + "profiles.dat";
         delete gProfileStore;
         gProfileStore = new CProfileStore;
         gProfileStore->open();
@@ -222,7 +227,10 @@ TEST_F(MainMenuTest, DecliningTheUpdateOfferLeadsToTheFormThatIsDue)
     ASSERT_TRUE(press(menu->messageDocument, "no"));
     EXPECT_TRUE(shown(menu->mainMenuDocument));
 
-    // Accepting ends the program after the frame.
+    // Accepting ends the program after the frame, once a browser has the
+    // page.
+    useRecordingBrowser(makeScratchDir("menu-offer-browser"));
+    useOnlineSettings("", "http://127.0.0.1:8123", "", "");
     menu = open(MENU_TITLE);
     ASSERT_TRUE(press(menu->messageDocument, "yes"));
     EXPECT_FALSE(menu->rocketListener->running);
@@ -586,19 +594,97 @@ TEST_F(MainMenuTest, StartPlayNeedsASelectedProfile)
     EXPECT_EQ(gMainMenu, nullptr) << "the loader took the menu away";
 }
 
-TEST_F(MainMenuTest, AProfileThatCannotBeWrittenBringsTheFormBackAndIsLogged)
+// A profile file that cannot be opened (under a missing folder) or written
+// (a full disk): the new profile is listed, Proceed goes on to the logo,
+// and the line over the screen says that nothing is saved and why.
+TEST_F(MainMenuTest, AProfileTheDiskDoesNotTakeIsListedChosenAndToldOf)
 {
-    gProfilesPath = gameDir() + "/no-such-folder/profiles.dat";
-    delete gProfileStore;
-    gProfileStore = new CProfileStore;
-    gProfileStore->open();
+    struct Case {
+        const char* what;
+        std::string path;
+        rlim_t limit;
+        std::string told;
+    };
+    const std::string dir = gProfilesPath.substr(0, gProfilesPath.rfind('/') + 1);
+    const Case cases[] = {
+        {"a missing folder", dir + "no-such-folder/profiles.dat", RLIM_INFINITY,
+         "Nothing is saved: profiles.dat cannot be opened (No such file or directory)"},
+        {"a full disk", dir + "profiles.dat", 0,
+         "Nothing is saved: profiles.dat could not be written (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        returnEverythingHome();
+        gPlayerNotices.clear();
+        gProfileChosen = false;
+        gProfilesPath = c.path;
+        delete gProfileStore;
+        gProfileStore = new CProfileStore;
+        gProfileStore->open();
+        FileSizeLimit full(c.limit);
+        CMainMenu* menu = open(MENU_TITLE);
+        type("Ann");
+        ASSERT_TRUE(press(menu->newProfileDocument, "ok"));
+        EXPECT_FALSE(shown(menu->newProfileDocument));
+        ASSERT_TRUE(shown(menu->profilesDocument));
+        ASSERT_TRUE(click(findInput(menu->profilesDocument->root(), "0")));
+        ASSERT_TRUE(press(menu->profilesDocument, "proceed"));
+        EXPECT_TRUE(gProfileChosen);
+        EXPECT_NE(running(ACT_TITLE_LOGO), nullptr);
+        menu->updateNotices();
+        ASSERT_TRUE(shown(menu->noticesDocument));
+        EXPECT_EQ(menu->noticesDocument->elementById("notices")->innerText(), c.told);
+    }
+}
+
+// A page that no browser takes, for want of xdg-open or through its
+// failure, is told of in a line with its address; the update offer, its
+// page not opened, goes on as after a No instead of ending the game.
+TEST_F(MainMenuTest, APageNoBrowserTookIsToldOf)
+{
+    useOnlineSettings("", "http://127.0.0.1:8123", "", "");
+    const std::string dir = makeScratchDir("menu-no-browser");
+    const std::string path = std::getenv("PATH");
+    struct PathBack {
+        std::string path;
+        ~PathBack() { setenv("PATH", path.c_str(), 1); }
+    } pathBack{path};
+    std::filesystem::create_directories(dir + "failing");
+    std::ofstream(dir + "failing/xdg-open") << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(dir + "failing/xdg-open", std::filesystem::perms::owner_all);
+
+    setenv("PATH", (dir + "none").c_str(), 1);
     CMainMenu* menu = open(MENU_TITLE);
-    LogCapture log;
-    type("Ann");
-    ASSERT_TRUE(press(menu->newProfileDocument, "ok"));
+    menu->newProfileDocument->hide();
+    menu->showMainMenuForm();
+    ASSERT_TRUE(press(menu->mainMenuDocument, "hiscore"));
+    EXPECT_TRUE(shown(menu->mainMenuDocument));
+    menu->updateNotices();
+    ASSERT_TRUE(shown(menu->noticesDocument));
+    UiElement* line = menu->noticesDocument->elementById("notices");
+    EXPECT_EQ(line->innerText(), "No browser opened the hiscore page: xdg-open was not found");
+
+    gUpdateAvailable = true;
+    menu = open(MENU_TITLE);
+    ASSERT_TRUE(press(menu->messageDocument, "yes"));
+    EXPECT_TRUE(menu->rocketListener->running) << "the game goes on";
+    EXPECT_FALSE(shown(menu->messageDocument));
     EXPECT_TRUE(shown(menu->newProfileDocument));
-    EXPECT_FALSE(shown(menu->profilesDocument));
-    EXPECT_TRUE(log.contains("The new profile could not be written to " + gProfilesPath));
+    menu->updateNotices();
+    line = menu->noticesDocument->elementById("notices");
+    EXPECT_EQ(line->innerText(), "No browser opened the updates page: xdg-open was not found");
+
+    setenv("PATH", (dir + "failing").c_str(), 1);
+    gUpdateAvailable = false;
+    menu = open(MENU_TITLE);
+    menu->newProfileDocument->hide();
+    menu->showMainMenuForm();
+    ASSERT_TRUE(press(menu->mainMenuDocument, "hiscore"));
+    line = menu->noticesDocument->elementById("notices");
+    EXPECT_TRUE(waitUntil([&] {
+        menu->updateNotices();
+        return line->innerText() == "No browser opened the hiscore page: xdg-open found no browser";
+    })) << line->innerText();
 }
 
 // The pages go to the browser: a stand-in xdg-open first on PATH writes

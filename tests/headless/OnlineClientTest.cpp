@@ -318,6 +318,39 @@ TEST_F(OnlineClientTest, BaseAddressesAreValidated)
     EXPECT_TRUE(servers->requests().empty());
 }
 
+// A game started without one of its servers runs without it, and its log
+// says which setting was missing: nothing else tells the player why there
+// are no downloads or no update offer.
+TEST_F(OnlineClientTest, AnUnsetBaseIsSaidInTheLogAndItsServerIsNotAsked)
+{
+    struct Case {
+        const char* unset;
+        const char* askedPath; // where the requests to the server still set go
+    };
+    const Case cases[] = {
+        {"ZELQAR_SECURE_BASE", "/comms/version/"},
+        {"ZELQAR_WEB_BASE", "/gds/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unset);
+        useOnlineSettings(servers->secureBase(), servers->webBase(), dir + "certs/ca.pem", SUFFIX);
+        ::unsetenv(c.unset);
+        LogCapture log;
+        loadOnlineSettings();
+        EXPECT_EQ(log.count(std::string("Online: ") + c.unset + " is not set; its server is not used"), 1);
+        EXPECT_EQ(log.count("is not set"), 1) << "the other base is set";
+
+        servers->clearRequests();
+        checkForUpdate();
+        fetchReinforcementSequences(1);
+        std::vector<RecordedRequest> requests = servers->requests();
+        EXPECT_FALSE(requests.empty());
+        for (const RecordedRequest& request : requests)
+            EXPECT_EQ(request.target.rfind(c.askedPath, 0), 0u) << request.target;
+    }
+    useOnlineSettings(servers->secureBase(), servers->webBase(), dir + "certs/ca.pem", SUFFIX);
+}
+
 TEST_F(OnlineClientTest, InstallationIdentifierIsKeptBesideTheProgram)
 {
     std::string path = dir + "install.id";

@@ -18,7 +18,9 @@
 #include "ServiceLimits.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/OnlineService.h"
+#include "tests/support/Patience.h"
 #include "tests/support/SlowClients.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/WalReadLocks.h"
@@ -196,6 +198,12 @@ int flood(const std::string& url, const std::string& from, const std::string& ca
     curl_multi_cleanup(multi);
     return answered;
 }
+
+// The hiscore page as a browser asks for it, and what it gets while the
+// hiscores cannot be read.
+const std::string PLAYERS_PAGE = "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+const std::string UNAVAILABLE = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 20\r\n"
+                                "Content-Type: text/plain\r\n\r\nhiscores unavailable";
 
 class OnlineServiceTest : public HeadlessTest {
 protected:
@@ -432,20 +440,35 @@ TEST_F(OnlineServiceTest, FailedHandshakesAreSaidInTheLogWithTheirCountAtTheStop
     EXPECT_EQ(logLines("; handshakes failed: 2"), 1) << service.logText();
 }
 
-// With fewer descriptors than a working server needs the service does not
-// start, and says why.
-TEST(ServiceStart, TooFewDescriptorsStopTheStartWithAReason)
+// A service that cannot serve as asked does not start, and says why in
+// one line: with fewer descriptors than a working server needs, or with a
+// ready file that it cannot write.
+TEST(ServiceStart, AStartThatCannotServeAsAskedStopsWithOneLine)
 {
-    std::string dir = makeScratchDir("ServiceStartDescriptors");
+    std::string dir = makeScratchDir("ServiceStartFaults");
     ASSERT_TRUE(makeCertificates(dir + "certs"));
-    std::string said;
-    // A service that started after all would serve until its time-out.
-    int status = runProgram({"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX, "prlimit", "--nofile=64:64",
-                             ZELQAR_SERVICE_PROGRAM, "--data-dir", dir, "--cert", dir + "certs/server.pem", "--key",
-                             dir + "certs/server.key"},
-                            &said, true);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(said.find("may open only 64 files (ulimit -n)"), std::string::npos) << said;
+    struct Fault {
+        std::vector<std::string> before, after;
+        std::string said;
+    };
+    const Fault faults[] = {
+        {{"prlimit", "--nofile=64:64"}, {}, "may open only 64 files (ulimit -n)"},
+        {{}, {"--ready-file", dir + "missing/ready"},
+         "cannot write the ready file " + dir + "missing/ready: No such file or directory"},
+    };
+    const std::vector<std::string> service = {ZELQAR_SERVICE_PROGRAM, "--data-dir", dir, "--cert",
+                                              dir + "certs/server.pem", "--key", dir + "certs/server.key"};
+    for (const Fault& fault : faults) {
+        // A service that started after all would serve until its time-out.
+        std::vector<std::string> argv = {"timeout", "10", "env", "ZELQAR_CHALLENGE_SUFFIX=" + SUFFIX};
+        for (const std::vector<std::string>* part : {&fault.before, &service, &fault.after})
+            argv.insert(argv.end(), part->begin(), part->end());
+        std::string said;
+        EXPECT_EQ(runProgram(argv, &said, true), 1) << fault.said;
+        EXPECT_EQ(said.rfind("zelqar-service: ", 0), 0u) << said;
+        EXPECT_NE(said.find(fault.said), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 // The service is alone on its ports: a second copy asked for a port the
@@ -533,10 +556,7 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     // The reader holds one read besides those its queue holds; those are
     // answered only at their deadline.
     const std::size_t held = MAX_WAITING_PAGE_READS + 1, pastQueue = 9, pages = held + pastQueue;
-    const std::string unavailable = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 20\r\n"
-                                    "Content-Type: text/plain\r\n\r\nhiscores unavailable";
-    ParallelRequests waiting(portOf(service.webBase()),
-                             "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 0);
+    ParallelRequests waiting(portOf(service.webBase()), PLAYERS_PAGE, 0);
     // Pages go in one at a time until the reader has been on the first
     // long enough and its queue is full: the next is answered at once.
     do
@@ -548,10 +568,10 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     std::vector<std::string> atOnce = waiting.repliesBy(deadline, pastQueue);
     EXPECT_EQ(atOnce.size(), pastQueue);
     for (const std::string& reply : atOnce)
-        EXPECT_EQ(reply, unavailable);
+        EXPECT_EQ(reply, UNAVAILABLE);
     int timeLimit = int(std::chrono::milliseconds(REQUEST_TIME_LIMIT).count());
-    ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\n\r\n", "", "127.0.0.1",
-                          timeLimit),
+    ASSERT_EQ(exchangeRaw(portOf(service.webBase()), "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "",
+                          "127.0.0.1", timeLimit),
               "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 3\r\nContent-Type: text/plain\r\n\r\n1.0");
     EXPECT_FALSE(fetchReinforcementSequences(2));
     EXPECT_TRUE(gReinforcementSequences[11]);
@@ -563,7 +583,7 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     std::vector<std::string> replies = waiting.repliesBy(deadline + LATE_REPLY_TIME);
     EXPECT_EQ(replies.size(), pages);
     for (const std::string& reply : replies)
-        EXPECT_EQ(reply, unavailable);
+        EXPECT_EQ(reply, UNAVAILABLE);
     EXPECT_EQ(logLines("POST /comms/ghs/4 503"), 1);
 
     ASSERT_TRUE(locks.release());
@@ -575,6 +595,42 @@ TEST_F(OnlineServiceTest, StalledReadsAndCommitsHoldNoServerThreadAndEndAtTheirD
     EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
 }
 
+// A stop while pages wait for a stalled read: they were being answered
+// when it came, so they are not cut with the idle; the read moves during
+// the stop, and they have their pages.
+TEST_F(OnlineServiceTest, AStopLetsTheAnswersUnderWayGoOut)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    const int web = portOf(service.webBase());
+    WalReadLocks locks(dir + "service/hiscores.sqlite");
+    ASSERT_TRUE(locks.hold());
+    // Pages one at a time until one is turned away at once: then the
+    // reader is on the first, and its full queue holds those after it.
+    ParallelRequests pages(web, "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 0);
+    do
+        pages.send(1);
+    while (pages.repliesBy(Clock::now() + std::chrono::milliseconds(5), 1).empty() &&
+           pages.sent() <= 2 * MAX_WAITING_PAGE_READS);
+    ASSERT_FALSE(pages.repliesBy(Clock::now(), 1).empty()) << "no page was turned away";
+
+    service.signalStop();
+    // A stop first of all takes no connection; once it is seen, the read
+    // moves, well within the moment the stop gives the answers under way.
+    ASSERT_TRUE(waitUntil([&] { return !acceptsConnections(web); }));
+    ASSERT_TRUE(locks.release());
+    std::vector<std::string> replies = pages.repliesBy(Clock::now() + std::chrono::milliseconds(PATIENCE_MS));
+    EXPECT_TRUE(service.stoppedWithin(PATIENCE_MS));
+    std::size_t read = 0, turnedAway = 0;
+    for (const std::string& reply : replies) {
+        read += reply.compare(0, 15, "HTTP/1.1 200 OK") == 0 && reply.find("<td>Ann</td><td>4321</td>") != std::string::npos;
+        turnedAway += reply.compare(0, 12, "HTTP/1.1 503") == 0;
+    }
+    EXPECT_EQ(replies.size(), pages.sent());
+    EXPECT_GE(read, MAX_WAITING_PAGE_READS + 1) << "the answers under way were cut";
+    EXPECT_EQ(read + turnedAway, pages.sent());
+}
+
 // A burst of pages on a healthy disk waits its turn at the reader, however
 // many come at once: every one is answered in full within its deadline.
 TEST_F(OnlineServiceTest, ABurstOfPagesOnAHealthyDiskIsAnsweredInFull)
@@ -582,9 +638,7 @@ TEST_F(OnlineServiceTest, ABurstOfPagesOnAHealthyDiskIsAnsweredInFull)
     playAs("Ann", 4321);
     ASSERT_TRUE(submitHiscore());
     const std::size_t pages = 200;
-    ParallelRequests burst(portOf(service.webBase()),
-                           "GET /games/windows/shooters/zelqar/players/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-                           int(pages));
+    ParallelRequests burst(portOf(service.webBase()), PLAYERS_PAGE, int(pages));
     std::vector<std::string> replies = burst.repliesBy(Clock::now() + REQUEST_TIME_LIMIT);
     EXPECT_EQ(replies.size(), pages);
     std::size_t full = 0;
@@ -615,7 +669,7 @@ TEST(ServiceLog, ALogThatTakesNothingHoldsUpNoServerAndCountsTheLinesItDrops)
     // Each reply's line takes some 37 bytes: far more than the log holds.
     const std::size_t batches = 20, perBatch = 500;
     for (std::size_t batch = 0; batch < batches; batch++) {
-        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\n\r\n", int(perBatch));
+        ParallelRequests requests(web, "GET /comms/version/4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", int(perBatch));
         ASSERT_EQ(requests.repliesBy(Clock::now() + REQUEST_TIME_LIMIT).size(), perBatch) << "batch " << batch;
     }
     EXPECT_EQ(silent.closedBy(silentDeadline + std::chrono::seconds(1)), 10);
@@ -703,28 +757,6 @@ TEST_F(OnlineServiceTest, ADiskThatFillsWhileRunningIsSaidAsItBeginsAndAsItEnds)
     EXPECT_EQ(logLines("; submissions not stored: " + std::to_string(lost)), 1) << service.logText();
 }
 
-namespace {
-
-// Lets a file be written again, whatever happens to the test that made it
-// immutable.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(const std::string& path) : path(path), made(runProgram({"chattr", "+i", path}) == 0) {}
-    ~ImmutableFile() { release(); }
-    bool isMade() const { return made; }
-    void release()
-    {
-        if (std::exchange(made, false))
-            runProgram({"chattr", "-i", path});
-    }
-
-private:
-    std::string path;
-    bool made;
-};
-
-} // namespace
-
 // The database's shared memory made immutable under submitters (chattr +i,
 // as an operator or a backup tool might): the service answers that they
 // are not stored and serves on, pages too, and stores again once it can
@@ -809,9 +841,7 @@ TEST_F(OnlineServiceTest, AServiceStartedOnAFullDiskStoresOnceSpaceReturns)
     EXPECT_EQ(CHttpClient().get(gVersionUrl), "1.0");
     EXPECT_FALSE(fetchReinforcementSequences(3));
     EXPECT_TRUE(gReinforcementSequences[21]);
-    std::string page = hiscorePage();
-    EXPECT_NE(page.find("<table>"), std::string::npos);
-    EXPECT_EQ(page.find("<td>Ann</td>"), std::string::npos) << "no database to read";
+    EXPECT_EQ(exchangeRaw(portOf(service.webBase()), PLAYERS_PAGE), UNAVAILABLE) << "no database to read";
     playAs("Bo", 2000);
     EXPECT_FALSE(submitHiscore());
     EXPECT_EQ(logLines("POST /comms/ghs/4 500"), 1);
@@ -826,8 +856,60 @@ TEST_F(OnlineServiceTest, AServiceStartedOnAFullDiskStoresOnceSpaceReturns)
     ASSERT_TRUE(service.stop());
     ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
     useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
-    page = hiscorePage();
+    std::string page = hiscorePage();
     EXPECT_NE(page.find("<td>Cy</td><td>3000</td>"), std::string::npos) << page;
     EXPECT_NE(page.find("<td>Ann</td><td>1000</td>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<td>Bo</td>"), std::string::npos) << page;
+}
+
+// A service whose database takes no commit to the end: its stop says that
+// the database still takes none, with the submissions it could not store,
+// and never that it takes commits again.
+TEST_F(OnlineServiceTest, AStopWhileCommitsFailSaysTheyStillFail)
+{
+    ASSERT_TRUE(service.stop());
+    {
+        FileSizeLimit full(16 * 1024);
+        ASSERT_TRUE(service.start(dir + "service/", SUFFIX));
+    }
+    useOnlineSettings(service.secureBase(), service.webBase(), service.caFile(), SUFFIX);
+    playAs("Bo", 2000);
+    EXPECT_FALSE(submitHiscore());
+    ASSERT_TRUE(service.stop());
+    EXPECT_EQ(logLines("takes commits again"), 0) << service.logText();
+    EXPECT_EQ(logLines("hiscores.sqlite takes no commit (a full disk, or a file of it that cannot be written); still "
+                       "so at the stop after "),
+              1)
+        << service.logText();
+    EXPECT_EQ(logLines("; submissions not stored: 1"), 1) << service.logText();
+}
+
+// The database file written by another process is checked again before the
+// next submission is written into it. A page asked for meanwhile waits for
+// the check (held up here by another's read locks) and gets the rows once
+// it passes, not an empty table.
+TEST_F(OnlineServiceTest, APageAskedForWhileTheDatabaseIsCheckedAgainWaitsForItsRows)
+{
+    playAs("Ann", 4321);
+    ASSERT_TRUE(submitHiscore());
+    const std::string database = dir + "service/hiscores.sqlite";
+    WalReadLocks locks(database);
+    std::filesystem::last_write_time(database, std::filesystem::file_time_type::clock::now());
+    ASSERT_TRUE(locks.hold());
+    // The check begins with this submission and outlasts its deadline.
+    std::string late =
+        submitDirectly(portOf(service.secureBase()), service.caFile(), SUFFIX, std::string(32, 'b'), "Bo", 2000);
+    EXPECT_EQ(late.substr(late.find("\r\n\r\n") + 4), "not confirmed") << late;
+
+    ParallelRequests page(portOf(service.webBase()), PLAYERS_PAGE, 1);
+    ASSERT_TRUE(locks.release());
+    std::vector<std::string> replies = page.repliesBy(Clock::now() + REQUEST_TIME_LIMIT + LATE_REPLY_TIME);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].substr(0, 15), "HTTP/1.1 200 OK") << replies[0];
+    EXPECT_NE(replies[0].find("<td>Ann</td><td>4321</td>"), std::string::npos) << replies[0];
+    // The line of the check comes before the next submission's.
+    playAs("Cy", 3000);
+    EXPECT_TRUE(submitHiscore());
+    EXPECT_EQ(logLines("hiscores.sqlite was written by another process; it passes its check and is used on"), 1)
+        << service.logText();
 }

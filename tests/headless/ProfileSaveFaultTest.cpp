@@ -3,7 +3,8 @@
 // the two flushes failing in the call that makes it) in this process, and
 // by a crash there, a child process killed mid-write. The next start must
 // find the file as it was before the write or as it is after it, whole,
-// never a damaged record and never a lost selection.
+// never a damaged record and never a lost selection; a game that goes on
+// after a failed write writes it with the next one.
 
 #include "app/Application.h"
 #include "resources/FileReplacement.h"
@@ -186,27 +187,35 @@ void runInChild(const Write& write)
 
 } // namespace
 
-TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWas)
+// The store keeps the change the disk refused, says that nothing is saved,
+// and puts it on the disk once the disk takes writes again.
+TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWasUntilTheDiskTakesIt)
 {
+    auto expectKeptUntilWritten = [&](CProfileStore& store, const Content& found) {
+        EXPECT_FALSE(store.saving());
+        expectNoReplacementLeft();
+        expectStartFinds(found);
+        EXPECT_TRUE(store.writeUnsaved());
+        EXPECT_TRUE(store.saving());
+        expectStartFinds(after);
+    };
     forEveryStop(
         [&](const Write& write, std::size_t byte) {
             CProfileStore store;
             store.open();
             {
                 FileSizeLimit full(byte);
-                EXPECT_FALSE(write.run(store));
+                EXPECT_TRUE(write.run(store));
             }
-            expectNoReplacementLeft();
-            expectStartFinds(before);
+            expectKeptUntilWritten(store, before);
         },
         [&](const Write& write, ReplaceStep step) {
             CProfileStore store;
             store.open();
             gReplaceStepHook = [step](ReplaceStep now) { return now != step; };
-            EXPECT_FALSE(write.run(store));
+            EXPECT_TRUE(write.run(store));
             gReplaceStepHook = nullptr;
-            expectNoReplacementLeft();
-            expectStartFinds(afterStopAt(step));
+            expectKeptUntilWritten(store, afterStopAt(step));
             if (!isFlush(step))
                 return;
             SCOPED_TRACE("the flush itself failing");
@@ -214,10 +223,9 @@ TEST_F(ProfileSaveFault, AWriteFailingAtAnyByteOrStepLeavesTheFileAsItWas)
             CProfileStore flushing;
             flushing.open();
             failFlushOf(step);
-            EXPECT_FALSE(write.run(flushing));
+            EXPECT_TRUE(write.run(flushing));
             gFlushHook = nullptr;
-            expectNoReplacementLeft();
-            expectStartFinds(afterStopAt(step));
+            expectKeptUntilWritten(flushing, afterStopAt(step));
         });
 }
 

@@ -1,17 +1,24 @@
 #include "app/Application.h"
+#include "app/PlayerNotices.h"
 #include "resources/Md5.h"
 #include "resources/ProfileGuard.h"
 #include "resources/ProfileStore.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HeadlessOgre.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <vector>
 
 using namespace TestSupport;
 
@@ -31,6 +38,29 @@ void putIntAt(std::string& bytes, size_t offset, std::int32_t value)
     std::memcpy(&bytes[offset], &value, 4);
 }
 
+// The time as the name of a copy made `later` seconds from now gives it.
+std::string utcText(int later)
+{
+    const std::time_t at = std::time(nullptr) + later;
+    struct tm utc {};
+    gmtime_r(&at, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// The copies kept of a damaged profile file beside it, by name.
+std::vector<std::string> damagedCopies()
+{
+    std::vector<std::string> copies;
+    const std::filesystem::path file(gProfilesPath);
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().rfind(file.filename().string() + ".damaged-", 0) == 0)
+            copies.push_back(entry.path().string());
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
 // Renews the guard, as the game's own save would have done.
 void reseal(std::string& bytes)
 {
@@ -47,6 +77,7 @@ protected:
         HeadlessTest::SetUp();
         gProfilesPath = makeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name())
                         + "profiles.dat";
+        gPlayerNotices.clear();
     }
 
     // A store as the game makes it at start-up.
@@ -137,7 +168,7 @@ TEST_F(ProfileStoreTest, EveryKindOfWriteKeepsTheFileLayoutOfEarlierReleases)
     {
         auto store = openStore();
         ASSERT_TRUE(store->select(0));
-        EXPECT_EQ(fileBytes().size(), 3u * RECORD + 10) << "the partial record stays";
+        EXPECT_EQ(fileBytes().size(), 3u * RECORD) << "the partial record goes, kept in a copy";
         ASSERT_TRUE(store->create("Eve"));
     }
     std::string damaged = recordBytes(1);
@@ -342,8 +373,9 @@ TEST_F(ProfileStoreTest, OnlyReadingLeavesTheFileAsItWas)
 
 // Damaged records, as a hand edit, an outside program or a torn write leave
 // them: the name stays, the game starts over, the record is written back
-// sound, and one line says so.
-TEST_F(ProfileStoreTest, DamagedRecordsRestartTheirGameAndAreWrittenBack)
+// sound, and one line says so; the file as it was is kept beside it first,
+// and the player is told whose game was reset.
+TEST_F(ProfileStoreTest, DamagedRecordsRestartTheirGameAndAreWrittenBackAfterTheFileIsKept)
 {
     struct Case {
         const char* what;
@@ -365,7 +397,10 @@ TEST_F(ProfileStoreTest, DamagedRecordsRestartTheirGameAndAreWrittenBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const std::string& copy : damagedCopies())
+            std::filesystem::remove(copy);
         std::filesystem::remove(gProfilesPath);
+        gPlayerNotices.clear();
         {
             auto store = openStore();
             ASSERT_TRUE(store->create("Ann"));
@@ -379,11 +414,18 @@ TEST_F(ProfileStoreTest, DamagedRecordsRestartTheirGameAndAreWrittenBack)
         std::string record = recordBytes(0);
         c.damage(record);
         writeRecordBytes(0, record);
+        const std::string damaged = fileBytes();
         std::string name = std::string(record.data() + 1, 20).c_str();
 
         LogCapture log;
         auto store = openStore();
         EXPECT_EQ(log.count("was damaged"), 1);
+        const std::vector<std::string> copies = damagedCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(readFileBytes(copies[0]), damaged);
+        EXPECT_EQ(log.count("is kept as " + copies[0]), 1);
+        EXPECT_EQ(gPlayerNotices.lines(),
+                  std::vector<std::string>{"Profiles damaged on disk: " + name + " was reset to a new game"});
         EXPECT_EQ(store->activeIndex, 0);
         EXPECT_EQ(std::string(store->current.name), name);
         EXPECT_EQ(store->current.level, 1);
@@ -395,68 +437,165 @@ TEST_F(ProfileStoreTest, DamagedRecordsRestartTheirGameAndAreWrittenBack)
         EXPECT_EQ(std::filesystem::file_size(gProfilesPath), 2u * RECORD);
         EXPECT_STREQ(recordBytes(1).c_str() + 1, "Bob");
 
-        // Written back sound: the next start trusts it.
+        // Written back sound: the next start trusts it, and keeps no copy.
         log.clear();
         auto next = openStore();
         EXPECT_FALSE(log.contains("was damaged"));
         EXPECT_EQ(std::string(next->current.name), name);
+        EXPECT_EQ(damagedCopies(), copies);
     }
 }
 
-TEST_F(ProfileStoreTest, FailedWritesAreReportedAndKeepTheWorkingRecord)
+// A file cut short (three records cut to 250 bytes) is kept before the next
+// write drops what is left of the cut record, and one of random bytes
+// before the guard's resets are written; a disk that refuses the copy gets
+// nothing written over the file until it takes the copy. An earlier copy
+// is never written over. The records stay 160 bytes, with no header.
+TEST_F(ProfileStoreTest, ACutOrGarbledFileIsKeptWholeBeforeAnythingIsWrittenOverIt)
 {
-    auto store = openStore();
-    ASSERT_TRUE(store->create("Ann"));
-    store->current.score = 777;
-
     {
-        FileSizeLimit full(RECORD + 20);
-        EXPECT_FALSE(store->create("Bob"));
-        store->current.score = 777;
-        EXPECT_FALSE(store->save(1));
-        EXPECT_EQ(store->current.score, 777);
+        auto store = openStore();
+        for (const char* name : {"Ann", "Bob", "Cy"})
+            ASSERT_TRUE(store->create(name));
     }
+    const std::string cut = fileBytes().substr(0, 250);
+    writeFileBytes(gProfilesPath, cut);
+    LogCapture log;
+    auto store = openStore();
+    EXPECT_EQ(store->usedCount, 1);
+    EXPECT_TRUE(damagedCopies().empty()) << "nothing is written over it yet";
+    EXPECT_EQ(gPlayerNotices.lines(),
+              std::vector<std::string>{"Profiles damaged on disk: Bob, cut short, could not be read"});
+    {
+        FileSizeLimit full(100);
+        ASSERT_TRUE(store->create("Dee"));
+    }
+    EXPECT_EQ(fileBytes(), cut) << "no copy, no write";
+    EXPECT_EQ(store->unsavedCause(),
+              "profiles.dat could not be copied aside before it is written over (File too large)");
+    EXPECT_TRUE(store->writeUnsaved());
+    std::vector<std::string> copies = damagedCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readFileBytes(copies[0]), cut);
+    EXPECT_EQ(log.count("is kept as " + copies[0]), 1);
+    EXPECT_EQ(fileBytes().size(), 2u * RECORD);
+    EXPECT_STREQ(recordBytes(1).c_str() + 1, "Dee");
 
-    EXPECT_FALSE(store->save(-1));
-    EXPECT_EQ(store->current.score, 777);
+    std::string garbage(4000, '\0');
+    std::mt19937 random(38);
+    for (char& byte : garbage)
+        byte = char(random());
+    writeFileBytes(gProfilesPath, garbage);
+    const std::string prefix = gProfilesPath + ".damaged-";
+    const std::vector<std::string> earlier = {prefix + utcText(0), prefix + utcText(1)};
+    for (const std::string& taken : earlier)
+        writeFileBytes(taken, "earlier");
+    int named = 0;
+    for (std::size_t at = 0; at < garbage.size(); at += RECORD)
+        named += garbage[at + 1] != 0;
+    gPlayerNotices.clear();
+    store = openStore();
+    EXPECT_EQ(store->usedCount, named);
+    EXPECT_EQ(fileBytes().size(), garbage.size()) << "reset in place";
+    for (const std::string& taken : earlier)
+        EXPECT_EQ(readFileBytes(taken), "earlier");
+    std::vector<std::string> made;
+    for (const std::string& copy : damagedCopies())
+        if (copy != copies[0] && copy != earlier[0] && copy != earlier[1])
+            made.push_back(copy);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(readFileBytes(made[0]), garbage);
+    ASSERT_EQ(gPlayerNotices.lines().size(), 1u);
+    const std::string told = gPlayerNotices.lines()[0];
+    EXPECT_EQ(told.rfind("Profiles damaged on disk: ", 0), 0u) << told;
+    EXPECT_NE(told.find(" and " + std::to_string(named - 3) + " more were reset to a new game"), std::string::npos)
+        << told;
 }
 
-// A create that cannot be written leaves no unsaved record in hand that the
-// game's next save would write over the selected profile.
-TEST_F(ProfileStoreTest, AFailedCreateLeavesTheStoreAsTheFileHoldsIt)
+// A full disk, or one that fills in play: what the player makes and plays
+// is kept in memory as on the disk, the player is told that nothing is
+// saved and why, and the next write once the disk takes it again writes
+// everything, the working record as the game left it.
+TEST_F(ProfileStoreTest, WritesTheDiskRefusesAreKeptAndGoWithTheNextOne)
 {
     auto store = openStore();
     ASSERT_TRUE(store->create("Ann"));
     const std::string ann = fileBytes();
+    const std::string told = "Nothing is saved: profiles.dat could not be written (File too large)";
     {
-        FileSizeLimit full(RECORD);
-        EXPECT_FALSE(store->create("Bob"));
+        FileSizeLimit full(RECORD + 20);
+        EXPECT_TRUE(store->create("Bob"));
+        EXPECT_EQ(store->usedCount, 2);
+        EXPECT_EQ(store->activeIndex, 1);
+        EXPECT_TRUE(store->select(0));
+        store->current.score = 777;
+        EXPECT_TRUE(store->save(store->activeIndex));
+        EXPECT_EQ(store->current.score, 777);
     }
-    EXPECT_STREQ(store->current.name, "Ann");
-    EXPECT_EQ(store->activeIndex, 0);
-    EXPECT_EQ(store->usedCount, 1);
-    EXPECT_TRUE(store->save(store->activeIndex));
-    EXPECT_EQ(fileBytes(), ann);
+    EXPECT_EQ(store->unsavedCause(), "profiles.dat could not be written (File too large)");
+    EXPECT_EQ(gPlayerNotices.lines(), std::vector<std::string>{told});
+    EXPECT_EQ(fileBytes(), ann) << "the disk holds what it took";
+    EXPECT_EQ(openStore()->usedCount, 1);
 
-    // With no profile before it, none is selected after it.
+    EXPECT_FALSE(store->save(-1)) << "no profile to save into";
+    EXPECT_EQ(store->current.score, 777);
+    ASSERT_TRUE(store->save(store->activeIndex));
+    EXPECT_TRUE(store->saving());
+    EXPECT_TRUE(gPlayerNotices.lines().empty());
+    auto again = openStore();
+    EXPECT_EQ(again->usedCount, 2);
+    EXPECT_EQ(again->activeIndex, 0);
+    EXPECT_EQ(again->current.score, 777);
+
+    // With no profile before it, the first is selected in memory, and
+    // written as the game ends.
     std::filesystem::remove(gProfilesPath);
     store = openStore();
     {
         FileSizeLimit full(0);
-        EXPECT_FALSE(store->create("Bob"));
+        EXPECT_TRUE(store->create("Cy"));
+        EXPECT_FALSE(store->writeUnsaved());
     }
-    EXPECT_EQ(store->current.name[0], 0);
-    EXPECT_EQ(store->activeIndex, -1);
-    EXPECT_FALSE(store->save(store->activeIndex));
+    EXPECT_EQ(store->activeIndex, 0);
     EXPECT_EQ(fileBytes(), "");
+    EXPECT_TRUE(store->writeUnsaved());
+    EXPECT_STREQ(openStore()->current.name, "Cy");
 }
 
-TEST_F(ProfileStoreTest, AFileThatCannotBeOpenedTakesNoProfile)
+// A folder where the file should be, or a file this user may not read: the
+// store starts empty in memory, takes profiles there, and never writes over
+// what it could not read.
+TEST_F(ProfileStoreTest, AFileThatCannotBeOpenedIsKeptInMemoryAndNeverWrittenOver)
 {
-    gProfilesPath = makeScratchDir("ProfileStoreFolder");
+    gProfilesPath = makeScratchDir("ProfileStoreFolder") + "profiles.dat";
+    std::filesystem::create_directories(gProfilesPath + "/kept");
     auto store = openStore();
     EXPECT_EQ(store->recordCount, 0);
-    EXPECT_FALSE(store->create("Ann"));
-    EXPECT_EQ(store->activeIndex, -1);
-    EXPECT_FALSE(store->load(0));
+    EXPECT_TRUE(store->create("Ann"));
+    EXPECT_EQ(store->activeIndex, 0);
+    EXPECT_TRUE(store->load(0));
+    EXPECT_STREQ(store->current.name, "Ann");
+    EXPECT_EQ(store->unsavedCause(), "profiles.dat cannot be opened (Is a directory)");
+    EXPECT_FALSE(store->writeUnsaved());
+    EXPECT_TRUE(std::filesystem::exists(gProfilesPath + "/kept")) << "the folder is left as it is";
+
+    gProfilesPath = makeScratchDir("ProfileStoreUnreadable") + "profiles.dat";
+    writeFileBytes(gProfilesPath, std::string(2 * RECORD, 'u'));
+    std::filesystem::permissions(gProfilesPath, std::filesystem::perms::owner_write);
+    const std::string folder = gProfilesPath.substr(0, gProfilesPath.rfind('/'));
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    int ended = inChildProcess([&] {
+        if (!becomeBoundUser() || access(folder.c_str(), W_OK | X_OK) != 0)
+            _exit(2);
+        CProfileStore unreadable;
+        unreadable.open();
+        bool kept = unreadable.recordCount == 0 && unreadable.create("Bob") && unreadable.save(0) &&
+                    !unreadable.writeUnsaved() &&
+                    unreadable.unsavedCause() == "profiles.dat cannot be opened (Permission denied)";
+        _exit(kept ? 0 : 1);
+    });
+    if (ended == 2)
+        GTEST_SKIP() << "cannot become a user whom file permissions bind and who reaches " << folder;
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(readFileBytes(gProfilesPath), std::string(2 * RECORD, 'u'));
 }

@@ -118,19 +118,73 @@ TEST(RecordFile, ShortReadLeavesTheBufferAndTheFileUsable)
     EXPECT_EQ(std::string(buffer, RECORD), record('a'));
 }
 
-TEST(RecordFile, FailedWriteIsReportedAndTheFileStaysUsable)
+// A write the disk refuses (here: past the file-size limit) is taken all the
+// same and kept in memory, read from there, and reaches the disk with the
+// next write, or when asked to, once the disk takes it.
+TEST(RecordFile, AWriteTheDiskRefusesIsKeptAndGoesWithTheNextOne)
 {
     std::string path = scratchFile("records.dat");
     writeFileBytes(path, record('a'));
     CRecordFile file(path, RECORD);
-    FileSizeLimit limit(200);
-    std::string second = record('b');
-    EXPECT_FALSE(file.write(1, second.data()));
-    std::string again = record('c');
-    EXPECT_TRUE(file.write(0, again.data()));
+    const std::string b = record('b'), c = record('c');
     char buffer[RECORD];
-    EXPECT_TRUE(file.read(0, buffer));
-    EXPECT_EQ(std::string(buffer, RECORD), again);
+    {
+        FileSizeLimit limit(200);
+        EXPECT_TRUE(file.write(1, b.data()));
+        EXPECT_EQ(file.failure(), "records.dat could not be written (File too large)");
+        EXPECT_EQ(readFileBytes(path), record('a'));
+        EXPECT_EQ(file.count(), 2);
+        ASSERT_TRUE(file.read(1, buffer));
+        EXPECT_EQ(std::string(buffer, RECORD), b);
+        EXPECT_TRUE(file.write(0, c.data()));
+        EXPECT_FALSE(file.writeKept());
+        EXPECT_EQ(readFileBytes(path), record('a'));
+    }
+    EXPECT_TRUE(file.writeKept());
+    EXPECT_EQ(file.failure(), "");
+    EXPECT_EQ(readFileBytes(path), c + b);
+
+    {
+        FileSizeLimit limit(200);
+        EXPECT_TRUE(file.write(2, b.data()));
+    }
+    EXPECT_TRUE(file.write(0, b.data()));
+    EXPECT_EQ(file.failure(), "");
+    EXPECT_EQ(readFileBytes(path), b + b + b);
+}
+
+// A copy owed is made from the file as the disk holds it, before anything
+// is written over it, and under a name no file has; the file's records are
+// written after it.
+TEST(RecordFile, ACopyIsKeptBeforeTheFileIsWrittenOver)
+{
+    std::string path = scratchFile("records.dat");
+    const std::string original = record('a') + "cut";
+    writeFileBytes(path, original);
+    CRecordFile file(path, RECORD);
+    file.keepCopyBeforeWriting("damaged");
+    const std::string b = record('b');
+    {
+        FileSizeLimit limit(100);
+        EXPECT_TRUE(file.write(1, b.data()));
+    }
+    EXPECT_EQ(file.failure(), "records.dat could not be copied aside before it is written over (File too large)");
+    EXPECT_EQ(readFileBytes(path), original);
+    EXPECT_EQ(file.copyMade(), "");
+    EXPECT_TRUE(file.write(0, b.data()));
+    const std::string copy = file.copyMade();
+    EXPECT_EQ(copy.rfind(path + ".damaged-", 0), 0u) << copy;
+    EXPECT_EQ(readFileBytes(copy), original);
+    EXPECT_EQ(readFileBytes(path), b + b) << "the cut record left out";
+
+    // A copy is made once, and never over another.
+    file.keepCopyBeforeWriting("damaged");
+    EXPECT_TRUE(file.write(0, b.data()));
+    EXPECT_NE(file.copyMade(), copy);
+    EXPECT_EQ(readFileBytes(copy), original);
+    EXPECT_EQ(readFileBytes(file.copyMade()), b + b);
+    EXPECT_TRUE(file.write(0, b.data()));
+    EXPECT_EQ(file.copyMade(), "");
 }
 
 // A write makes a new file and renames it over the old one; the new file

@@ -406,6 +406,51 @@ TEST_F(ScrambledZipTest, AnIntactMemberReadInAnyOrderIsNeverReportedAsDamaged)
         EXPECT_NO_THROW(archive->open(name)->getAsString()) << name;
 }
 
+// zziplib reaches a place in a deflated member by inflating it again from
+// its start: an archive cut short on disk while a member of it is open (a
+// copy written over it in place) fails that seek, back into what was read
+// or from the start on past it, and the seek reports the member as damaged
+// and leaves the stream at its end, so that its reader stops there.
+TEST_F(ScrambledZipTest, ASeekThatCannotReadTheMemberAgainIsReportedAsDamaged)
+{
+    const std::string text = longText();
+    struct Case {
+        const char* what;
+        size_t readFirst;
+        bool rewound; // to the start, before the archive is cut
+        size_t target;
+    };
+    const Case cases[] = {
+        {"back into what was read", text.size(), false, text.size() / 2},
+        {"from the start on past what was read", text.size() / 2, true, text.size() * 3 / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeScrambledArchive(path, {{"bulk.mesh", MESH_BYTES, false}, {"notes.txt", text, true}}, 0);
+        const std::string zip = readFileBytes(path);
+        writeScrambledFile(path, zip);
+        const size_t dataStart = memberDataOffset(zip, "notes.txt");
+        Ogre::Archive* archive = Ogre::ArchiveManager::getSingleton().load(path, "OZ", true);
+        Ogre::DataStreamPtr stream = archive->open("notes.txt");
+        std::string bytes(c.readFirst, '\0');
+        ASSERT_EQ(stream->read(&bytes[0], bytes.size()), bytes.size());
+        if (c.rewound)
+            stream->seek(0);
+
+        ASSERT_EQ(::truncate(path.c_str(), off_t(dataStart)), 0);
+        try {
+            stream->seek(c.target);
+            ADD_FAILURE() << "the seek went through, at " << stream->tell();
+        } catch (const Ogre::InternalErrorException& e) {
+            EXPECT_EQ(e.getDescription(), path + " - error whilst reading notes.txt: Corrupted archive.");
+            EXPECT_EQ(e.getSource(), "OZDataStream::seek");
+        }
+        EXPECT_TRUE(stream->eof());
+        stream.reset();
+        Ogre::ArchiveManager::getSingleton().unload(archive);
+    }
+}
+
 // The engine's own readers meet the damage through the archive: a picture
 // whose bytes were damaged is not handed to the image decoder.
 TEST_F(ScrambledZipTest, ADamagedPictureStopsItsLoadWithTheArchivesLine)

@@ -5,6 +5,7 @@
 // while answers being given finish.
 
 #include "HttpServer.h"
+#include "tests/support/HandHeldTlsClient.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/Patience.h"
 #include "tests/support/SlowClients.h"
@@ -16,6 +17,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,9 +27,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <future>
-#include <sstream>
 #include <regex>
 #include <thread>
 
@@ -52,24 +53,26 @@ std::string replyOf(int status, const std::string& body)
 
 const std::string ANSWERED = replyOf(200, "ok");
 
-// A blocking connection from `from`, which gives up a read after a few
-// seconds; -1 when it could not connect.
+// How long a test waits for the server to do what it is about to do.
+const auto PATIENCE = std::chrono::milliseconds(PATIENCE_MS);
+// A request time no test outlasts: a test whose clients' deadlines matter
+// not to it gives them this, so that on a loaded machine no client is cut
+// by its deadline in place of what the test is to see.
+const auto NO_DEADLINE = std::chrono::hours(1);
+
+// A blocking connection from `from`, which gives up a read once the server
+// has kept it waiting past all patience; -1 when it could not connect.
 int connectFrom(int port, const std::string& from)
 {
     int sock = startConnecting(port, from);
-    if (!finishConnecting(sock, Clock::now() + std::chrono::seconds(1))) {
+    if (!finishConnecting(sock, Clock::now() + PATIENCE)) {
         ::close(sock);
         return -1;
     }
     ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) & ~O_NONBLOCK);
-    timeval limit = {5, 0};
+    timeval limit = {PATIENCE_MS / 1000, 0};
     ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     return sock;
-}
-
-void sendAll(int sock, const std::string& bytes)
-{
-    ::send(sock, bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
 
 // What the server sends on `sock` up to its end of the connection, and
@@ -158,8 +161,7 @@ protected:
     // Waits (boundedly) until the server holds `count` connections.
     ::testing::AssertionResult holds(std::size_t count)
     {
-        for (int i = 0; i < 500 && server->openConnections() != count; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waitUntil([&] { return server->openConnections() == count; });
         std::size_t open = server->openConnections();
         if (open == count)
             return ::testing::AssertionSuccess();
@@ -168,9 +170,7 @@ protected:
 
     bool askedAtLeast(int count)
     {
-        for (int i = 0; i < 200 && asked < count; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return asked >= count;
+        return waitUntil([&] { return asked >= count; });
     }
 
     int port() const { return server->port(); }
@@ -215,100 +215,42 @@ CServerLimits limitsOf(std::size_t connections, std::size_t sessions = MAX_TLS_S
     return limits;
 }
 
-// Bytes waiting unread in the kernel at the server's end of the connection
-// from local port `client` to `server`; -1 when there is none.
-long serverQueue(int server, int client)
+// This process's own descriptor of the server's end of `client`, as the
+// server runs here: -1 when the server holds no such connection.
+int serverEndOf(int client)
 {
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues;
-        fields >> slot >> local >> remote >> state >> queues;
-        auto portOf = [](const std::string& address) { return std::stoi(address.substr(address.find(':') + 1), nullptr, 16); };
-        if (portOf(local) == server && portOf(remote) == client)
-            return std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+    sockaddr_in near = {}, far = {};
+    socklen_t length = sizeof near;
+    ::getsockname(client, reinterpret_cast<sockaddr*>(&near), &length);
+    length = sizeof far;
+    ::getpeername(client, reinterpret_cast<sockaddr*>(&far), &length);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int fd = std::stoi(entry.path().filename());
+        sockaddr_in local = {}, remote = {};
+        socklen_t localLength = sizeof local, remoteLength = sizeof remote;
+        if (fd != client && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLength) == 0 &&
+            local.sin_family == AF_INET && local.sin_port == far.sin_port && remote.sin_port == near.sin_port)
+            return fd;
     }
     return -1;
 }
 
-// A TLS client whose every byte the test hands to the socket itself:
-// OpenSSL writes into memory and reads from it.
-class HandHeldTlsClient {
-public:
-    HandHeldTlsClient(int sock, const std::string& caFile) : sock(sock)
-    {
-        SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr);
-        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-        SSL_set_bio(ssl, in, out);
-        SSL_set_connect_state(ssl);
-    }
-    ~HandHeldTlsClient()
-    {
-        SSL_free(ssl);
-        SSL_CTX_free(context);
-    }
-
-    // What OpenSSL has to send so far.
-    std::string outgoing()
-    {
-        char* bytes = nullptr;
-        long length = BIO_get_mem_data(out, &bytes);
-        std::string taken(bytes, std::size_t(std::max(length, 0L)));
-        (void)BIO_reset(out);
-        return taken;
-    }
-    // Hands what the server sends to OpenSSL until the handshake is done.
-    bool handshake()
-    {
-        for (;;) {
-            if (SSL_do_handshake(ssl) == 1)
-                return true;
-            sendAll(sock, outgoing());
-            if (!receive())
-                return false;
-        }
-    }
-    // Waits for the server to send something, and hands it to OpenSSL.
-    bool receive()
-    {
-        char chunk[16384];
-        ssize_t got = ::recv(sock, chunk, sizeof chunk, 0);
-        if (got <= 0)
-            return false;
-        BIO_write(in, chunk, int(got));
-        return true;
-    }
-    std::string encrypted(const std::string& text)
-    {
-        SSL_write(ssl, text.data(), int(text.size()));
-        return outgoing();
-    }
-    std::string replyToEnd()
-    {
-        std::string reply;
-        char chunk[4096];
-        while (receive())
-            for (int got; (got = SSL_read(ssl, chunk, sizeof chunk)) > 0;)
-                reply.append(chunk, std::size_t(got));
-        return reply;
-    }
-
-private:
-    int sock;
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    SSL* ssl = SSL_new(context);
-    BIO* in = BIO_new(BIO_s_mem());
-    BIO* out = BIO_new(BIO_s_mem());
-};
-
-int localPortOf(int sock)
+// Bytes waiting unread in `sock`, and how many it must hold before it
+// reports itself readable.
+int unread(int sock)
 {
-    sockaddr_in address = {};
-    socklen_t length = sizeof address;
-    ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
+    int bytes = -1;
+    ::ioctl(sock, FIONREAD, &bytes);
+    return bytes;
+}
+
+int lowWater(int sock)
+{
+    int bytes = -1;
+    socklen_t length = sizeof bytes;
+    ::getsockopt(sock, SOL_SOCKET, SO_RCVLOWAT, &bytes, &length);
+    return bytes;
 }
 
 } // namespace
@@ -318,7 +260,7 @@ int localPortOf(int sock)
 // a request gets in, each time in place of the crowd's longest waiting.
 TEST_F(ConnectionsTest, AFullServerCutsTheLongestWaitingForANewcomer)
 {
-    serve(limitsOf(16), false);
+    serve(limitsOf(16, MAX_TLS_SESSIONS, NO_DEADLINE), false);
     ASSERT_EQ(addressShareOf(16), 4u);
     std::vector<std::unique_ptr<SlowClients>> crowd;
     for (int address = 2; address <= 5; address++) {
@@ -326,11 +268,13 @@ TEST_F(ConnectionsTest, AFullServerCutsTheLongestWaitingForANewcomer)
         ASSERT_TRUE(holds(std::size_t(4 * (address - 1))));
     }
     SlowClients pastItsShare(port(), 1, SLOW_HEADER, "", "127.0.0.2");
-    EXPECT_EQ(pastItsShare.closedBy(Clock::now() + std::chrono::seconds(1)), 1);
+    EXPECT_EQ(pastItsShare.closedBy(Clock::now() + PATIENCE), 1);
 
     for (int newcomer = 1; newcomer <= 2; newcomer++) {
-        EXPECT_EQ(exchangeRaw(port(), get("/")), ANSWERED) << "newcomer " << newcomer;
-        EXPECT_EQ(crowd[0]->closedBy(Clock::now() + std::chrono::milliseconds(300)), newcomer);
+        EXPECT_EQ(exchangeRaw(port(), get("/"), "", "127.0.0.1", PATIENCE_MS), ANSWERED) << "newcomer " << newcomer;
+        // Its place is taken at once, the cut connection closed on its own
+        // thread soon after.
+        EXPECT_EQ(crowd[0]->closedBy(Clock::now() + PATIENCE, newcomer), newcomer);
         // The crowd comes back to fill the place.
         crowd.push_back(std::make_unique<SlowClients>(port(), 1, SLOW_HEADER, "", "127.0.0.6"));
         ASSERT_TRUE(holds(16));
@@ -354,14 +298,14 @@ TEST_F(ConnectionsTest, AFullServerCutsTheLongestWaitingForANewcomer)
 // an address that holds one fewer than the most, or the most, is refused.
 TEST_F(ConnectionsTest, TlsSessionsAreMadeForWholeHellosOnlyAndSharedOutWhenAllAreTaken)
 {
-    serve(limitsOf(64, 4), true);
+    serve(limitsOf(64, 4, NO_DEADLINE), true);
     const std::string hello = tlsClientHello();
     SlowClients dripping(port(), 4, PART_OF_A_HELLO, std::string(1, '\0'), "127.0.0.2");
     // One at a time, each answered before the next: oldest first.
     std::vector<std::unique_ptr<SlowClients>> first;
     for (int i = 0; i < 4; i++) {
         first.push_back(std::make_unique<SlowClients>(port(), 1, hello, "", "127.0.0.3"));
-        ASSERT_EQ(first.back()->heardBy(Clock::now() + std::chrono::seconds(1)), 1) << "client " << i;
+        ASSERT_EQ(first.back()->heardBy(Clock::now() + PATIENCE), 1) << "client " << i;
     }
     ASSERT_TRUE(holds(8));
     auto closedOfFirst = [&first] {
@@ -370,30 +314,37 @@ TEST_F(ConnectionsTest, TlsSessionsAreMadeForWholeHellosOnlyAndSharedOutWhenAllA
             closed.push_back(client->closedBy(Clock::now()));
         return closed;
     };
+    // A session is given up at once, its connection closed on its own
+    // thread soon after: which were is known once `count` are.
+    auto firstOnceClosed = [&](int count) {
+        waitUntil([&] {
+            std::vector<int> closed = closedOfFirst();
+            return std::count(closed.begin(), closed.end(), 1) >= count;
+        });
+        return closedOfFirst();
+    };
 
     // .3 holds 4: .4's two newcomers take its two oldest; then .3 and .4
     // hold 2 each, and .3 (the lowest address of the two) gives up its
     // oldest left for a player from .1.
     SlowClients second(port(), 2, hello, "", "127.0.0.4");
-    EXPECT_EQ(first[1]->closedBy(Clock::now() + std::chrono::seconds(1)), 1);
-    EXPECT_EQ(closedOfFirst(), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(firstOnceClosed(2), (std::vector<int>{1, 1, 0, 0}));
     EXPECT_EQ(second.closedBy(Clock::now()), 0);
-    EXPECT_EQ(exchangeRaw(port(), get("/"), caFile), ANSWERED);
-    EXPECT_EQ(first[2]->closedBy(Clock::now() + std::chrono::seconds(1)), 1);
-    EXPECT_EQ(closedOfFirst(), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(exchangeRaw(port(), get("/"), caFile, "127.0.0.1", PATIENCE_MS), ANSWERED);
+    EXPECT_EQ(firstOnceClosed(3), (std::vector<int>{1, 1, 1, 0}));
 
     // The player's session is free again: .4 takes it and holds 3, then
     // gives up one for .5, which holds none.
     SlowClients third(port(), 1, hello, "", "127.0.0.4");
-    ASSERT_EQ(third.heardBy(Clock::now() + std::chrono::seconds(1)), 1);
+    ASSERT_EQ(third.heardBy(Clock::now() + PATIENCE), 1);
     ASSERT_TRUE(holds(4 + 1 + 2 + 1));
     SlowClients fourth(port(), 1, hello, "", "127.0.0.5");
-    EXPECT_EQ(second.closedBy(Clock::now() + std::chrono::seconds(1)), 1);
+    EXPECT_EQ(second.closedBy(Clock::now() + PATIENCE, 1), 1);
     // Now .4 holds 2, .3 and .5 one each.
     SlowClients oneFewer(port(), 1, hello, "", "127.0.0.3");
     SlowClients theMost(port(), 1, hello, "", "127.0.0.4");
-    EXPECT_EQ(oneFewer.closedBy(Clock::now() + std::chrono::seconds(1)), 1);
-    EXPECT_EQ(theMost.closedBy(Clock::now() + std::chrono::seconds(1)), 1);
+    EXPECT_EQ(oneFewer.closedBy(Clock::now() + PATIENCE), 1);
+    EXPECT_EQ(theMost.closedBy(Clock::now() + PATIENCE), 1);
     EXPECT_EQ(closedOfFirst(), (std::vector<int>{1, 1, 1, 0}));
     EXPECT_EQ(second.closedBy(Clock::now()) + third.closedBy(Clock::now()) + fourth.closedBy(Clock::now()), 1);
     EXPECT_EQ(dripping.closedBy(Clock::now()), 0);
@@ -573,25 +524,27 @@ TEST_F(ConnectionsTest, AReplyGivenDuringAStopEndsCleanlyAndTheStopEndsOnceItsCl
 
 // The server takes a TLS record from the kernel only once it is whole: a
 // request's record whose header has come stays in the socket, also when it
-// comes with the last of the handshake, until the rest of it is there.
+// comes with the last of the handshake, and the server waits for as many
+// bytes as the whole record before it looks again.
 TEST_F(ConnectionsTest, ATlsRecordStaysInTheSocketUntilItIsWhole)
 {
-    serve(limitsOf(16), true);
+    serve(limitsOf(16, MAX_TLS_SESSIONS, NO_DEADLINE), true);
     int sock = connectFrom(port(), "127.0.0.1");
     ASSERT_GE(sock, 0);
     HandHeldTlsClient client(sock, caFile);
     ASSERT_TRUE(client.handshake());
     std::string finished = client.outgoing();
     std::string record = client.encrypted(get("/"));
-    const std::size_t part = 5 + 10;
+    const int part = 5 + 10;
     sendAll(sock, finished + record.substr(0, part));
-    // Once the server has sent its tickets, it is past the handshake and
-    // waits for the request; give it a moment to read what it should not.
+    // Once the server has sent its tickets, it has read the end of the
+    // handshake, with the part of the record beside it in the socket.
     ASSERT_TRUE(client.receive());
-    long queued = 0;
-    for (int look = 0; look < 20 && (queued = serverQueue(port(), localPortOf(sock))) == long(part); look++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(queued, long(part)) << "the server took part of a record";
+    int end = serverEndOf(sock);
+    ASSERT_GE(end, 0) << "the server holds no connection from the client";
+    waitUntil([&] { return lowWater(end) == int(record.size()) || unread(end) < part; });
+    EXPECT_EQ(unread(end), part) << "the server took part of a record";
+    EXPECT_EQ(lowWater(end), int(record.size())) << "the server does not wait for the whole record";
 
     sendAll(sock, record.substr(part));
     EXPECT_EQ(client.replyToEnd(), ANSWERED);
@@ -602,6 +555,7 @@ TEST_F(ConnectionsTest, ATlsRecordStaysInTheSocketUntilItIsWhole)
 // has gone: OpenSSL tells of the alert on the server's thread once it is
 // in the socket, and that thread goes on only when the client is done.
 struct ComingBack {
+    ComingBack(int port, std::string caFile) : port(port), caFile(std::move(caFile)) {}
     static int index()
     {
         static const int made = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);

@@ -2,7 +2,9 @@
 // browser or a stray client gets, and the limits that hold against hostile
 // clients, checked with raw requests from loopback addresses.
 
+#include "RequestParser.h"
 #include "SecureRoutes.h"
+#include "ServiceLimits.h"
 #include "tests/support/HeadlessOgre.h"
 #include "tests/support/OnlineService.h"
 #include "tests/support/TestPaths.h"
@@ -74,6 +76,7 @@ const std::string UPDATES_PAGE =
     "<h1>Zelqar updates</h1>\n<p>The current version is 1.0.</p>\n</body></html>\n";
 
 const std::string PLAYERS = "/games/windows/shooters/zelqar/players/";
+const std::string HOST = "Host: 127.0.0.1\r\n";
 
 class ServiceRepliesTest : public HeadlessTest {
 protected:
@@ -141,22 +144,33 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {false, get("/comms/version%2F4"), emptyReply("404 Not Found")},
         {true, get("/comms%2Fannounce"), emptyReply("404 Not Found")},
         {false, get("/comms/announce"), emptyReply("404 Not Found")},
-        {false, "DELETE /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("404 Not Found")},
+        {false, "DELETE /comms/version/4 HTTP/1.1\r\n" + HOST + "\r\n", emptyReply("404 Not Found")},
         {false, "OPTIONS * HTTP/1.1\r\nHost: x\r\n\r\n", emptyReply("404 Not Found")},
-        {false, "GET http://127.0.0.1/comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("404 Not Found")},
-        {false, "POST /comms/version/4 HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", emptyReply("404 Not Found")},
-        {false, "POST /x HTTP/1.1\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\nabc",
+        {false, "GET http://127.0.0.1/comms/version/4 HTTP/1.1\r\n" + HOST + "\r\n", emptyReply("404 Not Found")},
+        {false, "POST /comms/version/4 HTTP/1.1\r\n" + HOST + "Content-Length: 3\r\n\r\nabc",
+         emptyReply("404 Not Found")},
+        {false, "POST /x HTTP/1.1\r\n" + HOST + "Content-Length: 3\r\nExpect: 100-continue\r\n\r\nabc",
          "HTTP/1.1 100 Continue\r\n\r\n" + emptyReply("404 Not Found")},
         {false, "HELLO\r\n\r\n", emptyReply("400 Bad Request")},
-        {false, "POST /x HTTP/1.1\r\nTransfer-Encoding: xyz\r\n\r\nabc", emptyReply("400 Bad Request")},
-        {true, "POST /comms/ghs/4 HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+        {false, "POST /x HTTP/1.1\r\n" + HOST + "Transfer-Encoding: xyz\r\n\r\nabc", emptyReply("400 Bad Request")},
+        {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + HOST +
+                   "Transfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
          emptyReply("400 Bad Request")},
-        {false, "get /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
-        {false, "GET / HTTP/9.9\r\n\r\n", emptyReply("400 Bad Request")},
+        {false, "get /comms/version/4 HTTP/1.1\r\n" + HOST + "\r\n", emptyReply("400 Bad Request")},
+        {false, "GET / HTTP/9.9\r\n" + HOST + "\r\n", emptyReply("400 Bad Request")},
         {false, "GET /comms/version/4 HTTP/1.1\nHost: x\n\n", emptyReply("400 Bad Request")},
-        {false, "GET /comms/version/4 HTTP/1.2\r\n\r\n", emptyReply("400 Bad Request")},
-        {false, "FETCH /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
-        {false, "GET\t/comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
+        {false, "GET /comms/version/4 HTTP/1.2\r\n" + HOST + "\r\n", emptyReply("400 Bad Request")},
+        {false, "FETCH /comms/version/4 HTTP/1.1\r\n" + HOST + "\r\n", emptyReply("400 Bad Request")},
+        {false, "GET\t/comms/version/4 HTTP/1.1\r\n" + HOST + "\r\n", emptyReply("400 Bad Request")},
+        // A folded line has no colon of its own, whatever the line before.
+        {false, get("/comms/version/4", "X-Folded: a\r\n b\r\n"), emptyReply("400 Bad Request")},
+        {false, get("/comms/version/4", "X-Folded:\r\n\tb\r\n"), emptyReply("400 Bad Request")},
+        {true, get("/comms/announce", "X-Folded: a\r\n\tb\r\n"), emptyReply("400 Bad Request")},
+        // HTTP/1.1 names one host; HTTP/1.0 may name none, never two.
+        {false, "GET /comms/version/4 HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
+        {true, "GET /comms/announce HTTP/1.1\r\n\r\n", emptyReply("400 Bad Request")},
+        {false, get("/comms/version/4", HOST), emptyReply("400 Bad Request")},
+        {false, "GET /comms/version/4 HTTP/1.0\r\n" + HOST + HOST + "\r\n", emptyReply("400 Bad Request")},
         {false, get("/" + std::string(9000, 'a')), emptyReply("414 URI Too Long")},
         {true, get("/comms/announce"), ANNOUNCED},
         {true, get("/comms/announce", "Cookie: zelqar_session=0123\r\n"), ANNOUNCED},
@@ -170,9 +184,9 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
         {true, get("/comms/version/4"), emptyReply("404 Not Found")},
         {true, post("/comms/ghs/4", "abc"), textReply("400 Bad Request", "malformed")},
         {true, post("/comms/ghs/4?x=1", "abc"), textReply("400 Bad Request", "malformed")},
-        {true, "POST /comms/ghs/4 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+        {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + HOST + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
          textReply("400 Bad Request", "malformed")},
-        {true, "POST /comms/ghs/4 HTTP/1.1\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\nabc",
+        {true, "POST /comms/ghs/4 HTTP/1.1\r\n" + HOST + "Content-Length: 3\r\nExpect: 100-continue\r\n\r\nabc",
          "HTTP/1.1 100 Continue\r\n\r\n" + textReply("400 Bad Request", "malformed")},
         {true,
          post("/comms/ghs/4", "v=1.0&game_id=4&sn=" + INSTALLATION + "&name=Ann&topscore=12&awards=&new_hs=" +
@@ -186,9 +200,10 @@ TEST_F(ServiceRepliesTest, EveryRouteAnswersItsBytes)
     }
 }
 
-// The game's own exchanges: a stored hiscore, the same game sent again
-// (told that it is stored, and no second row), the player's page marking
-// it, and a level group for a token.
+// The game's own exchanges: a stored hiscore, a second game of the same
+// installation with the same name, score and awards on a challenge and
+// session of its own (stored too, a row of its own), the player's page
+// marking them, and a level group for a token.
 TEST_F(ServiceRepliesTest, AStoredHiscoreAndALevelGroupAnswerTheirBytes)
 {
     EXPECT_EQ(submit("Ann%20%26Bo", 1200, "0,3"), textReply("200 OK", "stored"));
@@ -196,6 +211,8 @@ TEST_F(ServiceRepliesTest, AStoredHiscoreAndALevelGroupAnswerTheirBytes)
     EXPECT_EQ(onWeb(get(PLAYERS + "Ann%20%26Bo/1200")),
               htmlReply(hiscoresPage("<p>Ann &amp;Bo's game ended with 1200 points.</p>\n",
                                      "<tr class=\"you\"><td>1</td><td>Ann &amp;Bo</td><td>1200</td>"
+                                     "<td>0,3</td></tr>\n"
+                                     "<tr class=\"you\"><td>2</td><td>Ann &amp;Bo</td><td>1200</td>"
                                      "<td>0,3</td></tr>\n")));
 
     std::string announce = onSecure(get("/gds/announce"));
@@ -218,8 +235,8 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
     std::string manyFields;
     for (int i = 0; i < 100; i++)
         manyFields += "X-Field-" + std::to_string(i) + ": 1\r\n";
-    const std::string endless = "Content-Length: 100000000000\r\n";
-    const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n2000\r\n" + std::string(8192, 'a') + "\r\n";
+    const std::string endless = HOST + "Content-Length: 100000000000\r\n";
+    const std::string chunked = HOST + "Transfer-Encoding: chunked\r\n\r\n2000\r\n" + std::string(8192, 'a') + "\r\n";
     const std::string tooLarge = emptyReply("413 Payload Too Large");
     const std::string tooManyFields = emptyReply("431 Request Header Fields Too Large");
     // The request line and the fields have 8 KiB together, the blank line
@@ -231,7 +248,7 @@ TEST_F(ServiceRepliesTest, RequestsPastALimitAreRefusedUnread)
     const std::string longLine = "/comms/version/4?" + std::string(4170, 'a');
     const WireCase cases[] = {
         {false, "POST /comms/version/4 HTTP/1.1\r\n" + endless + "\r\n", tooLarge},
-        {false, "POST /comms/version/4 HTTP/1.1\r\nContent-Length: 1025\r\n\r\n", tooLarge},
+        {false, "POST /comms/version/4 HTTP/1.1\r\n" + HOST + "Content-Length: 1025\r\n\r\n", tooLarge},
         {false, "POST /comms/version/4 HTTP/1.1\r\n" + chunked, tooLarge},
         {false, get("/comms/version/4", manyFields), tooManyFields},
         {false, get("/comms/version/4", "X-Long: " + std::string(9000, 'a') + "\r\n"), tooManyFields},
@@ -277,4 +294,42 @@ TEST(ServiceSessions, AChallengeOfAGivenUpSessionIsAnError)
     std::string kept = sessions.open("", "127.0.0.9", created);
     EXPECT_EQ(announceReply(sessions.newChallenge(kept), "").status, 200);
     EXPECT_EQ(announceReply(sessions.newChallenge(kept), "").body.size(), 32u);
+}
+
+// A client may send its header in any pieces, and the parser takes some
+// of its bytes at once and leaves others for the next: a folded line is
+// found however the bytes come, and a whole header is taken. Each request
+// comes in one piece up to each of its bytes, then a byte at a time.
+TEST(ServiceRequestParser, AFoldedLineIsFoundHoweverItsBytesCome)
+{
+    struct Case {
+        std::string request;
+        bool folded;
+    };
+    const Case cases[] = {
+        {"GET / HTTP/1.1\r\nX-A: a\r\n b\r\nHost: x\r\n\r\n", true},
+        {"GET / HTTP/1.1\r\nHost: x\r\nX-A: a\r\n\tb\r\nX-B: c\r\n\r\n", true},
+        {"GET / HTTP/1.1\r\nHost: x\r\nX-A: a\r\nX-B: c\r\n\r\n", false},
+        {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\n\r\n b", false},
+    };
+    for (const Case& c : cases)
+        for (std::size_t first = 1; first <= c.request.size(); first++) {
+            CRequestParser parser(MAX_HEADER_BYTES, MAX_HEADER_FIELDS, 1024);
+            std::string pending;
+            boost::beast::error_code ec;
+            for (std::size_t sent = 0; sent < c.request.size() && !ec && !parser.is_done();) {
+                std::size_t piece = sent == 0 ? first : 1;
+                pending += c.request.substr(sent, piece);
+                sent += piece;
+                // The header and the body are taken a call each.
+                for (std::size_t used = 1; used > 0 && !ec && !parser.is_done();) {
+                    used = parser.feed(pending, ec);
+                    pending.erase(0, used);
+                }
+                if (ec == boost::beast::http::error::need_more)
+                    ec = {};
+            }
+            EXPECT_EQ(ec == boost::beast::http::error::bad_field, c.folded) << c.request << " from " << first;
+            EXPECT_EQ(parser.is_done(), !c.folded) << c.request << " from " << first;
+        }
 }

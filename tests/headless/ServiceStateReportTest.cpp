@@ -1,6 +1,7 @@
 // How the service tells the operator of a fault that keeps happening: a
 // line when it begins, one when it ends with its count, lines at least an
-// interval apart, and no occurrence left unsaid.
+// interval apart, no occurrence left unsaid, and no end said for a fault
+// that has not ended.
 
 #include "StateReport.h"
 
@@ -69,9 +70,16 @@ TEST(ServiceStateReport, AStateIsSaidWhenItBeginsAndEndsWithItsCountAndNoFasterT
         {"a stop says the end at once", Ends::whenQuiet,
          {{0, 'o'}, {1, 'o'}, {2, 'f'}},
          {"began", "ended after 1 s; seen: 2"}},
+        {"a stop says an end that was held back", Ends::whenRecovered,
+         {{0, 'o'}, {1, 'r'}, {2, 'f'}},
+         {"began", "ended after 1 s; seen: 1"}},
+        // Only its owner sees such a state end, and a stop is no end.
+        {"a stop says that a state its owner has not seen end goes on", Ends::whenRecovered,
+         {{0, 'o'}, {3, 'o'}, {5, 'f'}},
+         {"began", "began; still so at the stop after 5 s; seen: 2"}},
         {"a stop says what was held back", Ends::whenRecovered,
          {{0, 'o'}, {1, 'r'}, {10, 'l'}, {11, 'o'}, {12, 'f'}},
-         {"began", "ended after 1 s; seen: 1", "ended after 1 s; seen: 1"}},
+         {"began", "ended after 1 s; seen: 1", "began; still so at the stop after 1 s; seen: 1"}},
         {"nothing, nothing said", Ends::whenQuiet, {{0, 'l'}, {1, 'r'}, {50, 'f'}}, {}},
     };
     for (const ReportCase& c : cases)

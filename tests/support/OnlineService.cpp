@@ -1,12 +1,12 @@
 #include "tests/support/OnlineService.h"
 #include "online/Endpoints.h"
 #include "resources/Md5.h"
+#include "tests/support/HandHeldTlsClient.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestPaths.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,7 +57,7 @@ int connectFrom(int port, const std::string& from, int timeoutMs)
 
 std::string exchangePlain(int sock, const std::string& request)
 {
-    ::send(sock, request.data(), request.size(), MSG_NOSIGNAL);
+    sendAll(sock, request);
     std::string answer;
     char chunk[4096];
     for (ssize_t n; (n = ::recv(sock, chunk, sizeof chunk, 0)) > 0;)
@@ -67,21 +67,12 @@ std::string exchangePlain(int sock, const std::string& request)
 
 std::string exchangeSecure(int sock, const std::string& request, const std::string& caFile)
 {
-    std::string answer;
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr);
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    SSL* ssl = SSL_new(context);
-    SSL_set_fd(ssl, sock);
-    if (SSL_connect(ssl) == 1) {
-        SSL_write(ssl, request.data(), int(request.size()));
-        char chunk[4096];
-        for (int n; (n = SSL_read(ssl, chunk, sizeof chunk)) > 0;)
-            answer.append(chunk, size_t(n));
-    }
-    SSL_free(ssl);
-    SSL_CTX_free(context);
-    return answer;
+    HandHeldTlsClient client(sock, caFile);
+    if (!client.handshake())
+        return "";
+    // The last of the handshake goes with the request.
+    sendAll(sock, client.encrypted(request));
+    return client.replyToEnd();
 }
 
 } // namespace
@@ -207,7 +198,7 @@ std::string LocalService::logText()
     if (!process.running())
         return text;
     std::string mark = "/log-mark-" + std::to_string(++marks);
-    exchangeRaw(webPort, "GET " + mark + " HTTP/1.1\r\n\r\n");
+    exchangeRaw(webPort, "GET " + mark + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     waitUntil([&] {
         text = readFile(folder + "service.log");
         return text.find(mark + " 404") != std::string::npos;

@@ -64,18 +64,36 @@ double shareWhere(const std::string& png, const std::string& fxTest)
     return imageValue({png, "-fx", fxTest, "-format", "%[fx:mean]"});
 }
 
-std::string readLettering(const std::string& png, const std::string& fxTest, const PictureBox& box)
+namespace {
+
+// What Tesseract reads in the ink of the box, in its page segmentation
+// mode `layout`, without the blanks around it.
+std::string readInk(const std::string& png, const std::string& fxTest, const PictureBox& box,
+                    const std::string& layout)
 {
     namespace fs = std::filesystem;
     const std::string ink = fs::path(png).replace_extension().string() + "-lettering.png";
-    if (runProgram({"convert", png, "-crop", cropGeometry(box), "+repage", "-fx", "(" + fxTest + ") ? 0 : 1", ink}) != 0)
+    if (runProgram({"convert", png, "-crop", cropGeometry(box), "+repage", "-fx", "(" + fxTest + ") ? 0 : 1", ink})
+        != 0)
         return "";
     std::string words;
-    if (runProgram({"tesseract", ink, "-", "--psm", "7"}, &words) != 0)
+    if (runProgram({"tesseract", ink, "-", "--psm", layout}, &words) != 0)
         return "";
     const size_t first = words.find_first_not_of(" \t\n\f");
     const size_t last = words.find_last_not_of(" \t\n\f");
     return first == std::string::npos ? "" : words.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::string readLettering(const std::string& png, const std::string& fxTest, const PictureBox& box)
+{
+    return readInk(png, fxTest, box, "7");
+}
+
+std::string readLetteringLines(const std::string& png, const std::string& fxTest, const PictureBox& box)
+{
+    return readInk(png, fxTest, box, "6");
 }
 
 PictureBox changedBox(const std::string& a, const std::string& b)

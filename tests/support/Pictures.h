@@ -31,6 +31,9 @@ double differenceWithin(const std::string& a, const std::string& b, const Pictur
 // holds spell, as one line read by Tesseract; empty when none could be
 // read. The ink is kept beside the picture as <name>-lettering.png.
 std::string readLettering(const std::string& png, const std::string& fxTest, const PictureBox& box);
+// The same for lettering of several lines, read as one block of text; the
+// lines come apart by "\n".
+std::string readLetteringLines(const std::string& png, const std::string& fxTest, const PictureBox& box);
 
 // Screenshots the window until one is lit, differs from `unlike` (when
 // given) and has stopped changing (its fade-in is over); it is kept as

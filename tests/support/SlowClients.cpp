@@ -89,23 +89,25 @@ bool SlowClients::poll(std::size_t index)
     }
 }
 
-int SlowClients::closedBy(Clock::time_point deadline)
+int SlowClients::closedBy(Clock::time_point deadline, int wanted)
 {
-    return countBy(closed, deadline);
+    return countBy(closed, deadline, wanted);
 }
 
-int SlowClients::heardBy(Clock::time_point deadline)
+int SlowClients::heardBy(Clock::time_point deadline, int wanted)
 {
-    return countBy(heard, deadline);
+    return countBy(heard, deadline, wanted);
 }
 
-int SlowClients::countBy(const std::vector<bool>& flags, Clock::time_point deadline)
+int SlowClients::countBy(const std::vector<bool>& flags, Clock::time_point deadline, int wanted)
 {
+    if (wanted < 0)
+        wanted = connected();
     for (;;) {
         for (std::size_t i = 0; i < sockets.size(); ++i)
             poll(i);
         int count = int(std::count(flags.begin(), flags.end(), true));
-        if (count == connected() || Clock::now() >= deadline)
+        if (count >= wanted || Clock::now() >= deadline)
             return count;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -28,18 +28,19 @@ public:
     SlowClients& operator=(const SlowClients&) = delete;
 
     int connected() const { return int(sockets.size()); }
-    // How many of them the server has closed by `deadline`.
-    int closedBy(Clock::time_point deadline);
+    // How many of them the server has closed by `deadline`, looked for no
+    // longer once `wanted` are (all of them when it is -1).
+    int closedBy(Clock::time_point deadline, int wanted = -1);
     // Whether the `index`th of them (in the order they connected) is closed.
     bool isClosed(int index);
     // How many of them the server has sent something (or closed) by
     // `deadline`: a TLS hello it has answered, say.
-    int heardBy(Clock::time_point deadline);
+    int heardBy(Clock::time_point deadline, int wanted = -1);
 
 private:
     void feed();
     bool poll(std::size_t index);
-    int countBy(const std::vector<bool>& flags, Clock::time_point deadline);
+    int countBy(const std::vector<bool>& flags, Clock::time_point deadline, int wanted);
 
     std::string piece;
     std::vector<int> sockets;

@@ -25,4 +25,7 @@ std::string makeScratchDir(const std::string& name);
 // to the data folders. Returns the folder with a trailing '/'.
 std::string privateGameFolder(const std::string& name);
 
+// The same copy made in `folder`, which exists and ends with '/'.
+std::string gameFolderIn(const std::string& folder);
+
 } // namespace TestSupport

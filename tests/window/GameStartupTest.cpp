@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +96,45 @@ TEST(GameStartup, ASecondCopyInTheFolderSaysItIsInUseAndEndsWithoutWritingThere)
     ASSERT_TRUE(closeLikeWindowManager(window));
     EXPECT_TRUE(again.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 0);
+}
+
+// A lock file left in a user's own folder by a run of the game as root,
+// root's and only readable for others: the lock needs no more than that, so
+// the user's copy takes it and saves as ever (its log is in the folder),
+// and says nothing of not saving.
+TEST(GameStartup, ALockFileLeftByRootKeepsNoOtherUserFromSaving)
+{
+    REQUIRE_DISPLAY();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root leaves a lock file that another user cannot write";
+    const std::string game = privateGameFolder("startup-root-lock");
+    const std::vector<std::string> asPlayer = asBoundUser({game + "zelqar"});
+    if (asPlayer.empty())
+        GTEST_SKIP() << "root cannot run the game as another user here (setpriv)";
+    fs::permissions(game, fs::perms::all);
+    writeFileBytes(game + "zelqar.lock", "");
+    fs::permissions(game + "zelqar.lock", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::others_read);
+
+    const std::string output = makeScratchDir("startup-root-lock-output");
+    ChildProcess zelqar;
+    zelqar.sendOutputTo(output + "stdout", output + "stderr");
+    ASSERT_TRUE(zelqar.start(asPlayer, game, {{"ZELQAR_NO_DIALOG", "1"}}));
+    const unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
+    ASSERT_NE(window, 0u);
+    const std::string running = "Intro: the splash takes a skip";
+    ASSERT_TRUE(waitUntil([&] {
+        return readFile(game + "Ogre.log").find(running) != std::string::npos ||
+               readFile(output + "stdout").find(running) != std::string::npos;
+    }));
+    ASSERT_TRUE(closeLikeWindowManager(window));
+    int exitCode = -1;
+    EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(readFile(game + "Ogre.log").find(running), std::string::npos) << "its log is in its folder";
+    EXPECT_TRUE(fs::exists(game + "profiles.dat"));
+    EXPECT_EQ(readFile(output + "stderr").find("nothing will be saved"), std::string::npos)
+        << readFile(output + "stderr");
 }
 
 TEST(GameStartup, AnEngineFailureIsLoggedAndEndsWithStatusOne)

@@ -4,12 +4,10 @@
 
 #include "app/Application.h"
 #include "resources/ProfileStore.h"
-#include "tests/support/GameLog.h"
-#include "tests/support/OnlineService.h"
+#include "tests/support/GameDriving.h"
 #include "tests/support/Patience.h"
 #include "tests/support/Pictures.h"
-#include "tests/support/Processes.h"
-#include "tests/support/RealGame.h"
+#include "tests/support/ScrambledFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TextSearch.h"
 #include "tests/support/X11Session.h"
@@ -19,9 +17,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,23 +25,9 @@ using namespace TestSupport;
 
 namespace {
 
-// The quit confirmation's buttons at 800 x 600.
-constexpr Point YES = {301, 363};
-constexpr Point NO = {496, 363};
-
-// Pictures from the title's build until it runs and has faded in: the
-// warm-up's 20 frames, then a fade of 20 ticks at a tick or more a frame.
-constexpr int TITLE_RUNNING_PICTURES = 45;
-
 void pause(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -55,10 +36,10 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
 {
     REQUIRE_DISPLAY();
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), GAME_SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("main-road-service"), ROAD_SUFFIX));
     std::string game = privateGameFolder("main-road-game");
     ChildProcess zelqar;
-    ASSERT_TRUE(startGame(zelqar, game, &service));
+    ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     GameLog log(game + "Ogre.log");
@@ -70,7 +51,7 @@ TEST(MainRoad, FromTheIntroThroughLevelOneBackToTheTitleAndOut)
     ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form profilesform shown"));
     std::string profiles = waitForSteadyPicture(window, "main-road-profiles", newProfile, PATIENCE_MS);
     ASSERT_FALSE(profiles.empty());
-    EXPECT_NE(readFile(game + "profiles.dat").find("Road"), std::string::npos);
+    EXPECT_NE(readFileBytes(game + "profiles.dat").find("Road"), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(click(window, FIRST_PROFILE));
     ASSERT_NO_FATAL_FAILURE(click(window, PROCEED));
     // The logo flies in for seven seconds before the main menu appears; the
@@ -121,7 +102,7 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
 {
     REQUIRE_DISPLAY();
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), GAME_SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), ROAD_SUFFIX));
     std::string game = privateGameFolder("game-over-close-game");
     ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
         record.lives = 1;
@@ -129,35 +110,16 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
         record.energy = 10; // whatever strikes the ship first ends its last life
         record.score = 5000;
     }));
-    const std::string played = readFile(gProfilesPath);
+    const std::string played = readFileBytes(gProfilesPath);
     ChildProcess zelqar;
-    ASSERT_TRUE(startGame(zelqar, game, &service));
+    ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     GameLog log(game + "Ogre.log");
     ASSERT_NO_FATAL_FAILURE(playSavedGame(window, log, "game-over-close", 2));
 
-    // Level 2's formation leaves its middle columns empty, but its nearest
-    // column stands within the ship's reach: steered left to the wall and
-    // on forward, the ship flies into it. The keys are pressed anew each
-    // second, since a key already down when play begins is not seen.
-    std::string bytes = played;
-    {
-        const std::vector<std::string> keys = {"Left", "Up"};
-        struct KeysReleased {
-            const std::vector<std::string>& keys;
-            ~KeysReleased() { keysUp(keys); }
-        } released{keys};
-        for (int tenth = 0; tenth < PATIENCE_MS / 100 && bytes == played; ++tenth) {
-            if (tenth % 10 == 0) {
-                keysUp(keys);
-                ASSERT_TRUE(keysDown(window, keys));
-            }
-            pause(100);
-            bytes = readFile(gProfilesPath);
-        }
-    }
-    ASSERT_NE(bytes, played) << "the ship was never struck";
+    ASSERT_TRUE(flyIntoTheFormation(window, [&] { return readFileBytes(gProfilesPath) != played; }))
+        << "the ship was never struck";
     // The file is written as the last life goes, and the game is over from
     // then on: "GAME OVER" shows two seconds of play later, until the end
     // of the pause, two seconds on, which sends the hiscore. The window is
@@ -177,16 +139,17 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
     EXPECT_EQ(next.current.level, 1);
     EXPECT_EQ(next.current.score, 0);
     EXPECT_EQ(occurrences(service.logText(), "POST /comms/ghs/4 200"), 1) << "the hiscore reached the table";
-    const std::string said = readFile(game + "Ogre.log");
+    const std::string said = readFileBytes(game + "Ogre.log");
     EXPECT_NE(said.find("Online: the hiscore of Last ("), std::string::npos);
     EXPECT_NE(said.find(") was taken: the server answered 200"), std::string::npos);
 }
 
-// A game folder its user cannot write, as the issue found it: profiles.dat
-// holds Rita at level 12, and every file and the folder itself are read
-// only. Her profile is listed and plays (its level group is downloaded),
-// the game says once on standard error that nothing will be saved, and
-// nothing in the folder changes: no log, no lock, no profile written.
+// A game folder its user cannot write: profiles.dat holds Rita at level
+// 12, and every file and the folder itself are read only. Her profile is
+// listed and plays (its level group is downloaded); the intro shows no
+// saving screen, the line over the list says that nothing is saved and
+// why, and so does standard error, once; nothing in the folder changes: no
+// log, no lock, no profile written.
 TEST(MainRoad, AReadOnlyFolderPlaysItsProfilesAndSaysOnceThatNothingIsSaved)
 {
     REQUIRE_DISPLAY();
@@ -196,12 +159,12 @@ TEST(MainRoad, AReadOnlyFolderPlaysItsProfilesAndSaysOnceThatNothingIsSaved)
         GTEST_SKIP() << "root cannot run the game as another user here (setpriv), and no permission "
                         "stops root's own writes";
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("read-only-service"), GAME_SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("read-only-service"), ROAD_SUFFIX));
     ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
         std::strcpy(record.name, "Rita");
         record.level = 12;
     }));
-    const std::string profiles = readFile(gProfilesPath);
+    const std::string profiles = readFileBytes(gProfilesPath);
     namespace fs = std::filesystem;
     const fs::perms ALL_WRITE = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     for (const fs::directory_entry& entry : fs::directory_iterator(game))
@@ -216,11 +179,15 @@ TEST(MainRoad, AReadOnlyFolderPlaysItsProfilesAndSaysOnceThatNothingIsSaved)
     const std::string output = makeScratchDir("read-only-output");
     ChildProcess zelqar;
     zelqar.sendOutputTo(output + "stdout", output + "stderr");
-    ASSERT_TRUE(startGame(zelqar, game, &service, asPlayer));
+    ASSERT_TRUE(startGame(zelqar, game, service, asPlayer));
     unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     GameLog log(output + "stdout");
-    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, log, "read-only", 12));
+    std::string list;
+    ASSERT_NO_FATAL_FAILURE(playSavedGame(window, log, "read-only", 12, false, &list));
+    const std::string told = noticesOnScreen(list);
+    EXPECT_NE(told.find("Nothing is saved: the game's folder is not writable for this user"), std::string::npos)
+        << told;
     EXPECT_NE(service.logText().find("/gds/ld/4/2/"), std::string::npos) << "Rita's level 12 was built";
     EXPECT_GT(litShare(screenshotWindow(window, "read-only-level-12")), 0.2) << "the corridor is lit";
     ASSERT_TRUE(closeLikeWindowManager(window));
@@ -228,12 +195,15 @@ TEST(MainRoad, AReadOnlyFolderPlaysItsProfilesAndSaysOnceThatNothingIsSaved)
     EXPECT_TRUE(zelqar.waitForExit(PATIENCE_MS, &exitCode));
     EXPECT_EQ(exitCode, 0);
 
-    const std::string errors = readFile(output + "stderr");
+    const std::string errors = readFileBytes(output + "stderr");
     EXPECT_EQ(occurrences(errors, "nothing will be saved"), 1) << errors;
-    EXPECT_NE(errors.find(game + " is not writable for this user"), std::string::npos) << errors;
-    EXPECT_NE(readFile(output + "stdout").find("Installing plugin: GL RenderSystem"), std::string::npos)
-        << "the log goes to the terminal";
-    EXPECT_EQ(readFile(gProfilesPath), profiles);
+    EXPECT_NE(errors.find("nothing will be saved in " + game + ": the game's folder is not writable for this user"),
+              std::string::npos)
+        << errors;
+    const std::string said = readFileBytes(output + "stdout");
+    EXPECT_NE(said.find("Installing plugin: GL RenderSystem"), std::string::npos) << "the log goes to the terminal";
+    EXPECT_EQ(said.find("Intro: the saving screen"), std::string::npos) << "the intro promised saving";
+    EXPECT_EQ(readFileBytes(gProfilesPath), profiles);
     for (const char* unwritten : {"Ogre.log", "zelqar.lock", "ogre.cfg", "install.id", "profiles.dat.new"})
         EXPECT_FALSE(fs::exists(game + unwritten)) << unwritten;
 }
@@ -244,11 +214,11 @@ TEST(MainRoad, TheLastLevelWarnsOfItsBossAndBringsIt)
 {
     REQUIRE_DISPLAY();
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("last-level-service"), GAME_SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("last-level-service"), ROAD_SUFFIX));
     std::string game = privateGameFolder("last-level-game");
     ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) { record.level = 50; }));
     ChildProcess zelqar;
-    ASSERT_TRUE(startGame(zelqar, game, &service));
+    ASSERT_TRUE(startGame(zelqar, game, service));
     unsigned long window = waitForWindow("Zelqar", PATIENCE_MS);
     ASSERT_NE(window, 0u);
     GameLog log(game + "Ogre.log");

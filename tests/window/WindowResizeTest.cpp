@@ -6,12 +6,9 @@
 // build/test-output/resize-*.png.
 
 #include "resources/ProfileStore.h"
-#include "tests/support/GameLog.h"
-#include "tests/support/OnlineService.h"
+#include "tests/support/GameDriving.h"
 #include "tests/support/Patience.h"
 #include "tests/support/Pictures.h"
-#include "tests/support/Processes.h"
-#include "tests/support/RealGame.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Session.h"
 
@@ -63,7 +60,7 @@ public:
             configureWindow(folder, size);
     }
 
-    void start(const LocalService* service = nullptr)
+    void start(const LocalService& service)
     {
         ASSERT_TRUE(startGame(zelqar, folder, service));
         window = waitForWindow("Zelqar", PATIENCE_MS);
@@ -90,12 +87,12 @@ public:
 // fade-in is over, in a game started in a window of `start` and, when
 // `shown` differs, resized to that once the list is up. The list has no
 // text field, whose caret would come and go between two pictures.
-void profileList(Size start, Size shown, std::string& picture)
+void profileList(const LocalService& service, Size start, Size shown, std::string& picture)
 {
     const std::string name = "resize-" + sizeText(start) + "-to-" + sizeText(shown);
     SizedGame game(name, start);
     ASSERT_NO_FATAL_FAILURE(saveProfile(game.folder, [](CProfileRecord&) {}));
-    ASSERT_NO_FATAL_FAILURE(game.start());
+    ASSERT_NO_FATAL_FAILURE(game.start(service));
     picture = passIntroScreens(game.window, game.log, name, "profilesform");
     ASSERT_FALSE(picture.empty()) << "the list of profiles did not come";
     if (shown == start)
@@ -115,8 +112,9 @@ void levelOne(const LocalService& service, Size start, Size shown, std::string& 
         record.score = 31400;
         record.lives = 4;
     }));
-    ASSERT_NO_FATAL_FAILURE(game.start(&service));
-    ASSERT_NO_FATAL_FAILURE(playSavedGame(game.window, game.log, name, 1, start.width, start.height));
+    ASSERT_NO_FATAL_FAILURE(game.start(service));
+    ASSERT_NO_FATAL_FAILURE(
+        playSavedGame(game.window, game.log, name, 1, true, nullptr, start.width, start.height));
     if (!(shown == start))
         ASSERT_NO_FATAL_FAILURE(game.resize(shown));
     else
@@ -132,7 +130,8 @@ struct PicturePart {
 };
 
 // Each part of the resized game's picture is as the started one shows it.
-void expectAlike(const std::string& resized, const std::string& started, std::initializer_list<PicturePart> parts)
+void expectAlike(const std::string& resized, const std::string& started,
+                 std::initializer_list<PicturePart> parts)
 {
     for (const PicturePart& part : parts)
         EXPECT_LT(differenceWithin(resized, started, part.box), 0.005) << part.name;
@@ -148,11 +147,13 @@ void expectAlike(const std::string& resized, const std::string& started, std::in
 TEST(WindowResize, TheTitleLooksAsAStartInTheNewSizeWould)
 {
     REQUIRE_DISPLAY();
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("resize-title-service"), ROAD_SUFFIX));
     for (Size size : {Size{1000, 560}, Size{640, 400}}) {
         SCOPED_TRACE(sizeText(size));
         std::string started, resized;
-        ASSERT_NO_FATAL_FAILURE(profileList(size, size, started));
-        ASSERT_NO_FATAL_FAILURE(profileList(START_SIZE, size, resized));
+        ASSERT_NO_FATAL_FAILURE(profileList(service, size, size, started));
+        ASSERT_NO_FATAL_FAILURE(profileList(service, START_SIZE, size, resized));
         const int w = size.width, h = size.height;
         expectAlike(resized, started,
                     {
@@ -172,9 +173,11 @@ TEST(WindowResize, TheTitleLooksAsAStartInTheNewSizeWould)
 TEST(WindowResize, TheMenusTakeClicksWhereTheyAreDrawnAfterEachResize)
 {
     REQUIRE_DISPLAY();
+    LocalService service;
+    ASSERT_TRUE(service.start(makeScratchDir("resize-clicks-service"), ROAD_SUFFIX));
     SizedGame game("resize-clicks", START_SIZE);
     ASSERT_NO_FATAL_FAILURE(saveProfile(game.folder, [](CProfileRecord&) {}));
-    ASSERT_NO_FATAL_FAILURE(game.start());
+    ASSERT_NO_FATAL_FAILURE(game.start(service));
     ASSERT_FALSE(passIntroScreens(game.window, game.log, "resize-clicks", "profilesform").empty());
 
     // The places as the menu documents lay them out at each size.
@@ -207,7 +210,7 @@ TEST(WindowResize, PlayAndItsHudFollowTheWindow)
 {
     REQUIRE_DISPLAY();
     LocalService service;
-    ASSERT_TRUE(service.start(makeScratchDir("resize-service"), GAME_SUFFIX));
+    ASSERT_TRUE(service.start(makeScratchDir("resize-play-service"), ROAD_SUFFIX));
     const Size size = {1000, 700};
     std::string started, resized;
     ASSERT_NO_FATAL_FAILURE(levelOne(service, size, size, started));
