@@ -6,6 +6,7 @@
 #include "app/LevelFlowSteps.h"
 #include "app/LoaderFrameListener.h"
 #include "app/World.h"
+#include "app/WindowSize.h"
 #include "app/Platform.h"
 #include "app/StateObjects.h"
 #include "app/StateFlags.h"
@@ -81,6 +82,7 @@ void runFrameLoop()
     gStateSwitch.switchTo(gLoaderListener);
     while (gRunning) {
         OgreBites::WindowEventUtilities::messagePump();
+        followWindowSize();
         gRunning = gRoot->renderOneFrame();
         if (gWindow->isClosed())
             gRunning = false;

@@ -295,8 +295,9 @@ void showGameOverPicture()
     if (!gHudScreen)
         return; // no HUD without a window
     gOverlayLayer = gHudScreen->createLayer(0);
-    Hud::Rectangle* picture = gOverlayLayer->createRectangle(gHalfWidth - 256, gHalfHeight - 50, 512, 450);
+    Hud::Rectangle* picture = gOverlayLayer->createRectangle(0, 0, 512, 450);
     picture->setBackgroundImage("gameover");
+    placeGameOverPicture();
 }
 
 // The finished game's awards and score go into the profile record, whose
@@ -502,6 +503,13 @@ void hideGameOverPicture()
         return;
     gHudScreen->destroyLayer(gOverlayLayer);
     gOverlayLayer = nullptr;
+}
+
+// Centred across the window, its top 50 pixels above the middle.
+void placeGameOverPicture()
+{
+    if (gOverlayLayer)
+        gOverlayLayer->rectangles.front()->setPosition(gHalfWidth - 256, gHalfHeight - 50);
 }
 
 void stepSavingIndicator(CActivity& activity)

@@ -49,6 +49,9 @@ void stepGameOver(CActivity& activity);
 
 // Takes the game-over picture down when it is up.
 void hideGameOverPicture();
+// Puts the game-over picture, while it is up, in the middle of the window
+// as gHalfWidth and gHalfHeight give it.
+void placeGameOverPicture();
 
 // For the program's end: when a game has ended but its game over was cut
 // short before it sent the hiscore (the window closed while "GAME OVER"

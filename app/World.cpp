@@ -102,23 +102,40 @@ void buildQuad(const QuadCorners& quad)
     object->convertToMesh(quad.name, Ogre::RGN_DEFAULT);
 }
 
-// Score and lives at the bottom left: the score in a box 440 wide whose
-// top is 38 pixels above the window's bottom edge, the lives below it.
 void createHud()
 {
     gHudManager = OGRE_NEW Hud::Manager();
     gHudManager->loadAtlas("hud", Ogre::RGN_DEFAULT);
     gHudScreen = gHudManager->createScreen(gViewport, "hud");
     gHudLayer = gHudScreen->createLayer(0);
-    gScoreCaption = gHudLayer->createCaption(14, 2, gWindowHeight - 38, "");
+    gScoreCaption = gHudLayer->createCaption(14, 0, 0, "");
     gScoreCaption->setWidth(440);
     gScoreCaption->setHeight(14);
-    gLivesCaption = gHudLayer->createCaption(14, 2, gWindowHeight - 19, "");
+    gLivesCaption = gHudLayer->createCaption(14, 0, 0, "");
     gLivesCaption->setWidth(60);
     gLivesCaption->setHeight(14);
+    placeHudCaptions();
 }
 
 } // namespace
+
+// Score and lives at the bottom left: the score in a box 440 wide whose
+// top is 38 pixels above the window's bottom edge, the lives below it.
+void placeHudCaptions()
+{
+    if (!gScoreCaption)
+        return;
+    gScoreCaption->setPosition(2, gWindowHeight - 38);
+    gLivesCaption->setPosition(2, gWindowHeight - 19);
+}
+
+// The actual sizes are integers: divide as reals, or 4:3 becomes 1.
+void fitCameraToViewport()
+{
+    if (gViewport)
+        gCamera->setAspectRatio(Ogre::Real(gViewport->getActualWidth())
+                                / Ogre::Real(gViewport->getActualHeight()));
+}
 
 void createCamera()
 {
@@ -133,9 +150,7 @@ void createCamera()
     gViewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
     // The floor shadows mark in the stencil where they have darkened.
     gViewport->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL);
-    // The actual sizes are integers: divide as reals, or 4:3 becomes 1.
-    gCamera->setAspectRatio(Ogre::Real(gViewport->getActualWidth())
-                            / Ogre::Real(gViewport->getActualHeight()));
+    fitCameraToViewport();
 }
 
 void createMainLight()

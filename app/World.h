@@ -49,6 +49,13 @@ extern Hud::Caption* gLivesCaption;
 // no HUD.
 void buildWorld();
 
+// What the world lays out for the window's size, at its build and again
+// whenever the size changes: the camera's aspect from the viewport's actual
+// size, and the HUD's captions at the window's bottom edge (gWindowHeight).
+// Without a window (a headless engine) neither does anything.
+void fitCameraToViewport();
+void placeHudCaptions();
+
 // Steps of buildWorld.
 void createCamera();
 void createMainLight();

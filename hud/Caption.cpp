@@ -78,6 +78,13 @@ void Caption::setHeight(float newHeight)
     touch();
 }
 
+void Caption::setPosition(float newLeft, float newTop)
+{
+    left = newLeft;
+    top = newTop;
+    touch();
+}
+
 Ogre::Vector2 Caption::measureText() const
 {
     if (!font)

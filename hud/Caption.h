@@ -25,6 +25,7 @@ public:
     void setText(const Ogre::String& text);
     void setWidth(float width);
     void setHeight(float height);
+    void setPosition(float left, float top);
 
     // The width and height the text needs: the line height, and the pen
     // travel over every character (no spacing after the last glyph).

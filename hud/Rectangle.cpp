@@ -31,6 +31,15 @@ void Rectangle::touch()
     layer->markDirty();
 }
 
+void Rectangle::setPosition(float newLeft, float newTop)
+{
+    right += newLeft - left;
+    bottom += newTop - top;
+    left = newLeft;
+    top = newTop;
+    touch();
+}
+
 void Rectangle::setBackgroundImage(const Ogre::String& spriteName)
 {
     const Atlas& atlas = *layer->parent->atlas;

@@ -20,6 +20,8 @@ public:
     // white texel again. A name the atlas lacks is logged and leaves the box
     // transparent rather than an opaque white block.
     void setBackgroundImage(const Ogre::String& spriteName);
+    // Moves the box's top-left corner; its size stays. Marks it for redraw.
+    void setPosition(float left, float top);
 
     // Rebuilds `vertices` in pixels and clears `dirty`.
     void redraw();

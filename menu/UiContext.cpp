@@ -152,6 +152,16 @@ UiContext::UiContext(const std::string& name, int width, int height)
 
 UiContext::~UiContext() = default;
 
+void UiContext::setDimensions(int width, int height)
+{
+    viewWidth = width;
+    viewHeight = height;
+    for (std::unique_ptr<UiDocument>& document : loaded)
+        document->markDirty();
+    if (cursorDocument)
+        cursorDocument->markDirty();
+}
+
 std::unique_ptr<UiDocument> UiContext::readDocument(const std::string& path)
 {
     std::string markup;

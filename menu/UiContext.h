@@ -21,6 +21,10 @@ public:
 
     const std::string& name() const { return contextName; }
 
+    // The view's new size in pixels: every document, the cursor too, is
+    // laid out again for it once it is next shown.
+    void setDimensions(int width, int height);
+
     // Reads a document file and its linked style sheets; hidden at first.
     // Null (and logged) when the file cannot be read.
     UiDocument* loadDocument(const std::string& path);

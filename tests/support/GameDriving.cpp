@@ -14,6 +14,11 @@ namespace TestSupport {
 
 const std::string ROAD_SUFFIX = "roadtestsecret";
 
+Point onTitleForm(Point at, int width, int height)
+{
+    return {at.x + (width - 800) / 2, at.y + height * 42 / 100 - 252};
+}
+
 void press(unsigned long window, const std::string& key)
 {
     ASSERT_TRUE(holdKey(window, key, 300));
@@ -85,16 +90,16 @@ void saveProfile(const std::string& game, const std::function<void(CProfileRecor
 }
 
 void playSavedGame(unsigned long window, GameLog& log, const std::string& prefix, int level, bool savingScreen,
-                   std::string* list)
+                   std::string* list, int width, int height)
 {
     const std::string shown = passIntroScreens(window, log, prefix, "profilesform", savingScreen);
     ASSERT_FALSE(shown.empty());
     if (list)
         *list = shown;
-    ASSERT_NO_FATAL_FAILURE(click(window, FIRST_PROFILE));
-    ASSERT_NO_FATAL_FAILURE(click(window, PROCEED));
+    ASSERT_NO_FATAL_FAILURE(click(window, onTitleForm(FIRST_PROFILE, width, height)));
+    ASSERT_NO_FATAL_FAILURE(click(window, onTitleForm(PROCEED, width, height)));
     ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Menu: form mainmenuform shown"));
-    ASSERT_NO_FATAL_FAILURE(click(window, START));
+    ASSERT_NO_FATAL_FAILURE(click(window, onTitleForm(START, width, height)));
     ASSERT_NO_FATAL_FAILURE(waitForLine(log, "Level " + std::to_string(level) + " begins"));
 }
 

@@ -28,6 +28,11 @@ constexpr Point QUIT = {400, 529};
 constexpr Point YES = {301, 363};
 constexpr Point NO = {496, 363};
 
+// Where a control of the title's forms that stands at `at` in a window of
+// 800 x 600 stands in one of `width` x `height`, 600 high or more: the
+// forms are centred across the window and begin 42% of its height down.
+Point onTitleForm(Point at, int width, int height);
+
 // Pictures from the title's build until it runs and has faded in: the
 // warm-up's 20 frames, then a fade of 20 ticks at a tick or more a frame.
 constexpr int TITLE_RUNNING_PICTURES = 45;
@@ -72,9 +77,10 @@ void saveProfile(const std::string& game, const std::function<void(CProfileRecor
 
 // From the start-up screens into the saved game: the profile is chosen, the
 // title's logo flies in, and Start is clicked; returns once the level's
-// intro is over, with the profile list's picture in `list` when given.
+// intro is over, with the profile list's picture in `list` when given. The
+// window is `width` x `height`.
 void playSavedGame(unsigned long window, GameLog& log, const std::string& prefix, int level,
-                   bool savingScreen = true, std::string* list = nullptr);
+                   bool savingScreen = true, std::string* list = nullptr, int width = 800, int height = 600);
 
 // The notices over the title in a picture of the window at 800 x 600, as
 // Tesseract reads them, a line each; lettering that is no notice's is left

@@ -33,6 +33,13 @@ double imageValue(const std::vector<std::string>& arguments)
     return output.empty() ? -1 : std::atof(output.c_str());
 }
 
+// ImageMagick's geometry of the box: WxH+X+Y.
+std::string cropGeometry(const PictureBox& box)
+{
+    return std::to_string(box.width) + "x" + std::to_string(box.height) + "+" + std::to_string(box.left) + "+"
+           + std::to_string(box.top);
+}
+
 } // namespace
 
 double litShare(const std::string& png)
@@ -44,6 +51,12 @@ double difference(const std::string& a, const std::string& b)
 {
     return imageValue({a, b, "-compose", "difference", "-composite", "-colorspace", "Gray", "-format",
                        "%[fx:mean]"});
+}
+
+double differenceWithin(const std::string& a, const std::string& b, const PictureBox& box)
+{
+    return imageValue({a, b, "-crop", cropGeometry(box), "+repage", "-compose", "difference", "-composite",
+                       "-colorspace", "Gray", "-format", "%[fx:mean]"});
 }
 
 double shareWhere(const std::string& png, const std::string& fxTest)
@@ -60,9 +73,8 @@ std::string readInk(const std::string& png, const std::string& fxTest, const Pic
 {
     namespace fs = std::filesystem;
     const std::string ink = fs::path(png).replace_extension().string() + "-lettering.png";
-    const std::string crop = std::to_string(box.width) + "x" + std::to_string(box.height) + "+"
-                             + std::to_string(box.left) + "+" + std::to_string(box.top);
-    if (runProgram({"convert", png, "-crop", crop, "+repage", "-fx", "(" + fxTest + ") ? 0 : 1", ink}) != 0)
+    if (runProgram({"convert", png, "-crop", cropGeometry(box), "+repage", "-fx", "(" + fxTest + ") ? 0 : 1", ink})
+        != 0)
         return "";
     std::string words;
     if (runProgram({"tesseract", ink, "-", "--psm", layout}, &words) != 0)

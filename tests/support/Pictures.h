@@ -23,6 +23,10 @@ struct PictureBox {
 };
 PictureBox changedBox(const std::string& a, const std::string& b);
 
+// Mean difference of two pictures of one size within the box (-1 when
+// unreadable).
+double differenceWithin(const std::string& a, const std::string& b, const PictureBox& box);
+
 // The words that the pixels of the box for which an ImageMagick -fx test
 // holds spell, as one line read by Tesseract; empty when none could be
 // read. The ink is kept beside the picture as <name>-lettering.png.

@@ -154,6 +154,13 @@ bool clickAt(unsigned long window, int x, int y)
         == 0;
 }
 
+bool resizeWindow(unsigned long window, int width, int height)
+{
+    return runProgram({"xdotool", "windowmove", idText(window), "0", "0", "windowsize", idText(window),
+                       std::to_string(width), std::to_string(height)})
+        == 0;
+}
+
 std::string screenshotWindow(unsigned long window, const std::string& name)
 {
     std::string path = testOutputPath(name + ".png");

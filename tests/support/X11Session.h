@@ -36,6 +36,10 @@ bool holdKey(unsigned long window, const std::string& key, int milliseconds);
 bool keysDown(unsigned long window, const std::vector<std::string>& keys);
 bool keysUp(const std::vector<std::string>& keys);
 bool clickAt(unsigned long window, int x, int y);
+// Gives the window a new size, as a player's drag does. There is no window
+// manager to keep it on the display, so it is put at the display's top
+// left, where a size up to the display's stays whole.
+bool resizeWindow(unsigned long window, int width, int height);
 
 // Writes a PNG of the window to build/test-output/<name>.png; returns its path
 // (empty on failure).

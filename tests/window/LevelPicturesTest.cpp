@@ -11,6 +11,7 @@
 #include "app/LoaderFrameListener.h"
 #include "app/LoadingIndicator.h"
 #include "app/StateFlags.h"
+#include "app/WindowSize.h"
 #include "app/World.h"
 #include "hud/Caption.h"
 #include "menu/MainMenu.h"
@@ -18,6 +19,7 @@
 #include "resources/ResourceCache.h"
 #include "resources/ResourceSetLoader.h"
 #include "resources/ScrambledZip.h"
+#include "tests/support/Patience.h"
 #include "tests/support/Processes.h"
 #include "tests/support/GameWindow.h"
 #include "tests/support/TestPaths.h"
@@ -25,6 +27,7 @@
 
 #include <OgreArchiveManager.h>
 #include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <Overlay/OgreOverlay.h>
@@ -70,6 +73,16 @@ void blackScreen()
     gFadeOverlay->show();
 }
 
+// GAME OVER, as the last life's loss brings it.
+void showGameOver()
+{
+    CActivity* gameOver = startActivity(ACT_GAME_OVER, -1, 0);
+    gPaused = false;
+    gSpeedFactor = 1;
+    gameOver->update();
+    ASSERT_NE(gOverlayLayer, nullptr);
+}
+
 } // namespace
 
 TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
@@ -90,11 +103,7 @@ TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
     EXPECT_EQ(gLoadingLayer, nullptr);
 
     gFadeOverlay->hide();
-    CActivity* gameOver = startActivity(ACT_GAME_OVER, -1, 0);
-    gPaused = false;
-    gSpeedFactor = 1;
-    gameOver->update();
-    ASSERT_NE(gOverlayLayer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showGameOver());
     std::string picture = screenshot("game-over-picture");
     EXPECT_GT(litShare(picture, 144, 250, 512, 450 - 100), 0.02) << "GAME OVER in the middle";
     EXPECT_LT(litShare(picture, 0, 0, 140, 200), 0.01);
@@ -118,6 +127,32 @@ TEST(LevelPictures, TheLoadingAndGameOverPicturesShowAndGo)
     finale->update();
     EXPECT_TRUE(finale->finished);
     EXPECT_EQ(gOverlayLayer, nullptr) << "no GAME OVER";
+    resetPlay();
+}
+
+// The window is resized while GAME OVER shows: the picture moves to the
+// middle of the new window, where a game over in that size puts it.
+TEST(LevelPictures, TheGameOverPictureMovesToTheMiddleOfAResizedWindow)
+{
+    REQUIRE_DISPLAY();
+    if (!std::filesystem::exists(gameDir() + "/res/common.oz"))
+        GTEST_SKIP() << "the game's archives are not built";
+    startTitleInWindow("game-over-resized");
+    const unsigned long window = waitForWindow("game-over-resized", PATIENCE_MS);
+    ASSERT_NE(window, 0u);
+    gFadeOverlay->hide();
+    ASSERT_NO_FATAL_FAILURE(showGameOver());
+
+    ASSERT_TRUE(resizeWindow(window, 1000, 700));
+    // The window learns its size from its messages, which each frame pumps.
+    ASSERT_TRUE(waitUntil([] {
+        renderTicks(1);
+        return gWindow->getWidth() == 1000 && gWindow->getHeight() == 700;
+    }));
+    followWindowSize();
+    std::string picture = screenshot("game-over-picture-resized");
+    EXPECT_GT(litShare(picture, 244, 300, 512, 200), 0.1) << "GAME OVER in the middle";
+    EXPECT_LT(litShare(picture, 0, 0, 240, 700), 0.01) << "nothing left of it, where 800 x 600 put it";
     resetPlay();
 }
 

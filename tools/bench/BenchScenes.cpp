@@ -12,6 +12,7 @@
 #include "app/PlayFrameListener.h"
 #include "app/StateFlags.h"
 #include "app/WarmUpFrameListener.h"
+#include "app/WindowSize.h"
 #include "app/World.h"
 #include "menu/MainMenu.h"
 #include "objects/Explosion.h"
@@ -178,7 +179,9 @@ FrameTime renderFrame()
     gTimedPlay.lastLogicMs = 0;
     Clock::time_point start = Clock::now();
     gTimedPlay.queuedAt = start;
+    // A frame as the game's loop runs it.
     OgreBites::WindowEventUtilities::messagePump();
+    followWindowSize();
     gRoot->renderOneFrame(TICK_SECONDS);
     FrameTime frame;
     frame.frameMs = msSince(start);
