@@ -7,6 +7,7 @@
 #include "menu/UiElement.h"
 #include "menu/UiEvent.h"
 #include "menu/UiKeys.h"
+#include "menu/UiLayout.h"
 #include "menu/UiMarkup.h"
 #include "menu/UiRenderInterface.h"
 #include "menu/UiSystem.h"
@@ -400,6 +401,29 @@ TEST_F(UiDocumentTest, TheFocusedFieldTakesTheKeysAndACaretBlinksInIt)
     EXPECT_EQ(field->attribute("value"), "abc");
     context->update();
     EXPECT_TRUE(document->caretShown);
+}
+
+// The caret blinks in the name field as the player types: neither the field
+// nor the button under it may move with it.
+TEST_F(UiDocumentTest, TheBlinkingCaretMovesNothingAroundIt)
+{
+    UiDocument* document = show("newprofile.rml");
+    UiElement* field = document->elementById("profilename");
+    UiElement* ok = findInput(document->elementById("newprofileform"), "ok");
+    ASSERT_TRUE(field && ok);
+    auto placesWith = [&](bool caret) {
+        document->caretShown = caret;
+        layoutDocument(*document, 800, 600);
+        std::vector<int> places;
+        for (const UiElement* element : {field, ok})
+            places.insert(places.end(), {element->box.x, element->box.y, element->box.width, element->box.height});
+        return places;
+    };
+    // Empty, as the form first shows it, and with a name typed.
+    for (const char* typed : {"", "Dora"}) {
+        type(typed);
+        EXPECT_EQ(placesWith(true), placesWith(false)) << "with \"" << typed << "\" typed";
+    }
 }
 
 // The parser is forgiving: whatever a document or a name holds, the result
