@@ -131,18 +131,21 @@ CHiscoreDatabase::FileState CHiscoreDatabase::stateOf(const std::string& path)
 // Pages wait for the check instead of finding nothing to read.
 bool CHiscoreDatabase::open(const std::string& path, TimePoint waitUntil, std::string& problem)
 {
-    {
-        std::lock_guard<std::mutex> guard(readLock);
-        opening = true;
-    }
+    markOpening(true);
     closeAsItIs();
     bool opened = openChecked(path, waitUntil, problem);
+    markOpening(false);
+    return opened;
+}
+
+void CHiscoreDatabase::markOpening(bool now)
+{
     {
         std::lock_guard<std::mutex> guard(readLock);
-        opening = false;
+        opening = now;
     }
-    openingEnded.notify_all();
-    return opened;
+    if (!now)
+        openingEnded.notify_all();
 }
 
 bool CHiscoreDatabase::openChecked(const std::string& path, TimePoint waitUntil, std::string& problem)
@@ -323,14 +326,18 @@ void CHiscoreDatabase::closeConnections()
 // The log and the shared memory go first: a database made at the path
 // afterwards must never find the damaged one's log there and take it for
 // its own.
+// Pages wait from the close on, through the opening of the new database
+// that follows a move, instead of finding nothing to read in between.
 bool CHiscoreDatabase::setAside(std::string& aside, std::string& problem)
 {
+    markOpening(true);
     closeAsItIs();
     std::string name = asideName();
     for (const char* suffix : {"-wal", "-shm", ""}) {
         std::string file = where + suffix;
         if (idOf(file).present && std::rename(file.c_str(), (name + suffix).c_str()) != 0) {
             problem = "cannot move " + file + " to " + name + suffix + ": " + std::strerror(errno);
+            markOpening(false);
             return false;
         }
     }

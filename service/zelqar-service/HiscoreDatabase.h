@@ -68,7 +68,9 @@ public:
     void closeAsItIs();
     // Closes a damaged database as it is and moves its files (the
     // database, its log and its shared memory) to a new name beside them,
-    // `aside`; false with `problem` when they cannot be moved.
+    // `aside`; false with `problem` when they cannot be moved. Once they
+    // are moved, pages wait for the `open` of a new database that must
+    // follow.
     bool setAside(std::string& aside, std::string& problem);
 
     // A write transaction, begun once the lock is free (false when it is
@@ -107,6 +109,8 @@ private:
     static FileId idOf(const std::string& path);
     static FileState stateOf(const std::string& path);
     bool openChecked(const std::string& path, TimePoint waitUntil, std::string& problem);
+    // While an opening is marked, pages wait for it to end.
+    void markOpening(bool now);
     bool fail(const std::string& text, std::string& problem);
     bool setUp(std::string& problem);
     int check();

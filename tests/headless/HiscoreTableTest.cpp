@@ -756,13 +756,22 @@ TEST(HiscoreTable, DamageThatAReadMeetsIsSaidAndSetAsideAtOnce)
     std::string bytes = bytesOf(path);
     bytes.replace(4096, 100, 100, '\xff');
     writeOver(path, bytes);
+    // Held once the files are moved and before the new table is made: a
+    // page asked for then waits for the new table, and finds it empty.
+    log.holdAt(": set aside whole as ");
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"<unread>"});
-    std::vector<std::string> lines = log.once(1);
+    ASSERT_TRUE(log.isHeld());
+    std::future<std::vector<std::string>> page = std::async(std::launch::async, [&] { return pageNames(table); });
+    // Time for a page that does not wait to be answered before the new
+    // table comes; one that waits is not hurried by it.
+    page.wait_for(std::chrono::milliseconds(100));
+    log.letGo();
+    EXPECT_EQ(page.get(), std::vector<std::string>{});
+    std::vector<std::string> lines = log.taken();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, lines[0].find(": set aside")),
               path + " is damaged (database disk image is malformed)");
     EXPECT_EQ(setAsideBeside(path).size(), 3u);
-    EXPECT_TRUE(pageNames(table).empty());
     EXPECT_TRUE(stored(table, "New", 1));
     EXPECT_EQ(pageNames(table), std::vector<std::string>{"New"});
 }
