@@ -89,6 +89,16 @@ void saveProfile(const std::string& game, const std::function<void(CProfileRecor
     ASSERT_TRUE(store.save(0));
 }
 
+void saveLastLifeProfile(const std::string& game)
+{
+    saveProfile(game, [](CProfileRecord& record) {
+        record.lives = 1;
+        record.level = 2;
+        record.energy = 10;
+        record.score = 5000;
+    });
+}
+
 void playSavedGame(unsigned long window, GameLog& log, const std::string& prefix, int level, bool savingScreen,
                    std::string* list, int width, int height)
 {

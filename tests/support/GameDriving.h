@@ -74,6 +74,9 @@ std::string passIntroScreens(unsigned long window, GameLog& log, const std::stri
 // The game folder's one profile, "Last", as `shape` leaves it; its file is
 // left in gProfilesPath.
 void saveProfile(const std::string& game, const std::function<void(CProfileRecord&)>& shape);
+// "Last" at level 2 with a score of 5000 on its last life, with so little
+// energy that whatever strikes the ship first ends the game.
+void saveLastLifeProfile(const std::string& game);
 
 // From the start-up screens into the saved game: the profile is chosen, the
 // title's logo flies in, and Start is clicked; returns once the level's

@@ -104,12 +104,7 @@ TEST(MainRoad, ClosingTheWindowDuringGameOverKeepsTheGameOverAndSendsItsHiscore)
     LocalService service;
     ASSERT_TRUE(service.start(makeScratchDir("game-over-close-service"), ROAD_SUFFIX));
     std::string game = privateGameFolder("game-over-close-game");
-    ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
-        record.lives = 1;
-        record.level = 2;
-        record.energy = 10; // whatever strikes the ship first ends its last life
-        record.score = 5000;
-    }));
+    ASSERT_NO_FATAL_FAILURE(saveLastLifeProfile(game));
     const std::string played = readFileBytes(gProfilesPath);
     ChildProcess zelqar;
     ASSERT_TRUE(startGame(zelqar, game, service));

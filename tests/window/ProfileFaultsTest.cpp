@@ -141,12 +141,7 @@ TEST(ProfileFaults, AGameOverTheFullDiskRefusedIsWrittenOnceThereIsRoomAndTheTit
     const std::string logFile = makeScratchDir("full-disk-log") + "Ogre.log";
     writeFileBytes(logFile, "");
     fs::create_symlink(logFile, game + "Ogre.log");
-    ASSERT_NO_FATAL_FAILURE(saveProfile(game, [](CProfileRecord& record) {
-        record.lives = 1;
-        record.level = 2;
-        record.energy = 10; // whatever strikes the ship first ends its last life
-        record.score = 5000;
-    }));
+    ASSERT_NO_FATAL_FAILURE(saveLastLifeProfile(game));
     const std::string played = readFileBytes(gProfilesPath);
     ChildProcess zelqar;
     ASSERT_TRUE(startGame(zelqar, game, service, {},
