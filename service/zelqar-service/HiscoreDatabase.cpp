@@ -325,9 +325,8 @@ void CHiscoreDatabase::closeConnections()
 
 // The log and the shared memory go first: a database made at the path
 // afterwards must never find the damaged one's log there and take it for
-// its own.
-// Pages wait from the close on, through the opening of the new database
-// that follows a move, instead of finding nothing to read in between.
+// its own. Pages wait from the close on, through the opening of that new
+// database, instead of finding nothing to read in between.
 bool CHiscoreDatabase::setAside(std::string& aside, std::string& problem)
 {
     markOpening(true);
